@@ -1,0 +1,18 @@
+// Program shell: the entry point, the start-up and shutdown order, the configuration file and
+// the setup dialog.
+#pragma once
+
+#include <cstdint>
+
+namespace vorx {
+
+// The program: start-up, the contents loop, shutdown. Runs on the machine (pc::run).
+void program_main();
+
+// Configuration file and setup dialog.
+void read_config();
+void setup_dialog();
+void write_config();
+uint8_t wait_bios_key();
+
+}  // namespace vorx
