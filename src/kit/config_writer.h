@@ -1,0 +1,28 @@
+// vorx.cfg as the kit writes it: six unsigned 16-bit little-endian words, 12 bytes, nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "kit/kit_files.h"
+
+namespace kit {
+
+constexpr size_t config_size = 12;
+
+// The defaults are what the reader's setup dialog stores for "no music" with colour scheme 0.
+struct Config {
+    uint16_t sound_device = 0;
+    uint16_t rate_value = 298;
+    uint16_t dma_channel = 1;
+    uint16_t irq_number = 7;
+    uint16_t io_port = 0x220;
+    uint16_t colour_scheme = 0;
+};
+
+std::array<uint8_t, config_size> config_bytes(const Config& config);
+
+// The first 12 bytes of a configuration file, as the reader reads them; KitError when shorter.
+Config parse_config(const Bytes& bytes);
+
+}  // namespace kit

@@ -1,0 +1,79 @@
+// Test magazines: a temporary directory holding vorx.cfg and vorx.AVD, written with the kit.
+//
+//   test_support::Magazine mag({.sound_device = 3, .colour_scheme = 2},
+//                              {{"fnt.fnt", font_bytes}, {"ega.pal", palette_bytes}});
+//   machine options: .directory = mag.path().string()
+//
+// Entry names are given as the reader asks for them ("fnt.fnt"); the kit stores them upper-cased
+// and refuses names the reader could never find (over 12 characters, non-ASCII, duplicates).
+// For directories the kit refuses on purpose (lower-case names, bad offsets) write the bytes of
+// kit::build_raw_archive with write_bytes(). The directory is removed when the object goes.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/archive_writer.h"
+#include "kit/config_writer.h"
+#include "kit/kit_files.h"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty directory under the system's temporary directory, removed with its contents.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag = "vorx") {
+        std::string pattern = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) throw kit::KitError("cannot make a temporary directory " + pattern);
+        path_ = name.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline kit::Bytes bytes_of(std::string_view text) { return kit::Bytes(text.begin(), text.end()); }
+
+inline void write_bytes(const fs::path& file, const kit::Bytes& bytes) { kit::write_file_atomic(file, bytes); }
+inline kit::Bytes read_bytes(const fs::path& file) { return kit::read_file(file); }
+
+inline void write_config(const fs::path& dir, const kit::Config& config = {}) {
+    auto b = kit::config_bytes(config);
+    write_bytes(dir / "vorx.cfg", kit::Bytes(b.begin(), b.end()));
+}
+
+inline void write_archive(const fs::path& dir, const std::vector<kit::Entry>& entries) {
+    write_bytes(dir / "vorx.AVD", kit::build_archive(entries));
+}
+
+// A magazine directory: vorx.cfg from config, vorx.AVD from entries (at least one entry).
+class Magazine : public TempDir {
+public:
+    Magazine(const kit::Config& config, const std::vector<kit::Entry>& entries,
+             const std::string& tag = "vorx-mag")
+        : TempDir(tag) {
+        write_config(path(), config);
+        write_archive(path(), entries);
+    }
+    fs::path config_file() const { return path() / "vorx.cfg"; }
+    fs::path archive_file() const { return path() / "vorx.AVD"; }
+};
+
+}  // namespace test_support
