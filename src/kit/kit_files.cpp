@@ -68,7 +68,7 @@ void write_file_atomic(const fs::path& path, const Bytes& bytes) {
     if (::rename(name.data(), path.c_str()) != 0) fail("cannot replace");
 }
 
-std::string quoted(const std::string& text) {
+std::string printable(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string q = "'";
     for (unsigned char c : text) {

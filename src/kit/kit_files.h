@@ -39,7 +39,7 @@ inline uint32_t get32(const uint8_t* p) {
 }
 
 // text in single quotes, bytes outside printable ASCII written as \xNN: for messages.
-std::string quoted(const std::string& text);
+std::string printable(const std::string& text);
 
 // A decimal or 0x-prefixed hexadecimal number in 0..max; KitError naming what otherwise.
 unsigned long parse_number(const std::string& text, unsigned long max, const std::string& what);

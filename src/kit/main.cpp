@@ -1,3 +1,55 @@
-// Placeholder entry until the kit lands.
+// vorxkit: the editor's kit. One subcommand per file; this table names them.
 #include <cstdio>
-int main() { std::puts("vorxkit: the editor's kit (subcommands to come)"); return 0; }
+#include <cstring>
+#include <exception>
+
+#include "kit/commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const kit::Args&);
+    const char* summary;
+};
+
+const Command commands[] = {
+    {"pack", kit::pack_command, "pack files into an archive (vorx.AVD)"},
+    {"list", kit::list_command, "list an archive's directory"},
+    {"extract", kit::extract_command, "write an archive's entries as files"},
+    {"config", kit::config_command, "write or show a configuration file (vorx.cfg)"},
+};
+
+void usage(std::FILE* out) {
+    std::fputs("usage: vorxkit COMMAND [ARGUMENTS]\n\ncommands:\n", out);
+    for (const Command& c : commands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fputs("\n'vorxkit COMMAND --help' describes a command.\n", out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
+    }
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        usage(stdout);
+        return 0;
+    }
+    for (const Command& c : commands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        try {
+            return c.run(kit::Args(argv + 2, argv + argc));
+        } catch (const kit::UsageError& e) {
+            std::fprintf(stderr, "vorxkit %s: %s\n(see 'vorxkit %s --help')\n", c.name, e.what(), c.name);
+            return 2;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vorxkit %s: %s\n", c.name, e.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "vorxkit: unknown command '%s'\n", argv[1]);
+    usage(stderr);
+    return 2;
+}

@@ -1,0 +1,215 @@
+// The vorxkit executable's subcommands, run as a user runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kit/archive_writer.h"
+#include "support/magazine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+using test_support::bytes_of;
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::write_bytes;
+
+struct KitRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// build/vorxkit with args, standard output and error captured.
+KitRun kit_run(const TempDir& scratch, const std::vector<std::string>& args) {
+    std::string cmd = shell_quote(std::string(VORX_BUILD_DIR) + "/vorxkit");
+    for (const auto& a : args) cmd += " " + shell_quote(a);
+    fs::path out = scratch / ".stdout", err = scratch / ".stderr";
+    cmd += " >" + shell_quote(out.string()) + " 2>" + shell_quote(err.string());
+    int status = std::system(cmd.c_str());
+    KitRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+// The regular files under dir, recursively, as relative paths.
+std::vector<std::string> files_under(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (!e.is_directory()) names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(KitPack, PacksListsAndExtractsFiles) {
+    TempDir d("kit");
+    fs::create_directory(d / "src");
+    write_bytes(d / "src/fnt.fnt", bytes_of("font!"));
+    write_bytes(d / "src/Ega.Pal", Bytes(48, 7));
+    write_bytes(d / "src/empty", {});
+    fs::path avd = d / "vorx.AVD";
+    KitRun p = kit_run(d, {"pack", avd.string(), (d / "src/fnt.fnt").string(), (d / "src/Ega.Pal").string(),
+                        (d / "src/empty").string()});
+    ASSERT_EQ(p.code, 0) << p.err;
+
+    KitRun l = kit_run(d, {"list", avd.string()});
+    ASSERT_EQ(l.code, 0) << l.err;
+    EXPECT_EQ(l.out,
+              "name               offset       size\n"
+              "FNT.FNT                65          5\n"
+              "EGA.PAL                70         48\n"
+              "EMPTY                 118          0\n");
+
+    KitRun x = kit_run(d, {"extract", avd.string(), "-C", (d / "out").string()});
+    ASSERT_EQ(x.code, 0) << x.err;
+    EXPECT_EQ(files_under(d / "out"), (std::vector<std::string>{"EGA.PAL", "EMPTY", "FNT.FNT"}));
+    EXPECT_EQ(read_bytes(d / "out/FNT.FNT"), bytes_of("font!"));
+    EXPECT_EQ(read_bytes(d / "out/EGA.PAL"), Bytes(48, 7));
+
+    KitRun one = kit_run(d, {"extract", avd.string(), "ega.pal", "-C", (d / "one").string()});
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(files_under(d / "one"), std::vector<std::string>{"EGA.PAL"});
+}
+
+TEST(KitPack, RefusesBadInputAndLeavesTheOldArchive) {
+    TempDir d("kit");
+    fs::create_directories(d / "a");
+    fs::create_directories(d / "b");
+    write_bytes(d / "a/fnt.fnt", bytes_of("1"));
+    write_bytes(d / "b/FNT.FNT", bytes_of("2"));
+    write_bytes(d / "a/thirteen.char", bytes_of("3"));
+    fs::path avd = d / "vorx.AVD";
+    const Bytes old = bytes_of("the old archive");
+    write_bytes(avd, old);
+    struct Case {
+        std::vector<std::string> files;
+        std::string message_part;
+    };
+    const Case cases[] = {
+        {{"a/fnt.fnt", "b/FNT.FNT"}, "two entries are named FNT.FNT"},
+        {{"a/fnt.fnt", "a/thirteen.char"}, "longer than 12"},
+        {{"a/fnt.fnt", "a/missing"}, "cannot open"},
+        {{"a"}, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"pack", avd.string()};
+        for (const auto& f : c.files) args.push_back((d / f).string());
+        KitRun r = kit_run(d, args);
+        EXPECT_EQ(r.code, 1) << c.message_part;
+        EXPECT_NE(r.err.find(c.message_part), std::string::npos) << r.err;
+        EXPECT_EQ(read_bytes(avd), old);
+    }
+    EXPECT_EQ(files_under(d.path()).size(), 4u) << "a temporary file was left behind";
+    EXPECT_EQ(kit_run(d, {"pack", avd.string()}).code, 2);
+}
+
+TEST(KitExtract, NeverWritesOutsideTheTargetDirectory) {
+    const std::string hostile[] = {"../evil", "/abs", "a\\b", ".hidden", "..", std::string("x\0y", 3), ""};
+    for (const std::string& name : hostile) {
+        TempDir d("kit");
+        fs::path avd = d / "vorx.AVD";
+        write_bytes(avd, kit::build_raw_archive({{"GOOD", 4, 44, 1}, {name, uint8_t(name.size()), 44, 1}},
+                                                bytes_of("!")));
+        fs::create_directory(d / "deep");
+        KitRun r = kit_run(d, {"extract", avd.string(), "-C", (d / "deep/out").string()});
+        EXPECT_EQ(r.code, 1) << kit::printable(name);
+        EXPECT_NE(r.err.find("refusing entry"), std::string::npos) << r.err;
+        EXPECT_EQ(files_under(d.path()), std::vector<std::string>{"vorx.AVD"}) << kit::printable(name);
+    }
+}
+
+TEST(KitExtract, RefusesMissingEntriesAndDataOutsideTheArchive) {
+    TempDir d("kit");
+    fs::path avd = d / "vorx.AVD";
+    write_bytes(avd, kit::build_raw_archive({{"A", 1, 44, 2}, {"B", 1, 45, 100}}, bytes_of("ab")));
+    KitRun missing = kit_run(d, {"extract", avd.string(), "a", "nope", "-C", (d / "o").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("no entry 'nope'"), std::string::npos) << missing.err;
+    KitRun outside = kit_run(d, {"extract", avd.string(), "-C", (d / "o").string()});
+    EXPECT_EQ(outside.code, 1);
+    EXPECT_NE(outside.err.find("outside the archive"), std::string::npos) << outside.err;
+    EXPECT_FALSE(fs::exists(d / "o/A")) << "wrote a file before every entry was checked";
+    KitRun listed = kit_run(d, {"list", avd.string()});
+    EXPECT_EQ(listed.code, 1);
+    EXPECT_NE(listed.out.find("B                      45        100  (outside the archive)"), std::string::npos)
+        << listed.out;
+}
+
+TEST(KitList, RefusesATruncatedDirectory) {
+    TempDir d("kit");
+    Bytes a = kit::build_archive({{"a", {}}, {"b", {}}});
+    a.resize(30);
+    write_bytes(d / "x.avd", a);
+    KitRun r = kit_run(d, {"list", (d / "x.avd").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("announces 2 directory records"), std::string::npos) << r.err;
+}
+
+TEST(KitConfig, WritesTheTwelveBytesOfTheFlags) {
+    TempDir d("kit");
+    fs::path cfg = d / "vorx.cfg";
+    KitRun r = kit_run(d, {"config", "--sound-device", "6", "--rate-value=54", "--dma", "5", "--irq", "10",
+                        "--port", "0x2A0", "--colour-scheme", "9", "-o", cfg.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_bytes(cfg), (Bytes{6, 0, 54, 0, 5, 0, 10, 0, 0xA0, 0x02, 9, 0}));
+    ASSERT_EQ(kit_run(d, {"config", "-o", cfg.string()}).code, 0);
+    EXPECT_EQ(read_bytes(cfg), (Bytes{0, 0, 0x2A, 0x01, 1, 0, 7, 0, 0x20, 0x02, 0, 0}));
+    KitRun shown = kit_run(d, {"config", "--show", cfg.string()});
+    EXPECT_EQ(shown.out, "sound_device 0\nrate_value 298\ndma_channel 1\nirq_number 7\nio_port 0x220\ncolour_scheme 0\n");
+}
+
+TEST(KitConfig, RefusesBadFlagsAndKeepsTheOldFile) {
+    TempDir d("kit");
+    fs::path cfg = d / "vorx.cfg";
+    const Bytes old = bytes_of("old config file");
+    write_bytes(cfg, old);
+    const std::vector<std::vector<std::string>> bad = {
+        {"--irq", "65536"}, {"--irq", "-1"}, {"--dma", "seven"}, {"--port", "0x"}, {"--volume", "3"},
+        {"--irq"}, {"--irq", "12x"},
+    };
+    for (auto args : bad) {
+        args.insert(args.begin(), "config");
+        args.push_back("-o");
+        args.push_back(cfg.string());
+        KitRun r = kit_run(d, args);
+        EXPECT_NE(r.code, 0) << args[1];
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(read_bytes(cfg), old);
+    }
+    EXPECT_EQ(kit_run(d, {"config", "--irq", "3"}).code, 2) << "no output file named";
+}
+
+TEST(KitHelp, EveryCommandDescribesItself) {
+    TempDir d("kit");
+    for (std::string cmd : {"pack", "list", "extract", "config"}) {
+        KitRun r = kit_run(d, {cmd, "--help"});
+        EXPECT_EQ(r.code, 0) << cmd;
+        EXPECT_EQ(r.out.rfind("usage: vorxkit " + cmd, 0), 0u) << r.out;
+    }
+    KitRun top = kit_run(d, {"--help"});
+    EXPECT_EQ(top.code, 0);
+    EXPECT_NE(top.out.find("extract"), std::string::npos);
+    EXPECT_EQ(kit_run(d, {"frobnicate"}).code, 2);
+    EXPECT_EQ(kit_run(d, {}).code, 2);
+}
+
+}  // namespace
