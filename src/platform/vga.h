@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/host_interface.h"
+#include "platform/text_font.h"
 
 namespace pc {
 
@@ -38,6 +39,8 @@ struct Vga {
     uint8_t dac_write_component = 0;
     uint8_t dac_read_index = 0;
     uint8_t dac_read_component = 0;
+    uint8_t dac_mask = 0xFF;        // pel mask 3C6
+    bool dac_last_was_read = false;  // what 3C7 reads report (3: reading, 0: writing)
 
     // Values taken up once a frame.
     uint16_t frame_start_address = 0;
@@ -47,6 +50,8 @@ struct Vga {
     Picture shown;
     uint64_t frame_start = 0;  // virtual time at which the frame being drawn began
     int lines_drawn = 0;       // scan lines of `drawing` already made
+    bool start_taken = false;  // frame_start_address already taken up in this frame
+    uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
 
     // BIOS text screen state (mode 03h): cursor, as the BIOS data area keeps it.
     uint8_t cursor_column = 0;
@@ -79,6 +84,10 @@ void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
 // BIOS teletype output of one character (int 10h AH = 0Eh): CR, LF, BS, printable characters,
 // scrolling at the bottom. The bell (07h) is the caller's to sound; it is not drawn.
 void vga_teletype(Vga& vga, uint8_t ch, uint64_t now);
+
+// BIOS cursor position (int 10h AH = 02h): row 0..24, column 0..79; also the CRTC cursor
+// location registers.
+void vga_set_cursor(Vga& vga, uint8_t row, uint8_t column, uint64_t now);
 
 // Makes the scan lines whose time has come by `now`. Called before anything that changes what
 // the screen shows, and by vga_begin_frame.

@@ -1,0 +1,45 @@
+// What the parts of the VGA model share among themselves; not for use outside src/platform/vga*.
+#pragma once
+
+#include "platform/vga.h"
+
+namespace pc {
+
+// Scan-line geometry of the current mode as the CRTC registers give it.
+struct VgaRaster {
+    int display_lines;   // scan lines 0..display_lines-1 are displayed
+    int retrace_start;   // first scan line of vertical retrace
+    int retrace_end;     // first scan line after it
+};
+
+constexpr int vga_display_dots = 640;  // displayed dots of a scan line, every mode
+
+VgaRaster vga_raster(const Vga& vga);
+
+// Scan lines of the picture for the mode: 350 in mode 10h, 400 otherwise.
+int vga_picture_lines(VideoMode mode);
+int vga_picture_width(VideoMode mode);
+int vga_picture_height(VideoMode mode);
+
+// 3DAh for the moment `now` (without the flip-flop side effect).
+uint8_t vga_status(const Vga& vga, uint64_t now);
+
+// Makes scan line `line` (0..picture lines-1) of `drawing` from the current registers and memory.
+void vga_render_line(Vga& vga, int line);
+
+// Recomputes vga.next_due after the raster state changed.
+void vga_schedule(Vga& vga);
+
+// Line compare, the 10-bit value of CRTC 18h with bit 8 in 07h bit 4 and bit 9 in 09h bit 6.
+inline int vga_line_compare(const Vga& vga) {
+    return vga.crtc[0x18] | (vga.crtc[0x07] >> 4 & 1) << 8 | (vga.crtc[0x09] >> 6 & 1) << 9;
+}
+
+inline uint16_t vga_start_address(const Vga& vga) {
+    return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
+}
+
+// Blank the picture being drawn and size it for the mode.
+void vga_reset_drawing(Vga& vga);
+
+}  // namespace pc

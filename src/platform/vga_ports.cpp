@@ -1,0 +1,136 @@
+// The register files behind ports 3C0h..3DFh: attribute controller with its index/data
+// flip-flop, misc output, sequencer, DAC, graphics controller, CRTC and input status 1.
+#include "platform/vga_internal.h"
+
+namespace pc {
+
+namespace {
+
+// Registers whose change can alter what the screen shows: the lines already due are made with
+// the old value first.
+void before_visible_change(Vga& vga, uint64_t now) {
+    if (now >= vga.next_due) vga_catch_up(vga, now);
+}
+
+void crtc_write(Vga& vga, uint8_t index, uint8_t value) {
+    if (index >= vga.crtc.size()) return;
+    // Protect bit (11h bit 7): registers 00h..07h are read-only, except the line compare bit 8
+    // in 07h bit 4, as on the VGA.
+    if ((vga.crtc[0x11] & 0x80) && index <= 7) {
+        if (index == 7) vga.crtc[7] = uint8_t((vga.crtc[7] & ~0x10) | (value & 0x10));
+        return;
+    }
+    vga.crtc[index] = value;
+}
+
+}  // namespace
+
+uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
+    switch (port) {
+    case 0x3C0: return vga.attr_index;
+    case 0x3C1: {
+        uint8_t i = vga.attr_index & 0x1F;
+        return i < vga.attr.size() ? vga.attr[i] : 0x00;
+    }
+    case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt
+    case 0x3C4: return vga.seq_index;
+    case 0x3C5: {
+        uint8_t i = vga.seq_index & 0x07;
+        return i < 5 ? vga.seq[i] : 0xFF;
+    }
+    case 0x3C6: return vga.dac_mask;
+    case 0x3C7: return vga.dac_last_was_read ? 0x03 : 0x00;
+    case 0x3C8: return vga.dac_write_index;
+    case 0x3C9: {
+        uint8_t v = vga.dac[vga.dac_read_index * 3 + vga.dac_read_component];
+        vga.dac_last_was_read = true;
+        if (++vga.dac_read_component == 3) {
+            vga.dac_read_component = 0;
+            ++vga.dac_read_index;
+        }
+        return v;
+    }
+    case 0x3CA: return 0x00;  // feature control
+    case 0x3CC: return vga.misc_output;
+    case 0x3CE: return vga.gc_index;
+    case 0x3CF: {
+        uint8_t i = vga.gc_index & 0x0F;
+        return i < vga.gc.size() ? vga.gc[i] : 0xFF;
+    }
+    case 0x3D4: return vga.crtc_index;
+    case 0x3D5: return vga.crtc_index < vga.crtc.size() ? vga.crtc[vga.crtc_index] : 0xFF;
+    case 0x3DA:
+        vga.attr_flipflop_data = false;
+        return vga_status(vga, now);
+    default: return 0xFF;
+    }
+}
+
+void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
+    switch (port) {
+    case 0x3C0:
+        before_visible_change(vga, now);
+        if (!vga.attr_flipflop_data) {
+            vga.attr_index = value & 0x3F;
+        } else {
+            // Palette registers are taken whatever the palette address source; a program that
+            // wants a clean change clears the bit first, as the VGA documentation asks.
+            uint8_t i = vga.attr_index & 0x1F;
+            if (i < vga.attr.size()) vga.attr[i] = value;
+        }
+        vga.attr_flipflop_data = !vga.attr_flipflop_data;
+        break;
+    case 0x3C2:
+        before_visible_change(vga, now);
+        vga.misc_output = value;
+        break;
+    case 0x3C4: vga.seq_index = value; break;
+    case 0x3C5: {
+        uint8_t i = vga.seq_index & 0x07;
+        if (i >= 5) break;
+        if (i != 2) before_visible_change(vga, now);  // the map mask changes nothing shown
+        vga.seq[i] = value;
+        break;
+    }
+    case 0x3C6:
+        before_visible_change(vga, now);
+        vga.dac_mask = value;
+        break;
+    case 0x3C7:
+        vga.dac_read_index = value;
+        vga.dac_read_component = 0;
+        vga.dac_last_was_read = true;
+        break;
+    case 0x3C8:
+        vga.dac_write_index = value;
+        vga.dac_write_component = 0;
+        vga.dac_last_was_read = false;
+        break;
+    case 0x3C9:
+        before_visible_change(vga, now);
+        vga.dac[vga.dac_write_index * 3 + vga.dac_write_component] = value & 0x3F;
+        vga.dac_last_was_read = false;
+        if (++vga.dac_write_component == 3) {
+            vga.dac_write_component = 0;
+            ++vga.dac_write_index;
+        }
+        break;
+    case 0x3CE: vga.gc_index = value; break;
+    case 0x3CF: {
+        uint8_t i = vga.gc_index & 0x0F;
+        if (i >= vga.gc.size()) break;
+        if (i == 5 || i == 6) before_visible_change(vga, now);  // shift mode, memory map
+        vga.gc[i] = value;
+        break;
+    }
+    case 0x3D4: vga.crtc_index = value; break;
+    case 0x3D5:
+        before_visible_change(vga, now);
+        crtc_write(vga, vga.crtc_index, value);
+        vga_schedule(vga);  // display end and retrace lines may have moved
+        break;
+    default: break;
+    }
+}
+
+}  // namespace pc
