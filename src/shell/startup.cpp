@@ -11,41 +11,94 @@
 
 namespace vorx {
 
+namespace {
+
+// The exit procedure: on a fatal stop it gives back what start-up has taken so far, in the
+// order of shutdown (music, keyboard, text mode), before the machine prints the report. After a
+// normal end everything is given back already and it does nothing. The keyboard vector and the
+// music are known by their flags; the screen by the step: steps 4 to 29 run outside text mode
+// (the intro from step 4, the magazine from step 13, until step 30 restores text mode). Before
+// step 4 the screen is the DOS text screen and is left untouched, so a missing vorx.cfg shows
+// nothing but the report.
+void give_back_on_exit() {
+    ProgramState& s = state();
+    if (s.player_started) player_stop();
+    if (s.keyboard_installed) remove_keyboard_handler();
+    if (s.startup_step >= 4 && s.startup_step <= 29) set_text_mode();
+}
+
+// Marks the step about to begin, for the exit procedure.
+void step(uint8_t n) { state().startup_step = n; }
+
+}  // namespace
+
 void reset_state() { new (pc::data_segment()) ProgramState{}; }
 
 void program_main() {
-    ProgramState& s = state();
     reset_state();                               // 1
-    read_config();                               // 2
-    setup_dialog();                              // 3
-    show_first_title();                          // 4
-    show_second_title();                         // 5
-    if (s.config.sound_device != 0) player_init();  // 6
-    mouse_reset();                               // 7
-    install_keyboard_handler();                  // 8
-    load_font();                                 // 9
-    build_cursor_shape();                        // 10
-    load_section_pictures();                     // 11
-    end_titles();                                // 12
-    set_graphics_mode();                         // 13
-    mouse_hide();                                // 14
-    set_mouse_ranges(0, 127, 632, 443);          // 15
-    load_palette("ega.pal");                     // 16
-    set_colour_scheme(uint8_t(s.config.colour_scheme));  // 17
-    set_identity_attributes();                   // 18
-    palette_black();                             // 19
-    load_article_table();                        // 20
-    set_row_pitch(0xFFA0);                       // 21
-    set_line_compare(249);                       // 22
-    load_logo();                                 // 23
-    load_page_background();                      // 24
-    load_bottom_panel();                         // 25
-    if (s.config.sound_device != 0) player_start();  // 26
-    contents_loop();                             // 27
-    if (s.config.sound_device != 0) player_stop();   // 28
-    remove_keyboard_handler();                   // 29
-    set_text_mode();                             // 30
-    pc::exit_program(0);                         // 31
+    ProgramState& s = state();
+    step(1);
+    pc::set_exit_procedure(&give_back_on_exit);
+    step(2);
+    read_config();
+    step(3);
+    setup_dialog();
+    step(4);
+    show_first_title();
+    step(5);
+    show_second_title();
+    step(6);
+    if (s.config.sound_device != 0) player_init();
+    step(7);
+    mouse_reset();
+    step(8);
+    install_keyboard_handler();
+    step(9);
+    load_font();
+    step(10);
+    build_cursor_shape();
+    step(11);
+    load_section_pictures();
+    step(12);
+    end_titles();
+    step(13);
+    set_graphics_mode();
+    step(14);
+    mouse_hide();
+    step(15);
+    set_mouse_ranges(0, 127, 632, 443);
+    step(16);
+    load_palette("ega.pal");
+    step(17);
+    set_colour_scheme(uint8_t(s.config.colour_scheme));  // the low byte counts
+    step(18);
+    set_identity_attributes();
+    step(19);
+    palette_black();
+    step(20);
+    load_article_table();
+    step(21);
+    set_row_pitch(0xFFA0);  // only the low byte counts: rows of 160 bytes
+    step(22);
+    set_line_compare(249);
+    step(23);
+    load_logo();
+    step(24);
+    load_page_background();
+    step(25);
+    load_bottom_panel();
+    step(26);
+    if (s.config.sound_device != 0) player_start();  // names "simply.mod" in module_name
+    step(27);
+    contents_loop();
+    step(28);
+    if (s.config.sound_device != 0) player_stop();
+    step(29);
+    remove_keyboard_handler();
+    step(30);
+    set_text_mode();
+    step(31);
+    pc::exit_program(0);
 }
 
 }  // namespace vorx
