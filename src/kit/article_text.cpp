@@ -1,0 +1,121 @@
+#include "kit/article_text.h"
+
+#include <algorithm>
+
+#include "kit/cp852.h"
+
+namespace kit {
+
+namespace {
+
+bool is_page_break(const std::u32string& line) { return line == U"\f" || line == U"\\f"; }
+
+// One source paragraph (code page 852 bytes, tabs expanded) wrapped into lines.
+void wrap_paragraph(const std::string& text, std::vector<std::string>& out) {
+    if (text.empty()) {
+        out.emplace_back();
+        return;
+    }
+    size_t start = 0;
+    while (text.size() - start > size_t(article_line_chars)) {
+        // The last space at which the line may end: the break lies at position start + p with
+        // p <= 38, so the line is text[start, start + p).
+        size_t p = std::string::npos;
+        for (size_t k = size_t(article_line_chars); k > 0; --k)
+            if (text[start + k] == ' ' && text[start + k - 1] != ' ') {
+                p = k;
+                break;
+            }
+        if (p == std::string::npos) {
+            // No word boundary: a word longer than a line, or nothing but indentation before it.
+            out.push_back(text.substr(start, article_line_chars));
+            start += article_line_chars;
+        } else {
+            out.push_back(text.substr(start, p));
+            start += p;
+            while (start < text.size() && text[start] == ' ') ++start;
+        }
+        if (start == text.size()) return;
+    }
+    std::string last = text.substr(start);
+    while (!last.empty() && last.back() == ' ') last.pop_back();
+    out.push_back(last);
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_article(const std::string& utf8) {
+    std::vector<std::string> lines;
+    size_t number = 0;
+    size_t pos = 0;
+    while (pos <= utf8.size()) {
+        size_t end = utf8.find('\n', pos);
+        if (end == std::string::npos) end = utf8.size();
+        std::string raw = utf8.substr(pos, end - pos);
+        ++number;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::u32string line;
+        try {
+            line = decode_utf8(raw);
+        } catch (const KitError& e) {
+            throw KitError(where + e.what());
+        }
+        if (is_page_break(line)) {
+            size_t on_page = lines.size() % article_page_lines;
+            if (on_page != 0) lines.resize(lines.size() + (article_page_lines - on_page));
+        } else {
+            std::string bytes;
+            for (char32_t c : line) {
+                if (c == '\t') {
+                    bytes += "    ";
+                    continue;
+                }
+                if (c < 0x20 || c == 0x7F)
+                    throw KitError(where + "control character " + describe_character(c) + " in the text");
+                auto b = unicode_to_cp852(c);
+                if (!b) throw KitError(where + "character " + describe_character(c) + " has no code in code page 852");
+                bytes += char(*b);
+            }
+            wrap_paragraph(bytes, lines);
+        }
+        pos = end + 1;
+    }
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+    return lines;
+}
+
+Bytes make_article(const std::string& utf8) {
+    std::vector<std::string> lines = wrap_article(utf8);
+    Bytes out;
+    out.reserve(lines.size() * article_line_bytes);
+    for (const std::string& line : lines) {
+        out.insert(out.end(), line.begin(), line.end());
+        out.insert(out.end(), size_t(article_line_chars) - line.size(), uint8_t(' '));
+        out.push_back(13);
+        out.push_back(10);
+    }
+    // The reader lets the left-hand page run to size / 680 - 1, so a text that ends exactly at
+    // the end of a page would offer one more turn, onto an empty right-hand page. Leaving off
+    // the last line end (which is never drawn) keeps the last page of text on the right.
+    if (!lines.empty() && lines.size() % article_page_lines == 0) out.resize(out.size() - 2);
+    if (out.size() > max_article_bytes)
+        throw KitError("the article is " + std::to_string(out.size()) + " bytes (" + std::to_string(lines.size()) +
+                       " lines), more than the 30001 bytes the reader holds (750 lines, 44 pages)");
+    return out;
+}
+
+std::string article_to_text(const Bytes& entry) {
+    std::string text;
+    for (size_t line = 0; line * article_line_bytes < entry.size(); ++line) {
+        if (line > 0 && line % article_page_lines == 0) text += "\f\n";
+        size_t start = line * article_line_bytes;
+        size_t n = std::min<size_t>(article_line_chars, entry.size() - start);
+        std::string chars(entry.begin() + long(start), entry.begin() + long(start + n));
+        while (!chars.empty() && (chars.back() == ' ' || chars.back() == 0)) chars.pop_back();
+        text += cp852_to_utf8(chars) + "\n";
+    }
+    return text;
+}
+
+}  // namespace kit

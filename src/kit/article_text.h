@@ -1,0 +1,36 @@
+// Article entries from UTF-8 text: the layout the reader shows page by page. Lines of 38
+// characters in code page 852 followed by CR LF, 17 lines to a page, at most 30001 bytes.
+//
+// Source text: every line of the source is a paragraph, wrapped at word boundaries into lines of
+// 38 characters (a word longer than a line is cut); an empty source line is an empty line.
+// Leading spaces are kept (indentation); a tab counts as four spaces. A source line that holds
+// nothing but a form feed, or the two characters \f, ends the page: the rest of it is filled
+// with empty lines (at the top of a page it does nothing). Empty lines and page breaks at the
+// end of the text are dropped.
+#pragma once
+
+#include <string>
+
+#include "kit/kit_files.h"
+
+namespace kit {
+
+constexpr int article_line_chars = 38;
+constexpr int article_line_bytes = 40;  // 38 characters, CR, LF
+constexpr int article_page_lines = 17;
+constexpr int article_page_bytes = article_line_bytes * article_page_lines;  // 680
+constexpr size_t max_article_bytes = 30001;
+
+// The UTF-8 text as code page 852 lines of at most 38 characters, not yet padded. KitError
+// "line N: ..." (N counted from 1 in the source) for a character code page 852 does not have,
+// a control character, or malformed UTF-8.
+std::vector<std::string> wrap_article(const std::string& utf8);
+
+// The article entry. KitError as wrap_article, and when the article exceeds 30001 bytes.
+Bytes make_article(const std::string& utf8);
+
+// An article entry back to UTF-8 text, one line per stored line, trailing spaces dropped, a
+// form feed line between pages: for looking at what an entry holds.
+std::string article_to_text(const Bytes& entry);
+
+}  // namespace kit

@@ -1,0 +1,162 @@
+#include "kit/contents_table.h"
+
+#include <cstring>
+
+#include "kit/archive_writer.h"
+#include "kit/cp852.h"
+
+namespace kit {
+
+const char* const keyword_empty = "empty";
+const char* const keyword_heading = "dzial";
+
+namespace {
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+std::string trim(std::string s) {
+    s = trim_right(std::move(s));
+    size_t b = s.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// A title in code page 852, at most 38 characters.
+std::string encode_title(const std::string& utf8) {
+    std::string out;
+    for (char32_t c : decode_utf8(utf8)) {
+        if (c == '\t') c = ' ';
+        if (c < 0x20 || c == 0x7F) throw KitError("control character " + describe_character(c) + " in the title");
+        auto b = unicode_to_cp852(c);
+        if (!b) throw KitError("character " + describe_character(c) + " has no code in code page 852");
+        out += char(*b);
+    }
+    if (out.size() > size_t(contents_field_chars))
+        throw KitError("the title has " + std::to_string(out.size()) + " characters, at most 38 fit a contents line");
+    return out;
+}
+
+void put_field(Bytes& out, const std::string& text, size_t length) {
+    out.push_back(uint8_t(length));
+    out.insert(out.end(), text.begin(), text.end());
+    out.insert(out.end(), size_t(contents_field_chars) - text.size(), uint8_t(' '));
+}
+
+}  // namespace
+
+std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
+    std::vector<ContentsRecord> records;
+    size_t pos = 0;
+    int number = 0;
+    while (pos < utf8.size()) {
+        size_t end = utf8.find('\n', pos);
+        if (end == std::string::npos) end = utf8.size();
+        std::string line = utf8.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        const std::string where = "line " + std::to_string(number) + ": ";
+        try {
+            if (!line.empty() && line[0] == ';') continue;
+            ContentsRecord r;
+            r.source_line = number;
+            if (trim(line).empty()) {
+                r.file_name = keyword_empty;
+            } else if (line[0] == '=') {
+                std::string title = trim_right(line.substr(1));
+                if (!title.empty() && title[0] == ' ') title.erase(0, 1);
+                r.title = encode_title(title);
+                r.file_name = keyword_heading;
+            } else {
+                size_t bar = line.rfind('|');
+                if (bar == std::string::npos)
+                    throw KitError("expected 'title | entry name', '= heading' or an empty line");
+                r.title = encode_title(trim_right(line.substr(0, bar)));
+                r.file_name = trim(line.substr(bar + 1));
+                if (r.file_name.empty()) throw KitError("no entry name after '|'");
+                try {
+                    stored_name(r.file_name);
+                } catch (const KitError& e) {
+                    throw KitError(std::string("entry name: ") + e.what());
+                }
+                for (const char* k : {keyword_empty, keyword_heading})
+                    if (r.file_name.compare(0, 5, k) == 0)
+                        throw KitError("entry name " + kit::quoted(r.file_name) + " begins with the keyword \"" + k +
+                                       "\": the reader would take the line for " +
+                                       (k == keyword_empty ? "a blank line" : "a heading") +
+                                       " (write the name in upper case)");
+            }
+            records.push_back(std::move(r));
+        } catch (const KitError& e) {
+            throw KitError(where + e.what());
+        }
+    }
+    while (!records.empty() && records.back().file_name == keyword_empty && records.back().title.empty())
+        records.pop_back();
+    if (records.size() > size_t(contents_records))
+        throw KitError("line " + std::to_string(records[contents_records].source_line) + ": record " +
+                       std::to_string(records.size()) + " of at most 111 the contents can hold");
+    while (records.size() < size_t(contents_records)) records.push_back({"", keyword_empty, 0});
+    return records;
+}
+
+Bytes build_contents_table(const std::vector<ContentsRecord>& records) {
+    if (records.size() != size_t(contents_records))
+        throw KitError("the contents table holds 111 records, not " + std::to_string(records.size()));
+    Bytes out;
+    out.reserve(contents_table_size);
+    for (const ContentsRecord& r : records) {
+        if (r.title.size() > size_t(contents_field_chars) || r.file_name.size() > size_t(contents_field_chars))
+            throw KitError("a title or an entry name longer than 38 characters");
+        put_field(out, r.title, r.title.size());
+        put_field(out, r.file_name, r.file_name.size());
+    }
+    return out;
+}
+
+std::string StoredRecord::name() const {
+    std::string n = name_field.substr(0, std::min<size_t>(name_length, name_field.size()));
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    return n;
+}
+
+bool StoredRecord::starts_with(const char* keyword) const {
+    return name_field.compare(0, std::strlen(keyword), keyword) == 0;
+}
+
+std::vector<StoredRecord> read_contents_table(const Bytes& table) {
+    std::vector<StoredRecord> records;
+    for (size_t at = 0; at + contents_record_size <= table.size() && records.size() < size_t(contents_records);
+         at += contents_record_size) {
+        StoredRecord r;
+        const uint8_t* p = table.data() + at;
+        r.title_length = p[0];
+        r.title.assign(reinterpret_cast<const char*>(p + 1), contents_field_chars);
+        r.name_length = p[39];
+        r.name_field.assign(reinterpret_cast<const char*>(p + 40), contents_field_chars);
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::string contents_table_to_text(const Bytes& table) {
+    std::vector<StoredRecord> records = read_contents_table(table);
+    while (!records.empty() && records.back().starts_with(keyword_empty)) records.pop_back();
+    std::string text;
+    for (const StoredRecord& r : records) {
+        std::string title = trim_right(r.title);
+        if (r.starts_with(keyword_empty)) {
+            text += "\n";
+        } else if (r.starts_with(keyword_heading)) {
+            text += "= " + cp852_to_utf8(title) + "\n";
+        } else {
+            text += cp852_to_utf8(title) + " | " + r.name() + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace kit
