@@ -1,0 +1,96 @@
+// Shared helpers of the VGA tests: a VGA in a given mode, register writes, pixels of the picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/vga.h"
+
+namespace vga_test {
+
+using pc::dots_per_frame;
+using pc::dots_per_line;
+
+// A VGA that has just had a BIOS mode set at time 0 (the start of frame 0).
+inline std::unique_ptr<pc::Vga> make_vga(uint8_t mode) {
+    auto vga = std::make_unique<pc::Vga>();
+    pc::vga_init(*vga, 0);
+    pc::vga_set_mode(*vga, mode, 0);
+    return vga;
+}
+
+inline void gc(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    pc::vga_out(v, 0x3CE, index, now);
+    pc::vga_out(v, 0x3CF, value, now);
+}
+inline void seq(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    pc::vga_out(v, 0x3C4, index, now);
+    pc::vga_out(v, 0x3C5, value, now);
+}
+inline void crtc(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    pc::vga_out(v, 0x3D4, index, now);
+    pc::vga_out(v, 0x3D5, value, now);
+}
+inline uint8_t crtc_read(pc::Vga& v, uint8_t index) {
+    pc::vga_out(v, 0x3D4, index, 0);
+    return pc::vga_in(v, 0x3D5, 0);
+}
+inline void attribute(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    pc::vga_in(v, 0x3DA, now);
+    pc::vga_out(v, 0x3C0, index, now);
+    pc::vga_out(v, 0x3C0, value, now);
+    pc::vga_in(v, 0x3DA, now);
+    pc::vga_out(v, 0x3C0, 0x20, now);
+}
+inline void dac(pc::Vga& v, uint8_t index, uint8_t r, uint8_t g, uint8_t b, uint64_t now = 0) {
+    pc::vga_out(v, 0x3C8, index, now);
+    pc::vga_out(v, 0x3C9, r, now);
+    pc::vga_out(v, 0x3C9, g, now);
+    pc::vga_out(v, 0x3C9, b, now);
+}
+
+// Start address as a program sets it: high byte, then low byte.
+inline void start_address(pc::Vga& v, uint16_t offset, uint64_t now = 0) {
+    crtc(v, 0x0C, uint8_t(offset >> 8), now);
+    crtc(v, 0x0D, uint8_t(offset), now);
+}
+
+inline void set_planes(pc::Vga& v, uint16_t offset, std::array<uint8_t, 4> bytes) {
+    for (int k = 0; k < 4; ++k) v.planes[k][offset] = bytes[k];
+}
+inline std::array<uint8_t, 4> planes_at(const pc::Vga& v, uint16_t offset) {
+    return {v.planes[0][offset], v.planes[1][offset], v.planes[2][offset], v.planes[3][offset]};
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
+}
+
+inline Rgb pixel(const pc::Picture& p, int x, int y) {
+    const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+}
+
+// The 8-bit value a 6-bit DAC component is shown as.
+constexpr uint8_t shown(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
+constexpr Rgb dac_rgb(uint8_t r, uint8_t g, uint8_t b) { return {shown(r), shown(g), shown(b)}; }
+
+// Runs the machine's frame boundaries up to and including the start of frame `frame`, so that
+// `shown` holds frame `frame` - 1.
+inline void run_to_frame(pc::Vga& v, uint64_t frame) {
+    for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f) pc::vga_begin_frame(v, f * dots_per_frame);
+}
+
+// Time at which the display portion of scan line `line` of frame `frame` has just ended.
+constexpr uint64_t after_line(uint64_t frame, uint64_t line) {
+    return frame * dots_per_frame + line * dots_per_line + 640;
+}
+
+}  // namespace vga_test

@@ -1,0 +1,124 @@
+// The text screen: BIOS teletype with its control characters and scrolling, and the 720x400
+// picture of 9x16 cells with the cursor.
+#include <string>
+
+#include "vga_fixture.h"
+
+namespace vga_test {
+namespace {
+
+std::string screen_row(pc::Vga& v, int row) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s += char(pc::vga_text_read(v, uint16_t((row * 80 + c) * 2)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void type(pc::Vga& v, const std::string& text) {
+    for (char ch : text) pc::vga_teletype(v, uint8_t(ch), 0);
+}
+
+TEST(VgaText, TeletypeControlCharacters) {
+    auto vga = make_vga(0x03);
+    type(*vga, "Konfiguracja\r\nabc\bX\a\rZ");
+    EXPECT_EQ(screen_row(*vga, 0), "Konfiguracja");
+    EXPECT_EQ(screen_row(*vga, 1), "ZbX") << "BS and CR move back, the bell draws nothing";
+    EXPECT_EQ(vga->cursor_row, 1);
+    EXPECT_EQ(vga->cursor_column, 1);
+    EXPECT_EQ(pc::vga_text_read(*vga, 160 + 1), 0x07);
+    // LF alone keeps the column.
+    type(*vga, "\nq");
+    EXPECT_EQ(screen_row(*vga, 2), " q");
+    // The CRTC cursor location follows.
+    EXPECT_EQ(crtc_read(*vga, 0x0E) << 8 | crtc_read(*vga, 0x0F), 2 * 80 + 2);
+}
+
+TEST(VgaText, TeletypeWrapsAtColumn80AndScrollsAtTheBottom) {
+    auto vga = make_vga(0x03);
+    for (int i = 0; i < 25; ++i) type(*vga, "line " + std::to_string(i) + "\r\n");
+    // 25 line feeds: the first line has gone, the last row is empty with the cursor on it.
+    EXPECT_EQ(screen_row(*vga, 0), "line 1");
+    EXPECT_EQ(screen_row(*vga, 23), "line 24");
+    EXPECT_EQ(screen_row(*vga, 24), "");
+    EXPECT_EQ(pc::vga_text_read(*vga, 24 * 160 + 1), 0x07);
+    EXPECT_EQ(vga->cursor_row, 24);
+    type(*vga, std::string(80, 'w') + "e");
+    EXPECT_EQ(screen_row(*vga, 23), std::string(80, 'w'));
+    EXPECT_EQ(screen_row(*vga, 24), "e");
+    EXPECT_EQ(screen_row(*vga, 22), "line 24");
+}
+
+// The cell at (row, column) of the shown picture as a 16x9 grid: '#' foreground, '.' other.
+std::vector<std::string> cell(const pc::Picture& p, int row, int column, Rgb foreground) {
+    std::vector<std::string> lines;
+    for (int y = 0; y < 16; ++y) {
+        std::string s;
+        for (int x = 0; x < 9; ++x) s += pixel(p, column * 9 + x, row * 16 + y) == foreground ? '#' : '.';
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+std::vector<std::string> glyph(uint8_t ch, bool replicate) {
+    std::vector<std::string> lines;
+    for (int y = 0; y < 16; ++y) {
+        std::string s;
+        const uint8_t bits = pc::text_font_8x16[ch][y];
+        for (int x = 0; x < 8; ++x) s += (bits >> (7 - x) & 1) ? '#' : '.';
+        s += replicate && (bits & 1) ? '#' : '.';
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+TEST(VgaText, CellsAre9x16WithAttributeColours) {
+    auto vga = make_vga(0x03);
+    vga_set_cursor(*vga, 24, 79, 0);
+    // Yellow on blue 'A' at row 2, column 5; light grey box-drawing characters beside it.
+    const struct {
+        int column;
+        uint8_t ch, attribute;
+        bool replicate;
+    } cells[] = {{5, 'A', 0x1E, false}, {6, 0xC4, 0x07, true}, {7, 0xB3, 0x07, false}, {8, 0xA5, 0x07, false}};
+    for (const auto& c : cells) {
+        pc::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2), c.ch, 0);
+        pc::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2 + 1), c.attribute, 0);
+    }
+    run_to_frame(*vga, 1);
+    const Rgb yellow = dac_rgb(0x3F, 0x3F, 0x15), blue = dac_rgb(0, 0, 0x2A), grey = dac_rgb(0x2A, 0x2A, 0x2A);
+    EXPECT_EQ(cell(vga->shown, 2, 5, yellow), glyph('A', false));
+    EXPECT_EQ(pixel(vga->shown, 5 * 9 + 8, 2 * 16 + 5), blue) << "ninth dot shows the background";
+    for (const auto& c : cells) {
+        if (c.attribute != 0x07) continue;
+        EXPECT_EQ(cell(vga->shown, 2, c.column, grey), glyph(c.ch, c.replicate)) << int(c.ch);
+    }
+    // The horizontal line joins across the ninth dot; the vertical bar does not spill into it.
+    EXPECT_EQ(pixel(vga->shown, 6 * 9 + 8, 2 * 16 + 7), grey);
+    EXPECT_EQ(pixel(vga->shown, 7 * 9 + 8, 2 * 16 + 7), dac_rgb(0, 0, 0));
+}
+
+TEST(VgaText, CursorBlinksOnTheUnderlineScanLines) {
+    auto vga = make_vga(0x03);
+    vga_set_cursor(*vga, 3, 10, 0);
+    const Rgb grey = dac_rgb(0x2A, 0x2A, 0x2A), black = dac_rgb(0, 0, 0);
+    int frames_on = 0;
+    for (uint64_t f = 1; f <= 32; ++f) {
+        run_to_frame(*vga, f);
+        const pc::Picture& p = vga->shown;
+        const bool on = pixel(p, 10 * 9 + 4, 3 * 16 + 13) == grey;
+        frames_on += on;
+        // When shown, the cursor covers scan lines 13 and 14 of its cell and nothing else.
+        EXPECT_EQ(pixel(p, 10 * 9 + 4, 3 * 16 + 14), on ? grey : black);
+        EXPECT_EQ(pixel(p, 10 * 9 + 4, 3 * 16 + 12), black);
+        EXPECT_EQ(pixel(p, 10 * 9 + 4, 3 * 16 + 15), black);
+        EXPECT_EQ(pixel(p, 11 * 9 + 4, 3 * 16 + 13), black);
+    }
+    EXPECT_EQ(frames_on, 16);
+    // Moved by teletype output.
+    type(*vga, "ab");
+    run_to_frame(*vga, 33);
+    EXPECT_EQ(pixel(vga->shown, 12 * 9 + 4, 3 * 16 + 13), grey);
+}
+
+}  // namespace
+}  // namespace vga_test
