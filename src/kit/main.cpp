@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "kit/commands.h"
+#include "kit/editor_commands.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ const Command commands[] = {
     {"list", kit::list_command, "list an archive's directory"},
     {"extract", kit::extract_command, "write an archive's entries as files"},
     {"config", kit::config_command, "write or show a configuration file (vorx.cfg)"},
+    {"pictures", kit::pictures_command, "PNG pictures to picture entries and back"},
+    {"text", kit::text_command, "a UTF-8 text to an article entry and back"},
+    {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
+    {"build", kit::build_command, "a whole magazine from a source folder"},
+    {"check", kit::check_command, "everything a reader would trip over in a magazine folder"},
 };
 
 void usage(std::FILE* out) {

@@ -1,0 +1,56 @@
+// vorxkit build: a whole magazine from a source folder and its manifest.
+#include <cstdio>
+
+#include "kit/editor_commands.h"
+#include "kit/magazine_build.h"
+
+namespace kit {
+
+namespace {
+
+const char* const build_help =
+    "usage: vorxkit build SOURCE -o FOLDER\n"
+    "\n"
+    "Builds a magazine (vorx.AVD, vorx.cfg and, with music, simply.mod) into FOLDER from SOURCE,\n"
+    "a folder holding magazine.txt or the manifest file itself. The manifest has one\n"
+    "\"key = value\" a line ('#' starts a comment), paths relative to the manifest:\n"
+    "\n"
+    "  font = fnt.fnt           the font entry: 256 glyphs of 16 bytes (rows 0..11 drawn)\n"
+    "  palette = palette.txt    16 colours (see 'vorxkit pictures --help')\n"
+    "  logo = logo.png          640 x 27\n"
+    "  background = page.png    320 x 219\n"
+    "  panel = panel.png        640 x 100\n"
+    "  sections = sections.png  320 x 300, or six PNGs of 320 x 50 separated by spaces\n"
+    "  title1 = first.png       320 x 200 in 256 colours, shown first (entry mag.adp)\n"
+    "  title2 = second.png      shown second (entry vorx.adp)\n"
+    "  contents = contents.txt  the contents file (see 'vorxkit contents --help')\n"
+    "  articles = articles      folder of the articles' UTF-8 texts, one file per entry name\n"
+    "                           of the contents (see 'vorxkit text --help')\n"
+    "  music = song.mod         optional: the module, written as simply.mod\n"
+    "  sound_device = 7         vorx.cfg's fields: sound_device, rate_value, dma, irq, port,\n"
+    "  colour_scheme = 0        colour_scheme (see 'vorxkit config --help'); default no music\n"
+    "\n"
+    "A picture file that is not a PNG is taken as its entry as it stands. The result is checked\n"
+    "as 'vorxkit check' does before anything is written; on any failure FOLDER is left as it was.\n";
+
+}  // namespace
+
+int build_command(const Args& args) {
+    if (wants_help(args)) {
+        std::fputs(build_help, stdout);
+        return 0;
+    }
+    ParsedArgs p = parse_args(args, {"-o", "--output"}, {});
+    if (p.positional.size() != 1) throw UsageError("needs one SOURCE");
+    std::string out = p.values.count("-o") ? p.values["-o"] : p.values.count("--output") ? p.values["--output"] : "";
+    if (out.empty()) throw UsageError("needs -o FOLDER");
+    std::vector<std::string> warnings;
+    MagazineFiles files = build_magazine(p.positional[0], warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "vorxkit build: warning: %s\n", w.c_str());
+    write_magazine(files, out);
+    std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", out.c_str(), files.archive.size(),
+                files.module.empty() ? "" : ", simply.mod");
+    return 0;
+}
+
+}  // namespace kit

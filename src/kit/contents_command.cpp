@@ -1,0 +1,61 @@
+// vorxkit contents: a plain contents file to the contents table artspis.dat, and back.
+#include <cstdio>
+
+#include "kit/contents_table.h"
+#include "kit/editor_commands.h"
+
+namespace kit {
+
+namespace {
+
+const char* const contents_help =
+    "usage: vorxkit contents SOURCE.txt artspis.dat\n"
+    "       vorxkit contents --back artspis.dat OUT.txt\n"
+    "\n"
+    "Makes the contents table (111 records of 78 bytes) from a plain UTF-8 contents file, one\n"
+    "record a line:\n"
+    "\n"
+    "  = Heading                  a section heading (shown, cannot be opened: \"dzial\")\n"
+    "  Title | entry.txt          an article: its title (at most 38 characters) and the name of\n"
+    "                             its entry in the archive (at most 12 characters)\n"
+    "  (an empty line)            a blank contents line (\"empty\")\n"
+    "  ; text                     a comment, not a record\n"
+    "\n"
+    "Titles keep their leading spaces and are padded to 38 characters; the table is filled up\n"
+    "to 111 records with blank lines. Contents page p shows records 17p+1 to 17p+17, two pages\n"
+    "side by side; pages 0, 1, 3, 4, 5 and 6 carry a section picture (pictures 1, 2, 3, 5, 4, 6)\n"
+    "under their first four lines. An entry name must not begin with \"empty\" or \"dzial\" in\n"
+    "lower case: the reader would take it for the keyword.\n"
+    "\n"
+    "  --back   turn a contents table back into a contents file\n";
+
+}  // namespace
+
+int contents_command(const Args& args) {
+    if (wants_help(args)) {
+        std::fputs(contents_help, stdout);
+        return 0;
+    }
+    ParsedArgs p = parse_args(args, {}, {"--back"});
+    if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
+    const std::string& source = p.positional[0];
+    const std::string& target = p.positional[1];
+    Bytes in = read_file(source);
+    if (p.flags.count("--back")) {
+        if (in.size() != contents_table_size)
+            throw KitError(source + ": " + std::to_string(in.size()) + " bytes, a contents table is 8658");
+        std::string text = contents_table_to_text(in);
+        write_file_atomic(target, Bytes(text.begin(), text.end()));
+        return 0;
+    }
+    Bytes table;
+    try {
+        table = build_contents_table(parse_contents(std::string(in.begin(), in.end())));
+    } catch (const KitError& e) {
+        throw KitError(source + ": " + e.what());
+    }
+    write_file_atomic(target, table);
+    return 0;
+}
+
+}  // namespace kit

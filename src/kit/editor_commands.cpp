@@ -1,0 +1,35 @@
+#include "kit/editor_commands.h"
+
+namespace kit {
+
+ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value, const std::set<std::string>& flags) {
+    ParsedArgs p;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() < 2 || a[0] != '-') {
+            p.positional.push_back(a);
+            continue;
+        }
+        std::string name = a, value;
+        size_t eq = a.find('=');
+        bool inline_value = eq != std::string::npos;
+        if (inline_value) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+        }
+        if (flags.count(name) && !inline_value) {
+            p.flags.insert(name);
+        } else if (with_value.count(name)) {
+            if (!inline_value) {
+                if (++i == args.size()) throw UsageError(name + " needs a value");
+                value = args[i];
+            }
+            p.values[name] = value;
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    return p;
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+// The editor's subcommands beside pack, list, extract and config: picture, text and contents
+// conversions, building a whole magazine and checking one. Same conventions as commands.h.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/commands.h"
+
+namespace kit {
+
+int pictures_command(const Args& args);
+int text_command(const Args& args);
+int contents_command(const Args& args);
+int build_command(const Args& args);
+int check_command(const Args& args);
+
+// Options ("--name VALUE" or "--name=VALUE" for those in with_value, "--name" for the flags) and
+// the other arguments in order. UsageError for an unknown option or a missing value.
+struct ParsedArgs {
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::vector<std::string> positional;
+};
+ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value, const std::set<std::string>& flags);
+
+}  // namespace kit
