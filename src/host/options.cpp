@@ -1,0 +1,105 @@
+#include "host/options.h"
+
+#include <charconv>
+
+namespace host {
+
+const char usage_text[] =
+    "usage: vorx [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
+    "            [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
+    "\n"
+    "Reads the magazine in DIR (default: the current directory) in a window.\n"
+    "\n"
+    "  --dir DIR             the magazine's directory\n"
+    "  --headless            no window and no sound device, as fast as possible; needs --script\n"
+    "  --script FILE         input script, one command a line; - reads it from standard input\n"
+    "  --no-mouse            run without a mouse driver\n"
+    "  --no-player           run without the resident module player\n"
+    "  --audio-out FILE.wav  write the sound to a WAV file\n"
+    "  --trace FILE          write port accesses, interrupt calls and frames to FILE\n"
+    "  --stats               at the end: frames, virtual and wall-clock seconds on standard error\n"
+    "  --scale N             first window size: N times 640x480 (default 2)\n"
+    "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
+    "\n"
+    "In the window F12 saves the picture as a PNG file. Script commands: press KEY, down KEY,\n"
+    "up KEY, type TEXT, mouse X Y, button left|right down|up, click left|right, wait N, idle,\n"
+    "shot FILE.png, record DIR, record off, quit.\n";
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+    ParsedOptions r;
+    Options& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inline_value;
+        if (name.rfind("--", 0) == 0) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                inline_value = name.substr(eq + 1);
+                name.resize(eq);
+            }
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inline_value) return inline_value;
+            if (i + 1 < args.size()) return args[++i];
+            r.error = "option " + name + " needs a value";
+            return std::nullopt;
+        };
+        auto flag = [&](bool& target, bool v) {
+            if (inline_value) {
+                r.error = "option " + name + " takes no value";
+                return false;
+            }
+            target = v;
+            return true;
+        };
+        bool ok = true;
+        if (name == "--dir") {
+            auto v = value();
+            if ((ok = bool(v))) o.directory = *v;
+        } else if (name == "--script") {
+            auto v = value();
+            if ((ok = bool(v))) o.script = *v;
+        } else if (name == "--audio-out") {
+            auto v = value();
+            if ((ok = bool(v))) o.audio_out = *v;
+        } else if (name == "--trace") {
+            auto v = value();
+            if ((ok = bool(v))) o.trace = *v;
+        } else if (name == "--scale") {
+            auto v = value();
+            if ((ok = bool(v))) {
+                int n = 0;
+                auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+                if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > 16) {
+                    r.error = "--scale needs a whole number from 1 to 16, not '" + *v + "'";
+                    ok = false;
+                } else {
+                    o.scale = n;
+                }
+            }
+        } else if (name == "--headless") {
+            ok = flag(o.headless, true);
+        } else if (name == "--no-mouse") {
+            ok = flag(o.mouse, false);
+        } else if (name == "--no-player") {
+            ok = flag(o.player, false);
+        } else if (name == "--stats") {
+            ok = flag(o.stats, true);
+        } else if (name == "--fullscreen") {
+            ok = flag(o.fullscreen, true);
+        } else if (name == "--help" || name == "-h") {
+            ok = flag(o.help, true);
+        } else if (name.rfind("-", 0) == 0) {
+            r.error = "unknown option '" + name + "'";
+            ok = false;
+        } else {
+            r.error = "unexpected argument '" + name + "' (the magazine's directory is given with --dir)";
+            ok = false;
+        }
+        if (!ok) return r;
+    }
+    if (o.help) return r;
+    if (o.headless && !o.script) r.error = "--headless needs --script FILE (or --script - for standard input)";
+    return r;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// The reader's command line. The program itself takes no arguments: these are the host's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+    std::string directory = ".";
+    bool headless = false;
+    std::optional<std::string> script;  // "-" for standard input
+    bool mouse = true;
+    bool player = true;
+    std::optional<std::string> audio_out;
+    std::optional<std::string> trace;
+    bool stats = false;
+    int scale = 2;
+    bool fullscreen = false;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+// Options as `--name value` or `--name=value`.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+extern const char usage_text[];
+
+}  // namespace host

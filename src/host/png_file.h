@@ -1,0 +1,13 @@
+// Pictures as PNG files (8-bit RGB, the picture's own size).
+#pragma once
+
+#include <string>
+
+#include "platform/host_interface.h"
+
+namespace host {
+
+// Writes the picture to path; on failure returns false with a reason in error.
+bool write_png(const std::string& path, const pc::Picture& picture, std::string& error);
+
+}  // namespace host

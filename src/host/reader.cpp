@@ -1,0 +1,149 @@
+#include "host/reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "host/window_host.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+const std::vector<int16_t>& ReaderHost::take_sound(pc::Machine& machine) {
+    pc::take_audio(machine, sound_);
+    if (wav_ && wav_->is_open()) {
+        std::string error;
+        if (!wav_->write(sound_.data(), sound_.size(), error)) {
+            std::string message = "--audio-out: " + error;
+            std::string ignored;
+            wav_->close(ignored);
+            if (script_)
+                script_->fail(machine, message);
+            else
+                std::fprintf(stderr, "vorx: %s\n", message.c_str());
+        }
+    }
+    return sound_;
+}
+
+namespace {
+
+// No window, no sound device, no sleeping: the script drives everything.
+class HeadlessHost : public ReaderHost {
+public:
+    using ReaderHost::ReaderHost;
+    void frame(pc::Machine& machine) override {
+        take_sound(machine);
+        script()->frame(machine);
+    }
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "vorx: %s\n", message.c_str());
+    return exit_usage;
+}
+
+bool read_script(const std::string& name, std::string& text) {
+    std::ostringstream buffer;
+    if (name == "-") {
+        buffer << std::cin.rdbuf();
+    } else {
+        std::ifstream in(name, std::ios::binary);
+        if (!in) return false;
+        buffer << in.rdbuf();
+        if (in.bad()) return false;
+    }
+    text = buffer.str();
+    return true;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+int run_reader(const Options& options, void (*program)()) {
+    std::error_code ec;
+    if (!fs::is_directory(options.directory, ec))
+        return usage_error("--dir " + options.directory + ": not a directory");
+
+    std::optional<ScriptRunner> script;
+    if (options.script) {
+        std::string text;
+        if (!read_script(*options.script, text))
+            return usage_error("--script " + *options.script + ": cannot be read");
+        ParsedScript parsed = parse_script(text);
+        if (parsed.error) {
+            std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line, parsed.error->message.c_str());
+            return exit_script_failed;
+        }
+        script.emplace(std::move(parsed.steps));
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> trace;
+    if (options.trace) {
+        trace.reset(std::fopen(options.trace->c_str(), "w"));
+        if (!trace) return usage_error("--trace " + *options.trace + ": " + std::strerror(errno));
+    }
+    WavWriter wav;
+    if (options.audio_out) {
+        std::string error;
+        if (!wav.open(*options.audio_out, error)) return usage_error("--audio-out " + error);
+    }
+
+    ConsoleOutput console(stdout, ::isatty(STDOUT_FILENO) == 1);
+    std::unique_ptr<ReaderHost> host;
+    bool device_sound = false;
+    if (options.headless) {
+        host = std::make_unique<HeadlessHost>(console, &wav, script);
+    } else {
+        auto window = std::make_unique<WindowHost>(console, &wav, script, options);
+        std::string error;
+        if (!window->open(error)) {
+            std::fprintf(stderr, "vorx: %s\n", error.c_str());
+            return exit_no_display;
+        }
+        device_sound = window->has_sound();
+        host = std::move(window);
+    }
+
+    pc::MachineOptions machine_options;
+    machine_options.directory = options.directory;
+    machine_options.mouse = options.mouse;
+    machine_options.player = options.player;
+    machine_options.trace = trace.get();
+    machine_options.sound = device_sound || wav.is_open();
+
+    auto started = std::chrono::steady_clock::now();
+    pc::MachinePtr machine = pc::create_machine(machine_options, *host);
+    int exit_code = pc::run(*machine, program);
+    host->finish(*machine);
+    std::fflush(stdout);
+
+    if (wav.is_open()) {
+        std::string error;
+        if (!wav.close(error)) {
+            std::fprintf(stderr, "vorx: --audio-out %s\n", error.c_str());
+            exit_code = exit_script_failed;
+        }
+    }
+    if (options.stats) {
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        double virtual_seconds = double(pc::virtual_dots(*machine)) / double(pc::dot_clock_hz);
+        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f\n",
+                     static_cast<unsigned long long>(pc::frame_number(*machine)), virtual_seconds, wall);
+    }
+    return exit_code;
+}
+
+}  // namespace host

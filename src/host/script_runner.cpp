@@ -1,0 +1,116 @@
+#include "host/script_runner.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "host/png_file.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+ScriptRunner::ScriptRunner(std::vector<Step> steps) : steps_(std::move(steps)) {
+    // The end of the script: run on until the program waits for input, then close as `quit` does.
+    Step idle;
+    idle.kind = Step::Kind::idle;
+    Step quit;
+    quit.kind = Step::Kind::quit;
+    steps_.push_back(idle);
+    steps_.push_back(quit);
+}
+
+void ScriptRunner::close(pc::Machine& machine, int exit_code) {
+    pc::request_close(machine, exit_code);
+    closed_ = true;
+}
+
+void ScriptRunner::fail(pc::Machine& machine, const std::string& message) {
+    if (closed_) return;
+    std::fprintf(stderr, "vorx: %s\n", message.c_str());
+    close(machine, exit_script_failed);
+}
+
+void ScriptRunner::fail_step(pc::Machine& machine, const Step& step, const std::string& message) {
+    if (step.line > 0)
+        fail(machine, "script line " + std::to_string(step.line) + ": " + message);
+    else
+        fail(machine, "after the script: " + message);
+}
+
+bool ScriptRunner::idle_reached(pc::Machine& machine) {
+    bool waiting = pc::waiting_for_input(machine);
+    bool reached = waiting && was_waiting_;
+    was_waiting_ = waiting;
+    return reached;
+}
+
+void ScriptRunner::frame(pc::Machine& machine) {
+    ++frames_;
+    if (closed_) return;
+
+    if (record_dir_) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(recorded_++));
+        std::string error;
+        if (!write_png((fs::path(*record_dir_) / name).string(), pc::picture(machine), error)) {
+            fail(machine, "script line " + std::to_string(record_line_) + ": record: " + error);
+            return;
+        }
+    }
+
+    if (frames_ < resume_at_) return;
+    if (idling_) {
+        if (!idle_reached(machine)) {
+            if (frames_ - idle_since_ >= idle_frame_limit)
+                fail_step(machine, steps_[next_ - 1],
+                          "idle: the program did not wait for input within " +
+                              std::to_string(idle_frame_limit) + " frames");
+            return;
+        }
+        idling_ = false;
+    }
+
+    while (next_ < steps_.size()) {
+        const Step& step = steps_[next_++];
+        switch (step.kind) {
+            case Step::Kind::key_down: pc::key_down(machine, step.key); break;
+            case Step::Kind::key_up: pc::key_up(machine, step.key); break;
+            case Step::Kind::mouse_move: pc::mouse_move(machine, step.x, step.y); break;
+            case Step::Kind::button: pc::mouse_button(machine, step.button, step.down); break;
+            case Step::Kind::wait:
+                if (step.frames == 0) break;
+                resume_at_ = frames_ + step.frames;
+                return;
+            case Step::Kind::idle:
+                idling_ = true;
+                idle_since_ = frames_;
+                was_waiting_ = false;  // only boundaries after this one count
+                return;
+            case Step::Kind::shot: {
+                std::string error;
+                if (!write_png(step.path, pc::picture(machine), error)) {
+                    fail_step(machine, step, "shot: " + error);
+                    return;
+                }
+                break;
+            }
+            case Step::Kind::record: {
+                std::error_code ec;
+                fs::create_directories(step.path, ec);
+                if (ec) {
+                    fail_step(machine, step, "record: " + step.path + ": " + ec.message());
+                    return;
+                }
+                record_dir_ = step.path;
+                recorded_ = 0;
+                record_line_ = step.line;
+                break;
+            }
+            case Step::Kind::record_off: record_dir_.reset(); break;
+            case Step::Kind::quit: close(machine, exit_host_closed); return;
+        }
+    }
+}
+
+}  // namespace host

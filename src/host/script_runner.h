@@ -1,0 +1,57 @@
+// Carries out a script's steps on a machine, at its frame boundaries.
+//
+// Steps run one after another inside Host::frame() until one takes time: `wait N` resumes N
+// frames later, `idle` when the program has been waiting for input at two frame boundaries in a row
+// (so that the picture shown then is a frame that was made wholly while the program waited).
+// After the last step the runner waits the same way and then closes the machine with 130, as a
+// window closed by its user. A step that cannot be carried out (`idle` not reached within 100,000
+// frames, a picture that cannot be written) closes the machine with 125 after a one-line message
+// on standard error.
+//
+// `record DIR` writes the picture of every frame that ends after it, DIR/000000.png first,
+// counting from the record command; a later `record` starts again at 000000 in its directory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/script.h"
+#include "platform/host_interface.h"
+
+namespace host {
+
+constexpr int exit_host_closed = 130;
+constexpr int exit_script_failed = 125;
+constexpr uint64_t idle_frame_limit = 100'000;
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(std::vector<Step> steps);
+
+    // Call at every frame boundary.
+    void frame(pc::Machine& machine);
+    // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
+    void fail(pc::Machine& machine, const std::string& message);
+    bool closed() const { return closed_; }
+
+private:
+    bool idle_reached(pc::Machine& machine);
+    void fail_step(pc::Machine& machine, const Step& step, const std::string& message);
+    void close(pc::Machine& machine, int exit_code);
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    uint64_t frames_ = 0;     // frame boundaries seen
+    uint64_t resume_at_ = 0;  // no step runs before this boundary
+    bool idling_ = false;
+    uint64_t idle_since_ = 0;
+    bool was_waiting_ = false;
+    std::optional<std::string> record_dir_;
+    uint64_t recorded_ = 0;
+    int record_line_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace host

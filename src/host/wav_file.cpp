@@ -1,0 +1,99 @@
+#include "host/wav_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host_interface.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t channels = 2;
+constexpr uint32_t bits = 16;
+constexpr uint32_t block_align = channels * bits / 8;
+constexpr size_t header_size = 44;
+// The largest data size the 32-bit RIFF sizes can state.
+constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - (header_size - 8);
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, v & 0xFFFF);
+    put16(p + 2, v >> 16);
+}
+
+std::array<uint8_t, header_size> header(uint64_t data_bytes) {
+    uint32_t data = uint32_t(data_bytes > max_data_bytes ? max_data_bytes : data_bytes);
+    std::array<uint8_t, header_size> h{};
+    std::memcpy(&h[0], "RIFF", 4);
+    put32(&h[4], uint32_t(header_size - 8) + data);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    put32(&h[16], 16);  // fmt chunk size
+    put16(&h[20], 1);   // PCM
+    put16(&h[22], channels);
+    put32(&h[24], uint32_t(pc::audio_rate_hz));
+    put32(&h[28], uint32_t(pc::audio_rate_hz) * block_align);
+    put16(&h[32], block_align);
+    put16(&h[34], bits);
+    std::memcpy(&h[36], "data", 4);
+    put32(&h[40], data);
+    return h;
+}
+
+std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+    std::string ignored;
+    close(ignored);
+}
+
+bool WavWriter::open(const std::string& path, std::string& error) {
+    std::string ignored;
+    close(ignored);
+    path_ = path;
+    data_bytes_ = 0;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = reason(path);
+        return false;
+    }
+    auto h = header(0);
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
+        error = reason(path);
+        return false;
+    }
+    return true;
+}
+
+bool WavWriter::write(const int16_t* samples, size_t count, std::string& error) {
+    if (!file_ || count == 0) return true;
+    buffer_.resize(count * 2);
+    for (size_t i = 0; i < count; ++i) put16(&buffer_[2 * i], uint16_t(samples[i]));
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+        error = reason(path_);
+        return false;
+    }
+    data_bytes_ += buffer_.size();
+    return true;
+}
+
+bool WavWriter::close(std::string& error) {
+    if (!file_) return true;
+    auto h = header(data_bytes_);
+    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size();
+    if (!ok) error = reason(path_);
+    if (std::fclose(file_) != 0 && ok) {
+        error = reason(path_);
+        ok = false;
+    }
+    file_ = nullptr;
+    return ok;
+}
+
+}  // namespace host

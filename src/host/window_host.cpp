@@ -1,0 +1,274 @@
+#include "host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "host/png_file.h"
+#include "host/sdl_keys.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int bytes_per_sample_pair = 4;  // stereo int16
+// Sound queued ahead of the device: enough to ride over a late frame, little enough not to lag.
+constexpr uint32_t sound_target = pc::audio_rate_hz / 16 * bytes_per_sample_pair;   // 62.5 ms
+constexpr uint32_t sound_low = pc::audio_rate_hz / 100 * bytes_per_sample_pair;     // 10 ms
+constexpr uint32_t sound_high = pc::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
+// When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
+// machine does not race to catch up: pacing starts afresh from the present moment.
+constexpr auto behind_limit = std::chrono::milliseconds(200);
+
+bool same_place(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
+                       const Options& options)
+    : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {}
+
+WindowHost::~WindowHost() {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_ready_) SDL_Quit();
+}
+
+bool WindowHost::open(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display (") + SDL_GetError() +
+                "); to run without a window: --headless --script FILE";
+        return false;
+    }
+    video_ready_ = true;
+    fullscreen_ = options_.fullscreen;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("vorx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * options_.scale,
+                               480 * options_.scale, flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = pc::audio_rate_hz;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 512;
+        // No changes allowed: SDL converts to whatever rate and format the device has.
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+    if (!audio_) std::fprintf(stderr, "vorx: no sound (%s)\n", SDL_GetError());
+    return true;
+}
+
+void WindowHost::frame(pc::Machine& machine) {
+    if (closing_) return;  // the machine is closing: no input, no waiting
+    queue_sound(take_sound(machine));
+
+    SDL_Event event;
+    while (!closing_ && SDL_PollEvent(&event)) handle_event(machine, event);
+    if (script() && !closing_) {
+        script()->frame(machine);
+        closing_ = script()->closed();
+    }
+    if (closing_) return;
+
+    present(pc::picture(machine));
+    pace(machine);
+}
+
+void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            pc::request_close(machine, exit_host_closed);
+            closing_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            if (event.key.repeat) break;  // the machine's keyboard repeats by itself
+            SDL_Scancode sc = event.key.keysym.scancode;
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+                toggle_fullscreen();
+                break;
+            }
+            if (sc == SDL_SCANCODE_F12) {
+                save_picture(pc::picture(machine));
+                break;
+            }
+            auto key = pc_key(sc);
+            if (!key) break;
+            auto same = [&](const pc::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
+            if (std::none_of(held_keys_.begin(), held_keys_.end(), same)) held_keys_.push_back(*key);
+            pc::key_down(machine, *key);
+            break;
+        }
+        case SDL_KEYUP: {
+            auto key = pc_key(event.key.keysym.scancode);
+            if (!key) break;
+            auto same = [&](const pc::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
+            auto it = std::find_if(held_keys_.begin(), held_keys_.end(), same);
+            if (it == held_keys_.end()) break;  // a host hotkey, or a key pressed before the window had focus
+            held_keys_.erase(it);
+            pc::key_up(machine, *key);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            MousePoint p = mouse_point(area_in_window(), event.motion.x, event.motion.y);
+            pc::mouse_move(machine, p.x, p.scan_line);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+            if (button < 0) break;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
+            pc::mouse_move(machine, p.x, p.scan_line);
+            held_buttons_[button] = down;
+            pc::mouse_button(machine, button, down);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine);
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw_ = true;
+            break;
+        default: break;
+    }
+}
+
+// Keys and buttons still down when the window loses focus would never see their release.
+void WindowHost::release_held(pc::Machine& machine) {
+    for (const pc::KeyCode& k : held_keys_) pc::key_up(machine, k);
+    held_keys_.clear();
+    for (int b = 0; b < 2; ++b)
+        if (held_buttons_[b]) {
+            held_buttons_[b] = false;
+            pc::mouse_button(machine, b, false);
+        }
+}
+
+void WindowHost::queue_sound(const std::vector<int16_t>& samples) {
+    if (!audio_) return;
+    uint32_t queued = SDL_GetQueuedAudioSize(audio_);
+    if (queued < sound_low) {
+        // Starting, or the device ran dry: put silence ahead so that the music plays on evenly.
+        std::vector<uint8_t> silence(sound_target - queued, 0);
+        SDL_QueueAudio(audio_, silence.data(), uint32_t(silence.size()));
+        SDL_PauseAudioDevice(audio_, 0);
+    } else if (queued > sound_high) {
+        return;  // the device plays slower than the machine's clock runs: drop a frame's sound
+    }
+    if (!samples.empty()) SDL_QueueAudio(audio_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
+}
+
+Rect WindowHost::area_in_window() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return picture_area(w, h);
+}
+
+void WindowHost::present(const pc::Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    if (!redraw_ && picture.rgb == shown_) return;  // nothing new: leave the window as it is
+    if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
+                                     picture.height);
+        texture_width_ = picture.width;
+        texture_height_ = picture.height;
+        if (!texture_) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), picture.width * 3);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Rect a = picture_area(w, h);
+    SDL_Rect dest{a.x, a.y, a.w, a.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    shown_ = picture.rgb;
+    redraw_ = false;
+}
+
+// Virtual time is held to the wall clock: the frame that begins at virtual time t is shown at
+// anchor + t. Measured from one anchor, not frame to frame, so rounding never adds up to drift.
+void WindowHost::pace(pc::Machine& machine) {
+    uint64_t dots = pc::virtual_dots(machine);
+    Clock::time_point now = Clock::now();
+    if (!paced_) {
+        paced_ = true;
+        anchor_wall_ = now;
+        anchor_dots_ = dots;
+        return;
+    }
+    auto due = anchor_wall_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                  double(dots - anchor_dots_) / double(pc::dot_clock_hz)));
+    if (due > now) {
+        std::this_thread::sleep_until(due);
+    } else if (now - due > behind_limit) {
+        anchor_wall_ = now;
+        anchor_dots_ = dots;
+    }
+}
+
+void WindowHost::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    redraw_ = true;
+}
+
+// F12: the picture goes next to the user's pictures, never into the magazine's directory (the
+// reader writes nothing there but its configuration).
+void WindowHost::save_picture(const pc::Picture& picture) {
+    std::vector<fs::path> candidates;
+    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) candidates.emplace_back(p);
+    if (const char* p = std::getenv("HOME"); p && *p) candidates.emplace_back(p);
+    std::error_code ec;
+    candidates.push_back(fs::current_path(ec));
+    candidates.push_back(fs::temp_directory_path(ec));
+    fs::path dir;
+    for (const fs::path& c : candidates) {
+        if (!c.empty() && fs::is_directory(c, ec) && !same_place(c, directory_)) {
+            dir = c;
+            break;
+        }
+    }
+    if (dir.empty()) {
+        std::fprintf(stderr, "vorx: no directory to save the picture in\n");
+        return;
+    }
+    std::time_t t = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    fs::path file = dir / (std::string("vorx-") + stamp + ".png");
+    for (int n = 2; fs::exists(file, ec); ++n) file = dir / (std::string("vorx-") + stamp + "-" + std::to_string(n) + ".png");
+    std::string error;
+    if (write_png(file.string(), picture, error))
+        std::fprintf(stderr, "vorx: picture saved as %s\n", file.c_str());
+    else
+        std::fprintf(stderr, "vorx: cannot save the picture: %s\n", error.c_str());
+}
+
+}  // namespace host

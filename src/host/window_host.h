@@ -1,0 +1,64 @@
+// The window host: the picture in an SDL window, keys and mouse from it, the sound through the
+// audio device, and virtual time held to the wall clock.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/reader.h"
+#include "host/window_layout.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+class WindowHost : public ReaderHost {
+public:
+    WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script, const Options& options);
+    ~WindowHost() override;
+
+    // Opens the window and the audio device; false with a reason when there is no display.
+    bool open(std::string& error);
+    bool has_sound() const { return audio_ != 0; }
+
+    void frame(pc::Machine& machine) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void handle_event(pc::Machine& machine, const SDL_Event& event);
+    void release_held(pc::Machine& machine);
+    void queue_sound(const std::vector<int16_t>& samples);
+    void present(const pc::Picture& picture);
+    void pace(pc::Machine& machine);
+    void toggle_fullscreen();
+    void save_picture(const pc::Picture& picture);
+    Rect area_in_window() const;
+
+    Options options_;
+    std::string directory_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texture_width_ = 0, texture_height_ = 0;
+    unsigned audio_ = 0;  // SDL_AudioDeviceID
+    bool video_ready_ = false;
+
+    std::vector<uint8_t> shown_;  // the picture last put in the window
+    bool redraw_ = true;
+    bool fullscreen_ = false;
+    bool closing_ = false;
+
+    std::vector<pc::KeyCode> held_keys_;  // sent down to the machine, not yet up
+    bool held_buttons_[2] = {false, false};
+
+    bool paced_ = false;
+    Clock::time_point anchor_wall_;
+    uint64_t anchor_dots_ = 0;
+};
+
+}  // namespace host
