@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/console.h"
+#include "host/png_file.h"
+#include "host/wav_file.h"
+#include "kit/png_image.h"
+#include "support/magazine.h"
+
+namespace {
+
+using test_support::TempDir;
+
+uint32_t u32(const kit::Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t u16(const kit::Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+TEST(PngFile, ReadsBackPixelForPixel) {
+    TempDir dir;
+    for (auto [w, h] : {std::pair{640, 350}, {320, 200}, {720, 400}, {1, 1}}) {
+        pc::Picture p;
+        p.width = w;
+        p.height = h;
+        p.rgb.resize(size_t(w) * size_t(h) * 3);
+        for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = uint8_t(i * 7 + i / 1000);
+        std::string error;
+        auto file = dir / ("p" + std::to_string(w) + ".png");
+        ASSERT_TRUE(host::write_png(file.string(), p, error)) << error;
+        kit::Image back = kit::read_png(file);
+        ASSERT_EQ(back.width, w);
+        ASSERT_EQ(back.height, h);
+        ASSERT_EQ(back.pixels.size(), size_t(w) * size_t(h));
+        EXPECT_EQ(std::memcmp(back.pixels.data(), p.rgb.data(), p.rgb.size()), 0) << w << "x" << h;
+    }
+}
+
+TEST(PngFile, ReportsWhatCannotBeWritten) {
+    TempDir dir;
+    pc::Picture p{2, 2, std::vector<uint8_t>(12, 9)};
+    std::string error;
+    std::string missing = (dir / "no" / "such" / "dir.png").string();
+    EXPECT_FALSE(host::write_png(missing, p, error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+
+    pc::Picture empty;
+    EXPECT_FALSE(host::write_png((dir / "e.png").string(), empty, error));
+    EXPECT_FALSE(std::filesystem::exists(dir / "e.png"));
+}
+
+TEST(WavFile, HeaderStatesFormatAndSizes) {
+    TempDir dir;
+    auto file = dir / "s.wav";
+    host::WavWriter wav;
+    std::string error;
+    ASSERT_TRUE(wav.open(file.string(), error)) << error;
+    std::vector<int16_t> a = {1, -1, 0x1234, -32768};
+    std::vector<int16_t> b = {32767, 2};
+    ASSERT_TRUE(wav.write(a.data(), a.size(), error));
+    ASSERT_TRUE(wav.write(b.data(), b.size(), error));
+    ASSERT_TRUE(wav.close(error)) << error;
+
+    kit::Bytes bytes = test_support::read_bytes(file);
+    ASSERT_EQ(bytes.size(), 44u + 12u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(u32(bytes, 4), 36u + 12u);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u32(bytes, 16), 16u);
+    EXPECT_EQ(u16(bytes, 20), 1);       // PCM
+    EXPECT_EQ(u16(bytes, 22), 2);       // stereo
+    EXPECT_EQ(u32(bytes, 24), 44100u);  // samples a second
+    EXPECT_EQ(u32(bytes, 28), 44100u * 4);
+    EXPECT_EQ(u16(bytes, 32), 4);
+    EXPECT_EQ(u16(bytes, 34), 16);
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(u32(bytes, 40), 12u);
+    const int16_t all[] = {1, -1, 0x1234, -32768, 32767, 2};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(int16_t(u16(bytes, 44 + 2 * i)), all[i]) << i;
+}
+
+TEST(WavFile, AnEmptyRunIsAValidFile) {
+    TempDir dir;
+    auto file = dir / "silent.wav";
+    {
+        host::WavWriter wav;
+        std::string error;
+        ASSERT_TRUE(wav.open(file.string(), error));
+    }  // closed by its destructor
+    kit::Bytes bytes = test_support::read_bytes(file);
+    ASSERT_EQ(bytes.size(), 44u);
+    EXPECT_EQ(u32(bytes, 4), 36u);
+    EXPECT_EQ(u32(bytes, 40), 0u);
+}
+
+TEST(WavFile, CannotOpenInAMissingDirectory) {
+    TempDir dir;
+    host::WavWriter wav;
+    std::string error;
+    EXPECT_FALSE(wav.open((dir / "none" / "s.wav").string(), error));
+    EXPECT_NE(error.find("none"), std::string::npos);
+}
+
+std::string console_bytes(bool utf8, const std::string& in) {
+    TempDir dir;
+    auto file = dir / "out";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    host::ConsoleOutput console(f, utf8);
+    console.write(reinterpret_cast<const uint8_t*>(in.data()), in.size());
+    std::fclose(f);
+    kit::Bytes b = test_support::read_bytes(file);
+    return std::string(b.begin(), b.end());
+}
+
+TEST(Console, RawForPipesUtf8ForTerminals) {
+    const std::string line = "1 - g\xA2wienkowy\r\n\x07";
+    EXPECT_EQ(console_bytes(false, line), line);
+    EXPECT_EQ(console_bytes(true, line), "1 - g\xC3\xB3wienkowy\r\n\x07");
+    EXPECT_EQ(console_bytes(true, "\xA5\xB3\xDB"), "\xC4\x85\xE2\x94\x82\xE2\x96\x88");  // ą │ █
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "host/keys.h"
+#include "host/sdl_keys.h"
+
+namespace {
+
+struct Expected {
+    int make;
+    bool extended;
+};
+
+void expect_key(std::optional<pc::KeyCode> key, Expected e, const std::string& what) {
+    ASSERT_TRUE(key) << what;
+    EXPECT_EQ(key->make, e.make) << what;
+    EXPECT_EQ(key->extended, e.extended) << what;
+}
+
+TEST(KeyNames, NameTheirSetOneKeys) {
+    struct Case {
+        const char* name;
+        Expected key;
+    };
+    const Case cases[] = {
+        {"esc", {0x01, false}},  {"enter", {0x1C, false}}, {"space", {0x39, false}}, {"shift", {0x2A, false}},
+        {"up", {0x48, true}},    {"down", {0x50, true}},   {"left", {0x4B, true}},   {"right", {0x4D, true}},
+        {"kp8", {0x48, false}},  {"kp2", {0x50, false}},   {"kp4", {0x4B, false}},   {"kp6", {0x4D, false}},
+        {"a", {0x1E, false}},    {"n", {0x31, false}},     {"t", {0x14, false}},     {"q", {0x10, false}},
+        {"z", {0x2C, false}},    {"m", {0x32, false}},     {"1", {0x02, false}},     {"9", {0x0A, false}},
+        {"0", {0x0B, false}},
+    };
+    for (const Case& c : cases) expect_key(host::key_by_name(c.name), c.key, c.name);
+    for (const char* unknown : {"", "f1", "tab", "aa", "kp5", "A", "-"})
+        EXPECT_FALSE(host::key_by_name(unknown)) << unknown;
+}
+
+TEST(KeyNames, EveryLetterHasItsOwnKey) {
+    std::set<int> codes;
+    for (char c = 'a'; c <= 'z'; ++c) codes.insert(host::key_by_name(std::string(1, c))->make);
+    EXPECT_EQ(codes.size(), 26u);
+}
+
+TEST(TypedCharacters, TakeShiftWhereTheUsLayoutDoes) {
+    struct Case {
+        char c;
+        int make;
+        bool shift;
+    };
+    const Case cases[] = {
+        {'t', 0x14, false}, {'T', 0x14, true},  {'5', 0x06, false}, {'%', 0x06, true},
+        {')', 0x0B, true},  {' ', 0x39, false}, {'-', 0x0C, false}, {'_', 0x0C, true},
+        {'.', 0x34, false}, {'>', 0x34, true},  {'/', 0x35, false}, {'?', 0x35, true},
+        {'\'', 0x28, false}, {'"', 0x28, true}, {'`', 0x29, false}, {'~', 0x29, true},
+    };
+    for (const Case& c : cases) {
+        auto k = host::key_for_char(c.c);
+        ASSERT_TRUE(k) << c.c;
+        EXPECT_EQ(k->key.make, c.make) << c.c;
+        EXPECT_FALSE(k->key.extended) << c.c;
+        EXPECT_EQ(k->shift, c.shift) << c.c;
+    }
+    for (char c : {'\t', '\n', '\x7F', '\xA2'}) EXPECT_FALSE(host::key_for_char(c)) << int(c);
+}
+
+TEST(SdlScancodes, MapToThePcKeyboard) {
+    struct Case {
+        SDL_Scancode scancode;
+        Expected key;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_ESCAPE, {0x01, false}}, {SDL_SCANCODE_RETURN, {0x1C, false}},
+        {SDL_SCANCODE_KP_ENTER, {0x1C, true}}, {SDL_SCANCODE_A, {0x1E, false}},
+        {SDL_SCANCODE_Z, {0x2C, false}},      {SDL_SCANCODE_1, {0x02, false}},
+        {SDL_SCANCODE_0, {0x0B, false}},      {SDL_SCANCODE_UP, {0x48, true}},
+        {SDL_SCANCODE_KP_8, {0x48, false}},   {SDL_SCANCODE_LEFT, {0x4B, true}},
+        {SDL_SCANCODE_RIGHT, {0x4D, true}},   {SDL_SCANCODE_DOWN, {0x50, true}},
+        {SDL_SCANCODE_KP_2, {0x50, false}},   {SDL_SCANCODE_LSHIFT, {0x2A, false}},
+        {SDL_SCANCODE_RSHIFT, {0x36, false}}, {SDL_SCANCODE_LCTRL, {0x1D, false}},
+        {SDL_SCANCODE_RCTRL, {0x1D, true}},   {SDL_SCANCODE_LALT, {0x38, false}},
+        {SDL_SCANCODE_RALT, {0x38, true}},    {SDL_SCANCODE_F1, {0x3B, false}},
+        {SDL_SCANCODE_F10, {0x44, false}},    {SDL_SCANCODE_F11, {0x57, false}},
+        {SDL_SCANCODE_SEMICOLON, {0x27, false}}, {SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
+        {SDL_SCANCODE_DELETE, {0x53, true}},  {SDL_SCANCODE_KP_PERIOD, {0x53, false}},
+    };
+    for (const Case& c : cases) expect_key(host::pc_key(c.scancode), c.key, "scancode " + std::to_string(int(c.scancode)));
+    EXPECT_FALSE(host::pc_key(SDL_SCANCODE_UNKNOWN));
+}
+
+}  // namespace

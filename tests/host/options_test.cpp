@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/options.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+TEST(Options, ReadTheCommandLine) {
+    auto p = host::parse_options(split(
+        "--dir mag --headless --script=- --no-mouse --no-player --audio-out a.wav --trace t.txt --stats --scale 3 "
+        "--fullscreen"));
+    ASSERT_EQ(p.error, "");
+    const host::Options& o = p.options;
+    EXPECT_EQ(o.directory, "mag");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "-");
+    EXPECT_FALSE(o.mouse);
+    EXPECT_FALSE(o.player);
+    EXPECT_EQ(o.audio_out, "a.wav");
+    EXPECT_EQ(o.trace, "t.txt");
+    EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_TRUE(o.fullscreen);
+
+    auto d = host::parse_options({});
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.options.directory, ".");
+    EXPECT_FALSE(d.options.headless);
+    EXPECT_TRUE(d.options.mouse && d.options.player);
+    EXPECT_FALSE(d.options.script || d.options.audio_out || d.options.trace);
+    EXPECT_EQ(d.options.scale, 2);
+}
+
+TEST(Options, BadCommandLinesAreRefused) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"--headless", "--headless needs --script FILE (or --script - for standard input)"},
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"-x", "unknown option '-x'"},
+        {"magazine", "unexpected argument 'magazine' (the magazine's directory is given with --dir)"},
+        {"--dir", "option --dir needs a value"},
+        {"--headless --script", "option --script needs a value"},
+        {"--scale 0", "--scale needs a whole number from 1 to 16, not '0'"},
+        {"--scale 2x", "--scale needs a whole number from 1 to 16, not '2x'"},
+        {"--stats=yes", "option --stats takes no value"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::parse_options(split(c.line)).error, c.error) << c.line;
+}
+
+TEST(Options, HelpNeedsNothingElse) {
+    auto p = host::parse_options({"--headless", "--help"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.help);
+}
+
+}  // namespace

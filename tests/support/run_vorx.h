@@ -1,0 +1,137 @@
+// Running the reader, build/vorx, from end-to-end tests.
+//
+//   test_support::Magazine mag({.colour_scheme = 2}, {{"fnt.fnt", font}});   // support/magazine.h
+//   test_support::VorxRun r = test_support::run_headless(mag.path(), "press n\nidle\nshot a.png\n");
+//   EXPECT_EQ(r.exit_code, 130);        // the script ended and the host closed the machine
+//   EXPECT_EQ(r.out, "...");            // the DOS console's bytes, raw (code page 852)
+//   r.err                               // the host's messages (and the --stats line)
+//
+//   run_headless(dir, script, {"--no-mouse", "--stats"})   extra options after the fixed ones
+//   run_vorx({"--help"})                                    any command line, no standard input
+//   run_vorx(args, input, working_directory)                standard input text, a working directory
+//
+// run_headless passes `--headless --dir DIR --script -` and the script through standard input;
+// relative file names in the script (shot, record) are then relative to the working directory,
+// which is the test's own unless given. The executable is $VORX_BUILD_DIR/vorx (CTest sets the
+// variable), else the build directory the test was compiled for. A run killed by a signal gives
+// exit_code 128 + the signal's number. Everything is captured in memory; there is no time limit.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct VorxRun {
+    int exit_code = -1;
+    std::string out;  // standard output: the DOS console's bytes
+    std::string err;  // standard error
+};
+
+inline std::string vorx_path() {
+    const char* dir = std::getenv("VORX_BUILD_DIR");
+#ifdef VORX_BUILD_DIR
+    if (!dir || !*dir) dir = VORX_BUILD_DIR;
+#endif
+    if (!dir || !*dir) throw std::runtime_error("VORX_BUILD_DIR is not set");
+    return (std::filesystem::path(dir) / "vorx").string();
+}
+
+inline VorxRun run_vorx(const std::vector<std::string>& args, const std::string& input = "",
+                        const std::filesystem::path& working_directory = {}) {
+    std::string program = vorx_path();
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // A child that ends without reading its input must not kill the test with SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+
+    VorxRun run;
+    size_t written = 0;
+    int to_child = in[1];
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    int from[2] = {out[0], err[0]};
+    std::string* into[2] = {&run.out, &run.err};
+    while (from[0] >= 0 || from[1] >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            if (from[i] >= 0) fds[n++] = {from[i], POLLIN, 0};
+        if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+        if (poll(fds, nfds_t(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int k = 0; k < n; ++k) {
+            if (!fds[k].revents) continue;
+            if (fds[k].fd == to_child) {
+                ssize_t w = write(to_child, input.data() + written, input.size() - written);
+                if (w > 0) written += size_t(w);
+                if (w < 0 || written == input.size()) {
+                    close(to_child);
+                    to_child = -1;
+                }
+                continue;
+            }
+            int i = fds[k].fd == from[0] ? 0 : 1;
+            char buffer[65536];
+            ssize_t r = read(from[i], buffer, sizeof buffer);
+            if (r > 0) {
+                into[i]->append(buffer, size_t(r));
+            } else if (r == 0 || errno != EINTR) {
+                close(from[i]);
+                from[i] = -1;
+            }
+        }
+    }
+    if (to_child >= 0) close(to_child);
+    sigaction(SIGPIPE, &previous, nullptr);
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return run;
+}
+
+inline VorxRun run_headless(const std::filesystem::path& dir, const std::string& script,
+                            const std::vector<std::string>& extra = {},
+                            const std::filesystem::path& working_directory = {}) {
+    std::vector<std::string> args = {"--headless", "--dir", dir.string(), "--script", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_vorx(args, script, working_directory);
+}
+
+}  // namespace test_support
