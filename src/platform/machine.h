@@ -1,8 +1,9 @@
 // The PC as the program sees it: ports, video memory at A000h, conventional memory, software
 // interrupts, interrupt enable, the run-time library's heap and the ways a program ends.
 //
-// Every call below (except memory() and far_pointer(), which are plain address arithmetic, like a
-// CPU's own memory access) is an interrupt point: virtual time passes, a pending IRQ1 is
+// Every call below (except memory(), far_pointer(), data_segment(), data_segment_selector() and
+// set_exit_procedure(), which are plain address arithmetic or bookkeeping, like a CPU's own memory
+// access) is an interrupt point: virtual time passes, a pending IRQ1 is
 // delivered through the vector table when interrupts are enabled, and the host may get control
 // at a frame boundary. A call may not return: when the host closes the machine, or the program
 // ends, it unwinds the program with an exception that only pc::run() catches. The program
@@ -23,10 +24,12 @@ struct FarPtr {
 
 inline uint32_t linear(FarPtr p) { return (uint32_t(p.segment) << 4) + p.offset; }
 
-// Registers handed to and returned from a software interrupt. carry is CF on return.
+// Registers handed to and returned from a software interrupt. carry is CF on return, zero is ZF
+// (int 16h AH = 01h: set when no key is waiting).
 struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
     bool carry = false;
+    bool zero = false;
 
     uint8_t ah() const { return uint8_t(ax >> 8); }
     uint8_t al() const { return uint8_t(ax); }
