@@ -61,8 +61,7 @@ void bios_video_service(Machine& m, Registers& r) {
         break;
     case 0x02:
         advance(m, cost_bios_call);
-        m.vga.cursor_row = uint8_t(r.dx >> 8);
-        m.vga.cursor_column = uint8_t(r.dx);
+        vga_set_cursor(m.vga, uint8_t(r.dx >> 8), uint8_t(r.dx), m.clock.now);
         sync_bios_data(m);
         break;
     case 0x03:

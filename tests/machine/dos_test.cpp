@@ -1,0 +1,262 @@
+// DOS file services on the magazine's directory, standard output and capitalisation.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+
+namespace {
+
+// The directory and the results the program saw, shared with the programs below.
+TempDir* g_dir;
+std::vector<pc::Registers> g_results;
+
+struct DosTest : ::testing::Test {
+    void SetUp() override {
+        g_dir = &dir;
+        g_results.clear();
+    }
+    int run(void (*program)()) {
+        Rig rig(options_in(dir.path));
+        const int code = rig.run(program);
+        output = rig.host.output;
+        return code;
+    }
+    TempDir dir;
+    std::string output;
+};
+
+pc::Registers open_file(const std::string& name, uint8_t access) {
+    return dos(uint16_t(0x3D00 | access), put_string(0x100, name));
+}
+
+pc::Registers read_file(uint16_t handle, uint16_t count, uint16_t at = 0x400) {
+    return dos(0x3F00, pc::FarPtr{at, pc::data_segment_selector()}, handle, count);
+}
+
+struct NameCase {
+    const char* name;
+    uint16_t error;  // 0: opens
+};
+
+// Names: found without regard to case; anything that is not a plain 8.3 name inside the
+// directory is "path not found"; a name that is plain but absent is "file not found".
+const NameCase name_cases[] = {
+    {"data.bin", 0},     {"DATA.BIN", 0},       {"Data.Bin", 0},    {"missing.bin", 2},
+    {"..\\data.bin", 3}, {"../data.bin", 3},    {"c:data.bin", 3},  {"sub\\data.bin", 3},
+    {"..", 3},           {"", 3},               {"a.b.c", 3},       {"da*a.bin", 3},
+    {"dataxxxxx.bin", 2}, {"data.binx", 0},  // cut to 8.3 as DOS does: DATAXXXX.BIN, DATA.BIN
+};
+
+class DosNames : public DosTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(DosNames, OpenResolvesOnlyPlainNamesInTheDirectory) {
+    dir.write("data.bin", "xyz");
+    std::filesystem::create_directory(dir.file("sub"));
+    dir.write("sub/data.bin", "deeper");
+    static std::string name;
+    name = GetParam().name;
+    run([] { g_results.push_back(open_file(name, 0)); });
+    ASSERT_EQ(g_results.size(), 1u);
+    const pc::Registers& r = g_results[0];
+    if (GetParam().error == 0) {
+        EXPECT_FALSE(r.carry) << name << " error " << r.ax;
+        EXPECT_GE(r.ax, 5);
+    } else {
+        EXPECT_TRUE(r.carry) << name;
+        EXPECT_EQ(r.ax, GetParam().error) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DosNames, ::testing::ValuesIn(name_cases));
+
+// A file without write permission cannot be opened for writing, whoever runs the host (CI runs
+// as root, for whom the host would allow it).
+TEST_F(DosTest, ReadOnlyFileRefusesWriteAccessButReads) {
+    dir.write("vorx.cfg", "twelve bytes");
+    ::chmod(dir.file("vorx.cfg").c_str(), 0444);
+    run([] {
+        g_results.push_back(open_file("vorx.cfg", 2));
+        g_results.push_back(open_file("vorx.cfg", 1));
+        g_results.push_back(open_file("vorx.cfg", 0));
+        g_results.push_back(dos(0x3C00, put_string(0x100, "vorx.cfg")));  // create: also refused
+    });
+    ASSERT_EQ(g_results.size(), 4u);
+    for (int i : {0, 1, 3}) {
+        EXPECT_TRUE(g_results[size_t(i)].carry) << i;
+        EXPECT_EQ(g_results[size_t(i)].ax, 5) << i;
+    }
+    EXPECT_FALSE(g_results[2].carry);
+    EXPECT_EQ(dir.read("vorx.cfg"), "twelve bytes");
+}
+
+// A read that falls short returns the count; the caller tells; the bytes beyond are untouched.
+TEST_F(DosTest, ShortReadReturnsTheCount) {
+    dir.write("short.cfg", "12345");
+    run([] {
+        std::fill_n(pc::data_segment() + 0x400, 12, uint8_t(0xEE));
+        pc::Registers h = open_file("short.cfg", 2);
+        g_results.push_back(h);
+        g_results.push_back(read_file(h.ax, 12));
+        g_results.push_back(read_file(h.ax, 12));  // at the end: 0 bytes
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(pc::data_segment() + 0x400), 5), "12345");
+        EXPECT_EQ(pc::data_segment()[0x405], 0xEE);
+    });
+    ASSERT_EQ(g_results.size(), 3u);
+    EXPECT_FALSE(g_results[1].carry);
+    EXPECT_EQ(g_results[1].ax, 5);
+    EXPECT_FALSE(g_results[2].carry);
+    EXPECT_EQ(g_results[2].ax, 0);
+}
+
+TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
+    dir.write("VORX.CFG", "a much longer old content");
+    run([] {
+        pc::Registers h = dos(0x3C00, put_string(0x100, "vorx.cfg"));
+        g_results.push_back(h);
+        put_string(0x200, "0123456789AB", false);
+        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, h.ax, 12));
+        g_results.push_back(dos(0x3E00, {}, h.ax));
+        g_results.push_back(dos(0x3E00, {}, h.ax));  // closed already: invalid handle
+    });
+    ASSERT_EQ(g_results.size(), 4u);
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_EQ(g_results[1].ax, 12);
+    EXPECT_FALSE(g_results[2].carry);
+    EXPECT_TRUE(g_results[3].carry);
+    EXPECT_EQ(g_results[3].ax, 6);
+    // The existing file (found without regard to case) was truncated, no second one made.
+    EXPECT_EQ(dir.read("VORX.CFG"), "0123456789AB");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("vorx.cfg")));
+}
+
+TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
+    dir.write("f.bin", "0123456789");
+    static std::string got;
+    got.clear();
+    run([] {
+        const uint16_t h = open_file("f.bin", 2).ax;
+        auto seek = [&](uint8_t how, int32_t offset) {
+            pc::Registers r;
+            r.ax = uint16_t(0x4200 | how);
+            r.bx = h;
+            r.cx = uint16_t(uint32_t(offset) >> 16);
+            r.dx = uint16_t(uint32_t(offset));
+            pc::interrupt(0x21, r);
+            return r;
+        };
+        auto read1 = [&] {
+            read_file(h, 1, 0x400);
+            got.push_back(char(pc::data_segment()[0x400]));
+        };
+        g_results.push_back(seek(0, 7));
+        read1();  // 7
+        g_results.push_back(seek(1, -3));
+        read1();  // 5
+        g_results.push_back(seek(2, -1));
+        read1();  // 9
+        g_results.push_back(seek(1, -20));  // before the start
+    });
+    EXPECT_EQ(got, "759");
+    ASSERT_EQ(g_results.size(), 4u);
+    EXPECT_EQ(g_results[0].ax, 7);
+    EXPECT_EQ(g_results[1].ax, 5);
+    EXPECT_EQ(g_results[2].ax, 9);
+    EXPECT_EQ(g_results[2].dx, 0);
+    EXPECT_TRUE(g_results[3].carry);
+}
+
+TEST_F(DosTest, TooManyOpenFiles) {
+    dir.write("f.bin", "x");
+    run([] {
+        for (int i = 0; i < 16; ++i) g_results.push_back(open_file("f.bin", 0));
+    });
+    ASSERT_EQ(g_results.size(), 16u);
+    for (int i = 0; i < 15; ++i) EXPECT_FALSE(g_results[size_t(i)].carry) << i;
+    EXPECT_TRUE(g_results[15].carry);
+    EXPECT_EQ(g_results[15].ax, 4);
+}
+
+TEST_F(DosTest, RenameReplacesTheTargetInOneStep) {
+    dir.write("vorx.cfg", "old");
+    dir.write("VORX.$$$", "new");
+    run([] {
+        pc::Registers r;
+        r.ax = 0x5600;
+        const pc::FarPtr from = put_string(0x100, "vorx.$$$");
+        const pc::FarPtr to = put_string(0x180, "VORX.CFG");
+        r.ds = from.segment;
+        r.dx = from.offset;
+        r.es = to.segment;
+        r.di = to.offset;
+        pc::interrupt(0x21, r);
+        g_results.push_back(r);
+    });
+    ASSERT_EQ(g_results.size(), 1u);
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_EQ(dir.read("vorx.cfg"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("VORX.$$$")));
+}
+
+// Standard output reaches the host's console byte for byte and the text screen.
+TEST_F(DosTest, StandardOutputGoesToConsoleAndScreen) {
+    run([] {
+        put_string(0x200, "Ab\xA2\r\n", false);
+        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 5));
+        put_string(0x300, "x$", false);
+        dos(0x0900, pc::FarPtr{0x300, pc::data_segment_selector()});
+        pc::Registers r;
+        r.ax = 0x0200;
+        r.dx = 'z';
+        pc::interrupt(0x21, r);
+        pc::Machine& m = pc::current_machine();
+        EXPECT_EQ(pc::vga_text_read(m.vga, 0), 'A');
+        EXPECT_EQ(pc::vga_text_read(m.vga, 4), 0xA2);
+        EXPECT_EQ(pc::vga_text_read(m.vga, 160), 'x');
+        EXPECT_EQ(pc::vga_text_read(m.vga, 162), 'z');
+    });
+    EXPECT_EQ(output, "Ab\xA2\r\nxz");
+    EXPECT_EQ(g_results[0].ax, 5);
+}
+
+// A bell on standard output is a beep: time passes and the speaker sounds.
+TEST_F(DosTest, BellBeeps) {
+    static uint64_t spent;
+    pc::MachineOptions o = options_in(dir.path);
+    Rig rig(o);
+    rig.run([] {
+        pc::Machine& m = pc::current_machine();
+        const uint64_t before = m.clock.now;
+        put_string(0x200, "\x07", false);
+        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 1);
+        spent = m.clock.now - before;
+    });
+    EXPECT_GE(spent, pc::beep_dots);
+    EXPECT_LT(spent, pc::beep_dots + pc::dot_clock_hz / 1000);
+    EXPECT_EQ(rig.host.output, "\x07");
+    EXPECT_EQ(pc::vga_text_read(rig.m().vga, 0), ' ');  // not drawn
+}
+
+// 6521h capitalises in place by the code page 852 table.
+TEST_F(DosTest, CapitaliseByCodePage852) {
+    static std::string result;
+    run([] {
+        // fnt.fnt, then Polish letters ą ć ę ł ń ó ś ź ż, then bytes that stay as they are.
+        const std::string text = "fnt.fnt \xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE \xA4\x20\xB0\x7A";
+        const pc::FarPtr p = put_string(0x100, text, false);
+        pc::Registers r;
+        r.ax = 0x6521;
+        r.ds = p.segment;
+        r.dx = p.offset;
+        r.cx = uint16_t(text.size() - 1);  // the last character is outside the count
+        pc::interrupt(0x21, r);
+        g_results.push_back(r);
+        result.assign(reinterpret_cast<char*>(pc::data_segment() + 0x100), text.size());
+    });
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_EQ(result, "FNT.FNT \xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD \xA4\x20\xB0\x7A");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The ways a program ends (normal end, exit code, run-time error, heap exhaustion, the host
+// closing the machine), the report they make, and the clean machine each leaves.
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+void take_keyboard_and_graphics() {
+    static auto own = [] {
+        pc::in8(0x60);
+        pc::out8(0x20, 0x20);
+    };
+    pc::out8(0x21, pc::in8(0x21) | 0x02);  // IRQ1 masked, as while the vector is rewritten
+    const pc::FarPtr h = pc::far_procedure(+own);
+    pc::poke16(0, 0x24, h.offset);
+    pc::poke16(0, 0x26, h.segment);
+    pc::Registers r;
+    r.ax = 0x0010;
+    pc::interrupt(0x10, r);
+    r.ax = 0x0000;  // player_init with an empty record
+    pc::interrupt(0x66, r);
+    r.ax = 0x0100;
+    pc::interrupt(0x66, r);
+}
+
+void expect_clean(const pc::Machine& m) {
+    EXPECT_EQ(m.memory[0x24] | (m.memory[0x25] << 8), pc::bios_keyboard_entry.offset);
+    EXPECT_EQ(m.memory[0x26] | (m.memory[0x27] << 8), pc::bios_keyboard_entry.segment);
+    EXPECT_EQ(m.pic.mask & 0x02, 0);
+    EXPECT_EQ(m.vga.mode, pc::VideoMode::text);
+    EXPECT_FALSE(m.player.playing);
+    EXPECT_TRUE(m.cpu.interrupts_enabled);
+    EXPECT_TRUE(pc::program_ended(m));
+}
+
+struct Ending {
+    const char* name;
+    void (*program)();
+    int exit_code;
+    const char* output;
+    bool exit_procedure_runs;
+};
+
+const Ending endings[] = {
+    {"returns", [] { take_keyboard_and_graphics(); }, 0, "", true},
+    {"exit code", [] {
+         take_keyboard_and_graphics();
+         pc::exit_program(7);
+     }, 7, "", true},
+    {"int 21h 4Ch", [] {
+         take_keyboard_and_graphics();
+         pc::Registers r;
+         r.ax = 0x4C03;
+         pc::interrupt(0x21, r);
+         ADD_FAILURE() << "int 21h 4Ch returned";
+     }, 3, "", true},
+    {"run-time error", [] {
+         take_keyboard_and_graphics();
+         pc::runtime_error(2, pc::call_site(1, 3));
+     }, 2, "Runtime error 002 at 1001:0003.\r\n", true},
+    {"run-time error 150", [] {
+         take_keyboard_and_graphics();
+         pc::runtime_error(150, pc::call_site(0x0A, 0x1F));
+     }, 150, "Runtime error 150 at 100A:001F.\r\n", true},
+    {"heap exhausted", [] {
+         take_keyboard_and_graphics();
+         pc::heap_allocate(64000, pc::call_site(3, 2));
+         pc::heap_allocate(56000, pc::call_site(3, 3));  // 120,000 in all: fits exactly
+         pc::heap_allocate(1, pc::call_site(3, 4));
+     }, 203, "Runtime error 203 at 1003:0004.\r\n", true},
+    {"host closes", [] {
+         take_keyboard_and_graphics();
+         pc::request_close(pc::current_machine(), 130);
+         pc::in8(0x80);
+         ADD_FAILURE() << "the machine did not close";
+     }, 130, "", false},
+};
+
+class Endings : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(Endings, ReportExitCodeExitProcedureAndCleanMachine) {
+    const Ending& e = GetParam();
+    g_events.clear();
+    Rig rig;
+    static void (*program)();
+    static TestHost* host;
+    program = e.program;
+    host = &rig.host;
+    const int code = rig.run([] {
+        pc::set_exit_procedure([] {
+            // The exit procedure runs before the report, in the mode the program left.
+            const bool text = pc::current_machine().vga.mode == pc::VideoMode::text;
+            g_events.push_back("output before: [" + host->output + "] text mode: " + (text ? "yes" : "no"));
+        });
+        program();
+    });
+    EXPECT_EQ(code, e.exit_code) << e.name;
+    EXPECT_EQ(rig.host.output, e.output) << e.name;
+    if (e.exit_procedure_runs)
+        EXPECT_EQ(g_events, std::vector<std::string>{"output before: [] text mode: no"}) << e.name;
+    else
+        EXPECT_TRUE(g_events.empty()) << e.name;
+    expect_clean(rig.m());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(endings),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Hardware interrupts through the vector table, the interrupt controller and the keyboard
+// controller: delivery, masking, in-service, end of interrupt, byte order and timing.
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+
+namespace {
+
+constexpr pc::KeyCode key_a{0x1E, false};
+constexpr pc::KeyCode key_right{0x4D, true};
+
+// What the test handler saw.
+std::vector<uint8_t> g_bytes;
+std::vector<bool> g_if_inside;
+bool g_send_eoi = true;
+
+void handler() {
+    pc::Machine& m = pc::current_machine();
+    g_if_inside.push_back(m.cpu.interrupts_enabled);
+    g_bytes.push_back(pc::in8(0x60));
+    const uint8_t v = pc::in8(0x61);
+    pc::out8(0x61, v | 0x80);
+    pc::out8(0x61, v);
+    if (g_send_eoi) pc::out8(0x20, 0x20);
+}
+
+void install_handler() {
+    const pc::FarPtr h = pc::far_procedure(&handler);
+    pc::disable_interrupts();
+    pc::poke16(0, 0x24, h.offset);
+    pc::poke16(0, 0x26, h.segment);
+    pc::enable_interrupts();
+}
+
+void reset_observations() {
+    g_bytes.clear();
+    g_if_inside.clear();
+    g_send_eoi = true;
+}
+
+struct InterruptTest : ::testing::Test {
+    void SetUp() override { reset_observations(); }
+};
+
+TEST_F(InterruptTest, RegisteredHandlerRunsWithInterruptsDisabledAndSeesMakeAndBreak) {
+    Rig rig;
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::key_down(r->m(), key_a);
+        spend(pc::dots_per_frame);
+        pc::key_up(r->m(), key_a);
+        spend(pc::dots_per_frame);
+        EXPECT_TRUE(r->m().cpu.interrupts_enabled);  // restored after the handler, as by IRET
+    });
+    EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(g_if_inside, (std::vector<bool>{false, false}));
+}
+
+TEST_F(InterruptTest, ExtendedKeySendsPrefixThenCodeAsSeparateInterrupts) {
+    Rig rig;
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::key_down(r->m(), key_right);
+        pc::key_up(r->m(), key_right);
+        spend(pc::dots_per_frame);
+    });
+    EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0xE0, 0x4D, 0xE0, 0xCD}));
+}
+
+// Bytes come about a millisecond apart, so a loop that tests a shared byte between interrupts
+// sees the prefix and the code one after the other.
+TEST_F(InterruptTest, BytesArriveAboutAMillisecondApart) {
+    Rig rig;
+    static Rig* r;
+    static std::vector<uint64_t> times;
+    times.clear();
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::key_down(r->m(), key_right);
+        const uint64_t pressed = r->m().clock.now;
+        while (g_bytes.size() < 2) {
+            const size_t before = g_bytes.size();
+            pc::in8(0x80);
+            if (g_bytes.size() != before) times.push_back(r->m().clock.now - pressed);
+        }
+    });
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_GE(times[0], pc::keyboard_transfer_dots);
+    EXPECT_LT(times[0], pc::keyboard_transfer_dots + 1000);
+    EXPECT_GE(times[1] - times[0], pc::keyboard_transfer_dots);
+    EXPECT_LT(times[1] - times[0], pc::keyboard_transfer_dots + 1000);
+}
+
+TEST_F(InterruptTest, MaskedIrqWaitsUntilUnmasked) {
+    Rig rig;
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::out8(0x21, pc::in8(0x21) | 0x02);
+        pc::key_down(r->m(), key_a);
+        spend(pc::dots_per_frame);
+        EXPECT_TRUE(g_bytes.empty());
+        pc::out8(0x21, pc::in8(0x21) & 0xFD);
+        pc::in8(0x80);
+        EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E}));
+    });
+}
+
+TEST_F(InterruptTest, DisabledInterruptsHoldTheIrqUntilEnabled) {
+    Rig rig;
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::disable_interrupts();
+        pc::key_down(r->m(), key_a);
+        spend(pc::dots_per_frame);
+        EXPECT_TRUE(g_bytes.empty());
+        pc::enable_interrupts();
+        pc::in8(0x80);
+        EXPECT_EQ(g_bytes.size(), 1u);
+    });
+}
+
+// Without an end of interrupt IRQ1 stays in service and no further byte is delivered; the EOI
+// lets the next one through.
+TEST_F(InterruptTest, InServiceBlocksUntilEndOfInterrupt) {
+    Rig rig;
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        g_send_eoi = false;
+        install_handler();
+        pc::key_down(r->m(), key_a);
+        pc::key_up(r->m(), key_a);
+        spend(pc::dots_per_frame);
+        EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E}));
+        g_send_eoi = true;
+        pc::out8(0x20, 0x20);
+        spend(pc::dots_per_frame / 10);
+        EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E, 0x9E}));
+    });
+}
+
+// A byte is offered only after the previous one was read from port 60h.
+TEST_F(InterruptTest, NextByteOnlyAfterPort60WasRead) {
+    Rig rig;
+    static Rig* r;
+    static int calls;
+    calls = 0;
+    r = &rig;
+    rig.run([] {
+        static auto lazy = [] {
+            ++calls;
+            pc::out8(0x20, 0x20);  // acknowledges without reading the byte
+        };
+        const pc::FarPtr h = pc::far_procedure(+lazy);
+        pc::poke16(0, 0x24, h.offset);
+        pc::poke16(0, 0x26, h.segment);
+        pc::key_down(r->m(), key_right);
+        spend(pc::dots_per_frame);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(pc::in8(0x60), 0xE0);
+        spend(pc::dots_per_frame);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(pc::in8(0x60), 0x4D);
+    });
+}
+
+// The keyboard's typematic repeat: the first repeat 500 ms after the press, then 10.9 a second,
+// until the key is released.
+TEST_F(InterruptTest, HeldKeyRepeatsByTypematicTiming) {
+    Rig rig;
+    static Rig* r;
+    static std::vector<uint64_t> arrivals;
+    arrivals.clear();
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        const uint64_t pressed = r->m().clock.now;
+        pc::key_down(r->m(), key_a);
+        const uint64_t two_seconds = 2 * pc::dot_clock_hz;
+        while (r->m().clock.now - pressed < two_seconds) {
+            const size_t before = g_bytes.size();
+            pc::in8(0x80);
+            if (g_bytes.size() != before) arrivals.push_back(r->m().clock.now - pressed);
+        }
+        pc::key_up(r->m(), key_a);
+        spend(pc::dot_clock_hz);
+    });
+    // Make codes: the press, then repeats at 500 ms + k / 10.9 s up to 2 s: k = 0..16.
+    const size_t makes = std::count(g_bytes.begin(), g_bytes.end(), 0x1E);
+    EXPECT_EQ(makes, 1u + 17u);
+    EXPECT_EQ(g_bytes.back(), 0x9E);  // the break, and no repeat after it
+    ASSERT_GE(arrivals.size(), 3u);
+    const double ms = 1000.0 / double(pc::dot_clock_hz);
+    EXPECT_NEAR((arrivals[1] - arrivals[0]) * ms, 500.0, 1.5);
+    EXPECT_NEAR((arrivals[2] - arrivals[1]) * ms, 1000.0 / 10.9, 1.5);
+}
+
+TEST_F(InterruptTest, IrqIsTraced) {
+    TraceFile trace;
+    pc::MachineOptions o;
+    o.trace = trace.file;
+    Rig rig(o);
+    static Rig* r;
+    r = &rig;
+    rig.run([] {
+        install_handler();
+        pc::key_down(r->m(), key_a);
+        spend(pc::keyboard_transfer_dots + 100);
+    });
+    const auto lines = trace.lines();
+    const auto irq = std::find(lines.begin(), lines.end(), "irq 1");
+    ASSERT_NE(irq, lines.end());
+    ASSERT_LT(irq + 1, lines.end());
+    EXPECT_EQ(*(irq + 1), "in 60 1E");
+}
+
+}  // namespace

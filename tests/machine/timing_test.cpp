@@ -1,0 +1,132 @@
+// Virtual time: frame boundaries, the status port's clock jumps, idle polling, the beep's sound.
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+
+namespace {
+
+// A retrace wait in mode 10h (until bit 3 is set, then until it is clear) ends where the retrace
+// ends, and costs a handful of reads per status change instead of a read every microsecond.
+TEST(Timing, RetraceWaitJumpsTheClockAndEndsWithTheRetrace) {
+    static uint64_t end_line, reads;
+    Rig rig;
+    rig.run([] {
+        pc::Registers r;
+        r.ax = 0x0010;
+        pc::interrupt(0x10, r);
+        pc::Machine& m = pc::current_machine();
+        reads = 0;
+        while (!(pc::in8(0x3DA) & 8)) ++reads;
+        while (pc::in8(0x3DA) & 8) ++reads;
+        end_line = (m.clock.now % pc::dots_per_frame) / pc::dots_per_line;
+    });
+    EXPECT_EQ(end_line, 389u);
+    EXPECT_LT(reads, 2000u);  // about two reads per line (display and blank) up to the retrace
+}
+
+// Frames: one boundary every 359,200 dots, each calling the host once, in order.
+TEST(Timing, HostSeesEveryFrameBoundaryOnce) {
+    static std::vector<uint64_t> seen;
+    seen.clear();
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t) {
+        EXPECT_EQ(pc::virtual_dots(m) % pc::dots_per_frame, 0u);
+        seen.push_back(pc::frame_number(m));
+    };
+    rig.run([] {
+        pc::Machine& m = pc::current_machine();
+        while (m.clock.now < 10 * pc::dots_per_frame + 5) pc::out8(0x80, 0);
+    });
+    // Frames 1..10 during the program, one more for the clean screen after its end.
+    ASSERT_EQ(seen.size(), 11u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], i + 1);
+}
+
+// A loop that only polls the mouse and a shared byte is idle: the host hears so, the clock
+// jumps to the next frame after a few dozen polls, and a key that comes still ends the loop at
+// the moment it arrives.
+TEST(Timing, PollingLoopIsIdleAndCheap) {
+    static uint64_t polls;
+    static std::vector<bool> waiting;
+    static uint8_t* shared;
+    waiting.clear();
+    polls = 0;
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+        waiting.push_back(pc::waiting_for_input(m));
+        if (frame == 20) *shared = 1;  // as a keyboard handler would store a byte
+    };
+    rig.run([] {
+        shared = pc::data_segment() + 0x500;
+        while (pc::read_shared(*shared) == 0) {
+            pc::Registers r;
+            r.ax = 3;
+            pc::interrupt(0x33, r);
+            ++polls;
+        }
+        pc::out8(0x80, 0);
+    });
+    ASSERT_GE(waiting.size(), 20u);
+    EXPECT_TRUE(waiting[5]);
+    EXPECT_TRUE(waiting[19]);
+    EXPECT_LT(polls, 20u * 2 * pc::idle_poll_threshold);
+}
+
+// A loop that does work between its polls is not idle.
+TEST(Timing, BusyLoopIsNotIdle) {
+    static std::vector<bool> waiting;
+    waiting.clear();
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t) { waiting.push_back(pc::waiting_for_input(m)); };
+    rig.run([] {
+        pc::Machine& m = pc::current_machine();
+        while (m.clock.frame < 10) {
+            pc::Registers r;
+            r.ax = 3;
+            pc::interrupt(0x33, r);
+            pc::video_write(0, 1);
+        }
+    });
+    for (bool w : waiting) EXPECT_FALSE(w);
+}
+
+// The bell's beep: a square wave of 1,193,182 / 1331 Hz for an eighth of a second, then silence.
+TEST(Timing, BeepSoundsAt896HzForAnEighthOfASecond) {
+    Rig rig;
+    static std::vector<int16_t> sound;
+    rig.run([] {
+        pc::Machine& m = pc::current_machine();
+        pc::Registers r;
+        r.ax = 0x0E07;
+        pc::interrupt(0x10, r);
+        pc::advance(m, pc::dot_clock_hz / 8);
+        pc::take_audio(m, sound);
+    });
+    ASSERT_GE(sound.size(), size_t(2 * pc::audio_rate_hz / 4) - 4);
+    size_t nonzero = 0, rises = 0;
+    for (size_t i = 0; i + 2 < sound.size(); i += 2) {
+        EXPECT_EQ(sound[i], sound[i + 1]);
+        if (sound[i] != 0) ++nonzero;
+        if (sound[i] < 0 && sound[i + 2] > 0) ++rises;
+    }
+    EXPECT_NEAR(double(nonzero) / pc::audio_rate_hz, 0.125, 0.001);
+    EXPECT_NEAR(double(rises) / 0.125, 1193182.0 / 1331.0, 10.0);
+}
+
+TEST(Timing, NoSoundWhenSoundIsOff) {
+    pc::MachineOptions o;
+    o.sound = false;
+    Rig rig(o);
+    static std::vector<int16_t> sound;
+    rig.run([] {
+        pc::Registers r;
+        r.ax = 0x0E07;
+        pc::interrupt(0x10, r);
+        pc::take_audio(pc::current_machine(), sound);
+    });
+    EXPECT_TRUE(sound.empty());
+}
+
+}  // namespace
