@@ -1,0 +1,98 @@
+// The machine's own cost: calls of the program into the machine, and whole frames of the loops
+// the reader spends its time in, reported against the real time they stand for ("realtime":
+// virtual seconds per wall second, how many times faster than the PC it runs).
+#include <benchmark/benchmark.h>
+
+#include "platform/host_interface.h"
+#include "platform/machine.h"
+#include "platform/machine_core.h"
+
+namespace {
+
+class NullHost : public pc::Host {
+public:
+    void frame(pc::Machine&) override {}
+    void console(const uint8_t*, size_t) override {}
+};
+
+struct Bench {
+    NullHost host;
+    pc::MachinePtr machine = pc::create_machine(pc::MachineOptions{}, host);
+};
+
+void set_mode_10h() {
+    pc::Registers r;
+    r.ax = 0x0010;
+    pc::interrupt(0x10, r);
+}
+
+void report_realtime(benchmark::State& state, const pc::Machine& m, uint64_t virtual_start) {
+    state.counters["realtime"] =
+        benchmark::Counter(double(m.clock.now - virtual_start) / double(pc::dot_clock_hz), benchmark::Counter::kIsRate);
+}
+
+// One port write: the cheapest interrupt point.
+void BM_PortWrite(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) pc::out8(0x3C8, 0);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_PortWrite);
+
+// A latch copy byte in write mode 1 (a read and a write of video memory).
+void BM_LatchCopy(benchmark::State& state) {
+    Bench b;
+    set_mode_10h();
+    pc::out16(0x3CE, 0x0105);
+    uint16_t at = 0;
+    for (auto _ : state) {
+        pc::video_read(at);
+        pc::video_write(uint16_t(at + 8000), 0);
+        at = uint16_t((at + 1) % 8000);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_LatchCopy);
+
+// A frame of the reader waiting for input: mouse polls and the shared byte, as the input wait
+// does.
+void BM_IdleFrame(benchmark::State& state) {
+    Bench b;
+    set_mode_10h();
+    pc::Machine& m = *b.machine;
+    uint8_t* shared = pc::data_segment() + 0x500;
+    const uint64_t virtual_start = m.clock.now;
+    for (auto _ : state) {
+        const uint64_t frame = m.clock.frame;
+        while (m.clock.frame == frame && pc::read_shared(*shared) == 0) {
+            for (int i = 0; i < 4; ++i) {
+                pc::Registers r;
+                r.ax = 3;
+                pc::interrupt(0x33, r);
+            }
+        }
+    }
+    report_realtime(state, m, virtual_start);
+}
+BENCHMARK(BM_IdleFrame);
+
+// A frame of an animation step: a retrace wait on the status port and 40 register writes.
+void BM_RetraceWaitFrame(benchmark::State& state) {
+    Bench b;
+    set_mode_10h();
+    pc::Machine& m = *b.machine;
+    const uint64_t virtual_start = m.clock.now;
+    for (auto _ : state) {
+        while (pc::in8(0x3DA) & 8) {
+        }
+        while (!(pc::in8(0x3DA) & 8)) {
+        }
+        for (int i = 0; i < 40; ++i) pc::out16(0x3D4, 0x000C);
+    }
+    report_realtime(state, m, virtual_start);
+}
+BENCHMARK(BM_RetraceWaitFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
