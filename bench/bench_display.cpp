@@ -1,0 +1,147 @@
+// The display engine against the clock: one draw_page, and one whole page turn (the incoming
+// page drawn, then 41 slide steps), run headless on the machine. Reported per iteration: wall
+// time (the benchmark's own), and the counters
+//   virtual_ms   virtual time the operation takes on the modelled PC
+//   speed        virtual seconds per wall second (how much faster than the PC it runs)
+//   frame_ms     the longest wall time spent between two frame boundaries while measuring
+// A turn takes 41 frames (585 ms) of virtual time. The window host paces the machine frame by
+// frame, so what must fit well under one frame (14.3 ms) of wall time is the work done between
+// two frame boundaries: frame_ms. The turn's heaviest frame is the one that draws the page.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "../tests/support/magazine.h"
+#include "display/display.h"
+#include "platform/host_interface.h"
+#include "platform/machine.h"
+#include "shell/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Keeps the longest wall time between two frames while `measuring` is on.
+struct TimingHost : pc::Host {
+    bool measuring = false;
+    Clock::time_point last{};
+    int64_t longest_ns = 0;
+    void frame(pc::Machine&) override {
+        Clock::time_point now = Clock::now();
+        if (measuring && last != Clock::time_point{})
+            longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
+        last = now;
+    }
+    void console(const uint8_t*, size_t) override {}
+};
+
+std::vector<uint8_t> pattern(size_t size, int salt) {
+    std::vector<uint8_t> b(size);
+    for (size_t i = 0; i < size; ++i) b[i] = uint8_t((i * 7 + i / 640 * 3 + size_t(salt)) % 16);
+    return b;
+}
+
+std::vector<kit::Entry> assets() {
+    std::vector<uint8_t> font(4096);
+    for (size_t i = 0; i < font.size(); ++i) font[i] = uint8_t(i * 37 + i / 16);
+    return {{"fnt.fnt", font},
+            {"ega.pal", pattern(48, 1)},
+            {"dzial.raw", pattern(96000, 2)},
+            {"logo.raw", pattern(17280, 3)},
+            {"szp.raw", pattern(70720, 4)},
+            {"dol.raw", pattern(64000, 5)}};
+}
+
+benchmark::State* current = nullptr;
+void (*measured)() = nullptr;
+pc::Machine* machine = nullptr;
+TimingHost* timing = nullptr;
+
+void set_up_reading_screen() {
+    vorx::load_font();
+    vorx::load_section_pictures();
+    vorx::set_graphics_mode();
+    vorx::load_palette("ega.pal");
+    vorx::set_colour_scheme(0);
+    vorx::set_identity_attributes();
+    vorx::palette_black();
+    vorx::set_row_pitch(0xFFA0);
+    vorx::set_line_compare(249);
+    vorx::load_logo();
+    vorx::load_page_background();
+    vorx::load_bottom_panel();
+    vorx::ProgramState& s = vorx::state();
+    for (size_t i = 0; i < vorx::page_text_size; ++i) s.page_text[i] = uint8_t(32 + i % 90);
+    s.contents_mode = 1;
+    s.current_page = 0;
+    s.page_count = 6;
+    s.scroll_state = 0;
+    vorx::draw_page(0, 0);
+    vorx::draw_page(1, 1);
+    vorx::copy_logo(0);
+    vorx::set_start_address(vorx::scroll_origin);
+    vorx::fade_in();
+}
+
+// The program: set up once, then the measured operation once per iteration.
+void program() {
+    set_up_reading_screen();
+    benchmark::State& state = *current;
+    uint64_t dots = 0;
+    int64_t wall_ns = 0;
+    timing->measuring = true;
+    for (auto _ : state) {
+        uint64_t before = pc::virtual_dots(*machine);
+        auto t0 = Clock::now();
+        measured();
+        wall_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+        dots += pc::virtual_dots(*machine) - before;
+    }
+    timing->measuring = false;
+    double virtual_s = double(dots) / double(pc::dot_clock_hz);
+    state.counters["frame_ms"] = benchmark::Counter(double(timing->longest_ns) * 1e-6);
+    state.counters["virtual_ms"] = benchmark::Counter(1000.0 * virtual_s / double(state.iterations()));
+    state.counters["speed"] = benchmark::Counter(wall_ns > 0 ? virtual_s / (double(wall_ns) * 1e-9) : 0.0);
+}
+
+void run(benchmark::State& state, void (*operation)()) {
+    test_support::Magazine mag({}, assets(), "vorx-bench");
+    TimingHost host;
+    pc::MachineOptions options;
+    options.directory = mag.path().string();
+    options.mouse = false;
+    options.player = false;
+    options.sound = false;
+    pc::MachinePtr m = pc::create_machine(options, host);
+    current = &state;
+    measured = operation;
+    machine = m.get();
+    timing = &host;
+    pc::run(*m, program);
+    machine = nullptr;
+    timing = nullptr;
+}
+
+void draw_one_page() { vorx::draw_page(2, 2); }
+
+// Forward while there is a page to turn to, then back, so that every iteration is one turn
+// through all three scroll states and both jumps.
+void turn_one_page() {
+    static int8_t direction = 1;
+    const vorx::ProgramState& s = vorx::state();
+    if (s.current_page + direction < 0 || s.current_page + direction + 1 > s.page_count)
+        direction = int8_t(-direction);
+    vorx::turn_page(direction);
+}
+
+void BM_DrawPage(benchmark::State& state) { run(state, draw_one_page); }
+void BM_PageTurn(benchmark::State& state) { run(state, turn_one_page); }
+
+}  // namespace
+
+BENCHMARK(BM_DrawPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
