@@ -168,6 +168,19 @@ TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
     EXPECT_TRUE(g_results[3].carry);
 }
 
+// A full disk is no error on DOS: the write falls short and the caller sees the count.
+TEST_F(DosTest, WriteToAFullDiskFallsShort) {
+    std::filesystem::create_symlink("/dev/full", dir.file("full.bin"));
+    run([] {
+        const uint16_t h = open_file("full.bin", 1).ax;
+        put_string(0x200, "0123456789AB", false);
+        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, h, 12));
+    });
+    ASSERT_EQ(g_results.size(), 1u);
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_EQ(g_results[0].ax, 0);
+}
+
 TEST_F(DosTest, TooManyOpenFiles) {
     dir.write("f.bin", "x");
     run([] {
