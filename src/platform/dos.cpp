@@ -448,15 +448,17 @@ void dos_close_all(Machine& m) {
 }
 
 // Standard output: the bytes go to the host's console as they are, and to the screen through
-// the BIOS teletype of the current mode; the console device expands tabs to the next multiple
-// of 8 columns on the screen, and the bell beeps.
+// the BIOS teletype of the current mode; on the text screen the console device expands tabs to
+// the next multiple of 8 columns; the bell beeps in every mode.
 void console_output(Machine& m, const uint8_t* bytes, size_t count) {
     if (count == 0) return;
     m.host.console(bytes, count);
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == 0x09) {
-            do bios_teletype(m, ' ');
-            while (m.vga.cursor_column % 8 != 0);
+        if (bytes[i] == 0x09 && m.vga.mode == VideoMode::text) {
+            for (int n = 0; n < 8; ++n) {
+                bios_teletype(m, ' ');
+                if (m.vga.cursor_column % 8 == 0) break;
+            }
         } else {
             bios_teletype(m, bytes[i]);
         }

@@ -234,6 +234,23 @@ TEST_F(DosTest, StandardOutputGoesToConsoleAndScreen) {
     EXPECT_EQ(g_results[0].ax, 5);
 }
 
+// Tabs reach the next multiple of 8 columns on the text screen; in a graphics mode, where the
+// teletype draws nothing, they still reach the console.
+TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
+    run([] {
+        put_string(0x200, "a\tb\r\n\tc", false);
+        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 7);
+        pc::Machine& m = pc::current_machine();
+        EXPECT_EQ(pc::vga_text_read(m.vga, 16), 'b');
+        EXPECT_EQ(pc::vga_text_read(m.vga, 160 + 16), 'c');
+        pc::Registers r;
+        r.ax = 0x0010;
+        pc::interrupt(0x10, r);
+        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 7);
+    });
+    EXPECT_EQ(output, "a\tb\r\n\tca\tb\r\n\tc");
+}
+
 // A bell on standard output is a beep: time passes and the speaker sounds.
 TEST_F(DosTest, BellBeeps) {
     static uint64_t spent;
