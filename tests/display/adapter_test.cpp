@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct PortCase {
     std::function<void()> operation;
     Lines expected;
 };
+
+void PrintTo(const PortCase& c, std::ostream* os) { *os << c.name; }
 
 class PortSequence : public testing::TestWithParam<PortCase> {};
 
@@ -101,6 +104,10 @@ struct LineCompareCase {
     uint16_t line;
     int max_scan_line;  // register 9 before the call; -1 keeps the mode's value
 };
+
+void PrintTo(const LineCompareCase& c, std::ostream* os) {
+    *os << "line " << c.line << ", register 9 " << c.max_scan_line;
+}
 
 class LineCompare : public testing::TestWithParam<LineCompareCase> {};
 

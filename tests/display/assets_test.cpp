@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct TailCase {
     uint32_t tail_pixels;
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "entry of " << c.entry_size << " bytes"; }
+
 class BackgroundTail : public testing::TestWithParam<TailCase> {};
 
 TEST_P(BackgroundTail, EndsWhereTheEntryEnds) {
@@ -135,6 +138,8 @@ struct ShortCase {
     const char* entry;
     size_t size;
 };
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.entry << " of " << c.size << " bytes"; }
 
 class ShortPicture : public testing::TestWithParam<ShortCase> {};
 

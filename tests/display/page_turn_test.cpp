@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct TurnCase {
     int slide_from, slide_to;
     uint16_t state_after;
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 
 class PageTurn : public testing::TestWithParam<TurnCase> {};
 
@@ -178,6 +181,10 @@ struct RefusedCase {
     int16_t page_count;
     int8_t direction;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << "page " << c.current_page << " of " << c.page_count << ", direction " << int(c.direction);
+}
 
 class RefusedTurn : public testing::TestWithParam<RefusedCase> {};
 

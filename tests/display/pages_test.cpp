@@ -3,6 +3,7 @@
 // writes that frame the section picture.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ViewCase {
     uint16_t scroll_state;
     bool contents;
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 class PagesOnScreen : public testing::TestWithParam<ViewCase> {};
 
@@ -62,6 +65,8 @@ struct BarCase {
     uint16_t highlight_column;
     uint16_t line;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) { *os << "column " << c.highlight_column << ", line " << c.line; }
 
 class SelectionBar : public testing::TestWithParam<BarCase> {};
 
@@ -120,6 +125,8 @@ struct SectionRegisterCase {
     uint16_t page;
     std::vector<std::string> expected;  // port writes up to the first glyph's write mode
 };
+
+void PrintTo(const SectionRegisterCase& c, std::ostream* os) { *os << c.name; }
 
 class SectionRegisters : public testing::TestWithParam<SectionRegisterCase> {};
 

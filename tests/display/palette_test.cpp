@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct SchemeCase {
     int scheme;
     std::array<int, 3> channels;
 };
+
+void PrintTo(const SchemeCase& c, std::ostream* os) { *os << "scheme " << c.scheme << " after " << c.before; }
 
 class ColourScheme : public testing::TestWithParam<SchemeCase> {};
 
