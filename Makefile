@@ -27,7 +27,7 @@ build-asan: setup
 	cmake --build build-asan -j $(JOBS)
 
 build-fuzz: setup
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF >/dev/null
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
 test: build build-asan build-fuzz
