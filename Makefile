@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libgtest-dev libbenchmark-dev libpng-dev \
-            libsdl2-dev libxmp-dev xfonts-terminus-dos clang libclang-rt-14-dev \
+            libsdl2-dev libxmp-dev xfonts-terminus-dos console-data clang libclang-rt-14-dev \
             dosbox nasm xvfb xdotool
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -45,7 +45,7 @@ int contents_command(const Args& args) {
         if (in.size() != contents_table_size)
             throw KitError(source + ": " + std::to_string(in.size()) + " bytes, a contents table is 8658");
         std::string text = contents_table_to_text(in);
-        write_file_atomic(target, Bytes(text.begin(), text.end()));
+        write_output(target, Bytes(text.begin(), text.end()));
         return 0;
     }
     Bytes table;
@@ -54,7 +54,7 @@ int contents_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    write_file_atomic(target, table);
+    write_output(target, table);
     return 0;
 }
 

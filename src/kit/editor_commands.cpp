@@ -1,6 +1,22 @@
 #include "kit/editor_commands.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace kit {
+
+void write_output(const std::string& target, const Bytes& bytes) {
+    if (target == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            throw KitError("cannot write to standard output");
+        return;
+    }
+    std::error_code ec;
+    auto link = std::filesystem::symlink_status(target, ec);
+    if (!ec && std::filesystem::exists(link) && !std::filesystem::is_regular_file(link))
+        throw KitError(target + ": exists and is not a plain file; give another name, or - for standard output");
+    write_file_atomic(target, bytes);
+}
 
 ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value, const std::set<std::string>& flags) {
     ParsedArgs p;

@@ -17,6 +17,11 @@ int contents_command(const Args& args);
 int build_command(const Args& args);
 int check_command(const Args& args);
 
+// Writes a command's result: "-" is standard output; any other target is replaced whole (see
+// write_file_atomic), and refused when it exists as something else than a file, such as a
+// device or a link to one, which replacing would destroy.
+void write_output(const std::string& target, const Bytes& bytes);
+
 // Options ("--name VALUE" or "--name=VALUE" for those in with_value, "--name" for the flags) and
 // the other arguments in order. UsageError for an unknown option or a missing value.
 struct ParsedArgs {

@@ -71,11 +71,11 @@ int pictures_command(const Args& args) {
         if (to_png) {
             Palette16 pal = parse_palette_entry(read_file(sources[0]));
             Image im = palette_to_picture(pal);
-            write_png_indexed(target, im.width, im.height, im.indices, im.palette);
+            write_output(target, encode_png_indexed(im.width, im.height, im.indices, im.palette));
         } else {
             Palette16 pal = read_palette_source(sources[0]);
             for (const std::string& w : palette_warnings(pal)) std::fprintf(stderr, "vorxkit pictures: warning: %s\n", w.c_str());
-            write_file_atomic(target, palette_entry(pal));
+            write_output(target, palette_entry(pal));
         }
         return 0;
     }
@@ -89,7 +89,7 @@ int pictures_command(const Args& args) {
         } catch (const KitError& e) {
             throw KitError(sources[0] + ": " + e.what());
         }
-        write_png_indexed(target, im.width, im.height, im.indices, im.palette);
+        write_output(target, encode_png_indexed(im.width, im.height, im.indices, im.palette));
         return 0;
     }
     ColourReport report;
@@ -114,7 +114,7 @@ int pictures_command(const Args& args) {
     }
     std::string s = report.summary(sources.size() == 1 ? sources[0] : "the section pictures");
     if (!s.empty()) std::fprintf(stderr, "vorxkit pictures: %s\n", s.c_str());
-    write_file_atomic(target, entry);
+    write_output(target, entry);
     return 0;
 }
 

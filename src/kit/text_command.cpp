@@ -39,7 +39,7 @@ int text_command(const Args& args) {
     Bytes in = read_file(source);
     if (p.flags.count("--back")) {
         std::string text = article_to_text(in);
-        write_file_atomic(target, Bytes(text.begin(), text.end()));
+        write_output(target, Bytes(text.begin(), text.end()));
         return 0;
     }
     Bytes entry;
@@ -48,7 +48,7 @@ int text_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    write_file_atomic(target, entry);
+    write_output(target, entry);
     size_t lines = (entry.size() + 2) / size_t(article_line_bytes);
     std::printf("%s: %zu lines, %zu pages, %zu bytes\n", target.c_str(), lines,
                 (lines + article_page_lines - 1) / article_page_lines, entry.size());

@@ -1,0 +1,50 @@
+# The sample magazine, built from its sources into build/sample/ as an editor would: the
+# generator programs make the font, the pictures and the music into build/sample-src/ beside a
+# copy of the written sources, and the kit builds the magazine from there.
+set(VORX_SAMPLE_FONT_SOURCE /usr/share/consolefonts/lat2-12.psf.gz CACHE FILEPATH
+    "8x12 Latin-2 console font (console-data, GPL-2), converted to code page 852")
+target_link_libraries(make_font PRIVATE z)
+
+set(sample_src ${CMAKE_BINARY_DIR}/sample-src)
+set(sample_out ${CMAKE_BINARY_DIR}/sample)
+
+add_custom_command(
+  OUTPUT ${sample_src}/fnt.fnt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_src}
+  COMMAND make_font ${VORX_SAMPLE_FONT_SOURCE} ${sample_src}/fnt.fnt
+  DEPENDS make_font ${VORX_SAMPLE_FONT_SOURCE}
+  COMMENT "Sample magazine: converting the font")
+
+set(sample_pictures palette.txt logo.png page.png panel.png sections.png title1.png title2.png)
+list(TRANSFORM sample_pictures PREPEND ${sample_src}/ OUTPUT_VARIABLE sample_picture_files)
+add_custom_command(
+  OUTPUT ${sample_picture_files}
+  COMMAND make_pictures ${sample_src}/fnt.fnt ${sample_src}
+  DEPENDS make_pictures ${sample_src}/fnt.fnt
+  COMMENT "Sample magazine: drawing the pictures")
+
+add_custom_command(
+  OUTPUT ${sample_src}/simply.mod
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_src}
+  COMMAND make_music ${sample_src}/simply.mod
+  DEPENDS make_music
+  COMMENT "Sample magazine: composing the music")
+
+file(GLOB sample_articles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sample/articles/*.txt)
+add_custom_command(
+  OUTPUT ${sample_src}/magazine.txt ${sample_src}/contents.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${sample_src}/articles
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_src}/articles
+  COMMAND ${CMAKE_COMMAND} -E copy ${sample_articles} ${sample_src}/articles/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/sample/magazine.txt ${CMAKE_SOURCE_DIR}/sample/contents.txt
+          ${sample_src}/
+  DEPENDS ${sample_articles} ${CMAKE_SOURCE_DIR}/sample/magazine.txt ${CMAKE_SOURCE_DIR}/sample/contents.txt
+  COMMENT "Sample magazine: copying the texts")
+
+add_custom_command(
+  OUTPUT ${sample_out}/vorx.AVD ${sample_out}/vorx.cfg ${sample_out}/simply.mod
+  COMMAND vorxkit build ${sample_src} -o ${sample_out}
+  DEPENDS vorxkit ${sample_src}/fnt.fnt ${sample_picture_files} ${sample_src}/simply.mod
+          ${sample_src}/magazine.txt ${sample_src}/contents.txt
+  COMMENT "Sample magazine: building it with the kit into ${sample_out}")
+add_custom_target(sample ALL DEPENDS ${sample_out}/vorx.AVD)
