@@ -1,0 +1,113 @@
+// Fuzzes the archive reader: the input is vorx.AVD. The program looks up the name of the first
+// directory record (so found entries are reached as often as missing ones) and two fixed names,
+// and reads each found entry with counts taken from the input, into a buffer guarded on both
+// sides. Any write outside the counted bytes, a position that leaves the entry, or a result
+// above the count aborts.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/archive.h"
+#include "platform/host_interface.h"
+#include "shell/state.h"
+
+namespace {
+
+const uint8_t* input;
+size_t input_size;
+
+class QuietHost : public pc::Host {
+public:
+    void frame(pc::Machine&) override {}
+    void console(const uint8_t*, size_t) override {}
+};
+
+constexpr size_t guard = 64;
+constexpr uint8_t fill = 0xC3;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_archive: %s\n", what);
+        std::abort();
+    }
+}
+
+void read_some(vorx::ArchiveHandle& h, uint16_t count_seed) {
+    uint8_t* area = vorx::state().page_text;
+    const size_t area_size = vorx::page_text_size;
+    int32_t count = int32_t(count_seed % (area_size - 2 * guard));
+    std::memset(area, fill, area_size);
+    int32_t before = h.position;
+    int32_t got = vorx::read_entry(h, area + guard, count);
+    check(got <= count || count < 0, "result above the count");
+    for (size_t i = 0; i < guard; ++i) check(area[i] == fill, "write before the destination");
+    for (size_t i = guard + size_t(count > 0 ? count : 0); i < area_size; ++i)
+        check(area[i] == fill, "write past the count");
+    if (h.size > 0 && before >= 0 && before < h.size)
+        check(h.position >= 0 && h.position < h.size, "position left the entry");
+}
+
+void program() {
+    const char* fixed[] = {"fnt.fnt", "artspis.dat"};
+    std::string first;
+    if (input_size >= 3) {
+        size_t n = input[2] > 12 ? 12 : input[2];
+        if (input_size >= 3 + n) first.assign(reinterpret_cast<const char*>(input + 3), n);
+    }
+    size_t cursor = input_size > 23 ? 23 : input_size;
+    auto next16 = [&] {
+        uint16_t v = 0;
+        if (cursor + 1 < input_size) v = uint16_t(input[cursor] | (input[cursor + 1] << 8));
+        cursor += 2;
+        return v;
+    };
+    for (int k = 0; k < 3; ++k) {
+        vorx::ArchiveHandle h{};
+        auto name = k == 0 ? vorx::pascal(first.c_str()) : vorx::pascal(fixed[k - 1]);
+        if (k == 0) {  // the name as stored, with its bytes (NULs included)
+            name.length = uint8_t(first.size());
+            std::memcpy(name.chars, first.data(), first.size());
+        }
+        int32_t r = vorx::open_entry(h, name, vorx::pascal("vorx"));
+        check(r == 1 || r == -2 || r == -3, "open_entry result");
+        for (int i = 0; i < 4; ++i) read_some(h, next16());
+    }
+    pc::exit_program(0);
+}
+
+std::string work_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/fuzz_archive-XXXXXX";
+        check(::mkdtemp(pattern) != nullptr, "cannot make a temporary directory");
+        dir = pattern;
+    }
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string dir = work_dir();
+    std::string path = dir + "/vorx.AVD";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    check(f != nullptr, "cannot write the archive");
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    input = data;
+    input_size = size;
+
+    QuietHost host;
+    pc::MachineOptions options;
+    options.directory = dir;
+    options.mouse = false;
+    options.player = false;
+    options.sound = false;
+    pc::MachinePtr machine = pc::create_machine(options, host);
+    check(pc::run(*machine, &program) == 0, "the program did not end with 0");
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The whole program from start to end: the order of start-up and shutdown as the trace shows it,
+// and the fatal stops of the configuration file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+
+#include "kit/config_writer.h"
+#include "shell/shell.h"
+#include "support/magazine.h"
+#include "support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+using test_support::Action;
+using test_support::keys;
+using test_support::press;
+using test_support::TempDir;
+
+struct FullRun {
+    int exit_code;
+    std::string console;
+    std::vector<std::string> trace;
+};
+
+FullRun run_reader(const fs::path& dir, std::vector<Action> actions, bool player = true) {
+    std::FILE* trace = std::tmpfile();
+    pc::MachineOptions options;
+    options.directory = dir.string();
+    options.mouse = false;
+    options.player = player;
+    options.sound = false;
+    options.trace = trace;
+    auto r = test_support::run_program(&vorx::program_main, options, std::move(actions));
+    FullRun out{r.exit_code, r.console, {}};
+    std::rewind(trace);
+    std::string line;
+    for (int c; (c = std::fgetc(trace)) != EOF;) {
+        if (c == '\n') {
+            out.trace.push_back(line);
+            line.clear();
+        } else {
+            line += char(c);
+        }
+    }
+    std::fclose(trace);
+    return out;
+}
+
+// Index of the first trace line at or after from that begins with prefix; npos when none.
+size_t find_line(const std::vector<std::string>& trace, const std::string& prefix, size_t from = 0) {
+    for (size_t i = from; i < trace.size(); ++i)
+        if (trace[i].rfind(prefix, 0) == 0) return i;
+    return std::string::npos;
+}
+size_t find_last(const std::vector<std::string>& trace, const std::string& prefix) {
+    for (size_t i = trace.size(); i-- > 0;)
+        if (trace[i].rfind(prefix, 0) == 0) return i;
+    return std::string::npos;
+}
+size_t count_lines(const std::vector<std::string>& trace, const std::string& prefix) {
+    size_t n = 0;
+    for (const auto& l : trace) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// A magazine with no entries the program asks for: every load reports a missing entry and the
+// program carries on, as it would with a damaged archive.
+const std::vector<kit::Entry> bare = {{"readme.txt", test_support::bytes_of("nothing to see")}};
+
+std::vector<Action> decline_then_esc() { return keys("n") + press(test_support::esc_key); }
+
+TEST(Startup, NoSoundDeviceMeansNoPlayerCallAtAll) {
+    test_support::Magazine mag({.sound_device = 0}, bare);
+    FullRun r = run_reader(mag.path(), decline_then_esc());
+    EXPECT_EQ(r.exit_code, 0) << r.console;
+    EXPECT_EQ(count_lines(r.trace, "int 66"), 0u);
+    ASSERT_NE(find_line(r.trace, "int 33 AX=0000"), std::string::npos);
+}
+
+TEST(Startup, AnySoundDeviceMakesTheThreePlayerCallsInTheirPlaces) {
+    for (uint16_t device : {3, 5, 7}) {
+        SCOPED_TRACE(device);
+        test_support::Magazine mag({.sound_device = device}, bare);
+        FullRun r = run_reader(mag.path(), decline_then_esc());
+        EXPECT_EQ(r.exit_code, 0) << r.console;
+        const auto& t = r.trace;
+        ASSERT_EQ(count_lines(t, "int 66"), 3u);
+        size_t init = find_line(t, "int 66 AX=00");
+        size_t start = find_line(t, "int 66 AX=01");
+        size_t stop = find_line(t, "int 66 AX=02");
+        ASSERT_NE(init, std::string::npos);
+        ASSERT_NE(start, std::string::npos);
+        ASSERT_NE(stop, std::string::npos);
+        // Init while the second title is lit: after mode 13h, before the mouse reset.
+        EXPECT_LT(find_line(t, "int 10 AX=0013"), init);
+        EXPECT_LT(init, find_line(t, "int 33 AX=0000"));
+        // Start after the magazine's screen is set up (the mouse limits of step 15 and mode 10h),
+        // before the first key is waited for.
+        EXPECT_LT(find_line(t, "int 10 AX=0010"), start);
+        EXPECT_LT(find_line(t, "int 33 AX=0008"), start);
+        // Stop after Esc reached the program, before text mode comes back.
+        size_t esc = find_last(t, "irq 1");
+        EXPECT_LT(start, esc);
+        EXPECT_LT(esc, stop);
+        EXPECT_LT(stop, find_last(t, "int 10 AX=0003"));
+    }
+}
+
+TEST(Startup, TakesTheKeyboardForTheMagazineAndGivesItBackBeforeTextMode) {
+    test_support::Magazine mag({}, bare);
+    FullRun r = run_reader(mag.path(), decline_then_esc());
+    ASSERT_EQ(r.exit_code, 0);
+    const auto& t = r.trace;
+    // The setup answer is read through the BIOS (int 16h) before the handler is installed; the
+    // handler's installation and removal mask IRQ1 at the interrupt controller (port 21h).
+    size_t bios_key = find_line(t, "int 16");
+    size_t mouse = find_line(t, "int 33 AX=0000");
+    size_t first_mask = find_line(t, "out 21", mouse);
+    ASSERT_NE(bios_key, std::string::npos);
+    ASSERT_NE(first_mask, std::string::npos);
+    EXPECT_LT(bios_key, mouse);
+    EXPECT_EQ(count_lines(t, "int 16"), 1u) << "no BIOS key read after the dialog";
+    size_t text_mode = find_last(t, "int 10 AX=0003");
+    size_t last_mask = find_last(t, "out 21");
+    EXPECT_LT(find_last(t, "irq 1"), last_mask);
+    EXPECT_LT(last_mask, text_mode);
+    EXPECT_EQ(text_mode, find_last(t, "int 10")) << "text mode is the last mode set";
+}
+
+TEST(Startup, FatalStopsOfTheConfigurationFile) {
+    {
+        TempDir dir;
+        test_support::write_archive(dir.path(), bare);
+        FullRun r = run_reader(dir.path(), keys("t"));
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.console, "Runtime error 002 at 1001:0001.\r\n");
+        EXPECT_EQ(count_lines(r.trace, "int 10"), 0u) << "the screen mode is never changed";
+        EXPECT_EQ(count_lines(r.trace, "int 16"), 0u);
+    }
+    {
+        TempDir dir;
+        test_support::write_bytes(dir / "vorx.cfg", Bytes(11, 0));
+        FullRun r = run_reader(dir.path(), keys("t"));
+        EXPECT_EQ(r.exit_code, 100);
+        EXPECT_EQ(r.console, "Runtime error 100 at 1001:0002.\r\n");
+    }
+    {
+        TempDir dir;
+        test_support::write_config(dir.path());
+        fs::permissions(dir / "vorx.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        FullRun r = run_reader(dir.path(), keys("t"));
+        EXPECT_EQ(r.exit_code, 5);
+        EXPECT_EQ(r.console, "Runtime error 005 at 1001:0001.\r\n");
+    }
+}
+
+// The setup dialog completed, and its record cannot be stored: the old vorx.cfg survives whole.
+TEST(Startup, AFailedRewriteKeepsTheOldFile) {
+    const kit::Config old = {5, 1, 2, 3, 4, 6};
+    auto check_survives = [&](const TempDir& dir, const FullRun& r) {
+        auto b = kit::config_bytes(old);
+        EXPECT_EQ(test_support::read_bytes(dir / "vorx.cfg"), Bytes(b.begin(), b.end()));
+        size_t at = r.console.rfind("Runtime error ");
+        ASSERT_NE(at, std::string::npos) << r.console;
+        EXPECT_EQ(std::stoi(r.console.substr(at + 14, 3)), r.exit_code);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_EQ(count_lines(r.trace, "int 10"), 0u);
+    };
+    {
+        // The new file cannot even be made.
+        TempDir dir;
+        test_support::write_config(dir.path(), old);
+        fs::create_directory(dir / "VORX.$$$");
+        FullRun r = run_reader(dir.path(), keys("t00"));
+        check_survives(dir, r);
+    }
+    {
+        // The disk fills after 6 bytes: the write falls short.
+        TempDir dir;
+        test_support::write_config(dir.path(), old);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 6;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        FullRun r = run_reader(dir.path(), keys("t00"));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, saved_handler);
+        check_survives(dir, r);
+        EXPECT_EQ(r.exit_code, 101) << r.console;
+        EXPECT_FALSE(fs::exists(dir / "VORX.$$$")) << "the half-written file is left behind";
+    }
+}
+
+}  // namespace
