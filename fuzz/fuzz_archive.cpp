@@ -1,7 +1,8 @@
 // Fuzzes the archive reader: the input is vorx.AVD. The program looks up the name of the first
-// directory record (so found entries are reached as often as missing ones) and two fixed names,
-// and reads each found entry with counts taken from the input, into a buffer guarded on both
-// sides. Any write outside the counted bytes, a position that leaves the entry, or a result
+// directory record (so that found entries are reached as often as missing ones) and, for inputs
+// whose last byte is odd, a fixed name as well (a missing entry's report beeps, and the beeps
+// take virtual time, so not every input pays for one); it reads through each handle with counts
+// taken from the input, into a buffer guarded on both sides. Any write outside the counted bytes, a position that leaves the entry, or a result
 // above the count aborts.
 #include <stdlib.h>
 #include <unistd.h>
@@ -52,7 +53,8 @@ void read_some(vorx::ArchiveHandle& h, uint16_t count_seed) {
 }
 
 void program() {
-    const char* fixed[] = {"fnt.fnt", "artspis.dat"};
+    const char* fixed = "fnt.fnt";
+    int lookups = input_size > 0 && (input[input_size - 1] & 1) ? 2 : 1;
     std::string first;
     if (input_size >= 3) {
         size_t n = input[2] > 12 ? 12 : input[2];
@@ -65,9 +67,9 @@ void program() {
         cursor += 2;
         return v;
     };
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < lookups; ++k) {
         vorx::ArchiveHandle h{};
-        auto name = k == 0 ? vorx::pascal(first.c_str()) : vorx::pascal(fixed[k - 1]);
+        auto name = vorx::pascal(fixed);
         if (k == 0) {  // the name as stored, with its bytes (NULs included)
             name.length = uint8_t(first.size());
             std::memcpy(name.chars, first.data(), first.size());
@@ -85,6 +87,10 @@ std::string work_dir() {
         char pattern[] = "/tmp/fuzz_archive-XXXXXX";
         check(::mkdtemp(pattern) != nullptr, "cannot make a temporary directory");
         dir = pattern;
+        std::atexit([] {
+            std::remove((dir + "/vorx.AVD").c_str());
+            ::rmdir(dir.c_str());
+        });
     }
     return dir;
 }

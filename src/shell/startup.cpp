@@ -13,6 +13,11 @@ namespace vorx {
 
 namespace {
 
+// Marks the step about to begin, for the exit procedure.
+void step(uint8_t n) { state().startup_step = n; }
+
+}  // namespace
+
 // The exit procedure: on a fatal stop it gives back what start-up has taken so far, in the
 // order of shutdown (music, keyboard, text mode), before the machine prints the report. After a
 // normal end everything is given back already and it does nothing. The keyboard vector and the
@@ -26,11 +31,6 @@ void give_back_on_exit() {
     if (s.keyboard_installed) remove_keyboard_handler();
     if (s.startup_step >= 4 && s.startup_step <= 29) set_text_mode();
 }
-
-// Marks the step about to begin, for the exit procedure.
-void step(uint8_t n) { state().startup_step = n; }
-
-}  // namespace
 
 void reset_state() { new (pc::data_segment()) ProgramState{}; }
 

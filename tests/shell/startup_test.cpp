@@ -7,9 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "kit/config_writer.h"
+#include "display/display.h"
+#include "input/input.h"
+#include "music/music.h"
 #include "shell/shell.h"
+#include "shell/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
 
@@ -105,7 +110,7 @@ TEST(Startup, AnySoundDeviceMakesTheThreePlayerCallsInTheirPlaces) {
         EXPECT_LT(find_line(t, "int 10 AX=0010"), start);
         EXPECT_LT(find_line(t, "int 33 AX=0008"), start);
         // Stop after Esc reached the program, before text mode comes back.
-        size_t esc = find_last(t, "irq 1");
+        size_t esc = find_line(t, "irq 1", start);  // Esc: the first key after the dialog's
         EXPECT_LT(start, esc);
         EXPECT_LT(esc, stop);
         EXPECT_LT(stop, find_last(t, "int 10 AX=0003"));
@@ -128,7 +133,9 @@ TEST(Startup, TakesTheKeyboardForTheMagazineAndGivesItBackBeforeTextMode) {
     EXPECT_EQ(count_lines(t, "int 16"), 1u) << "no BIOS key read after the dialog";
     size_t text_mode = find_last(t, "int 10 AX=0003");
     size_t last_mask = find_last(t, "out 21");
-    EXPECT_LT(find_last(t, "irq 1"), last_mask);
+    size_t esc = find_line(t, "irq 1", first_mask);
+    EXPECT_LT(first_mask, esc);
+    EXPECT_LT(esc, last_mask);
     EXPECT_LT(last_mask, text_mode);
     EXPECT_EQ(text_mode, find_last(t, "int 10")) << "text mode is the last mode set";
 }
@@ -196,6 +203,78 @@ TEST(Startup, AFailedRewriteKeepsTheOldFile) {
         check_survives(dir, r);
         EXPECT_EQ(r.exit_code, 101) << r.console;
         EXPECT_FALSE(fs::exists(dir / "VORX.$$$")) << "the half-written file is left behind";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A fatal stop at a given point of start-up, with what start-up would have taken by then.
+struct FatalPoint {
+    uint8_t step;
+    bool keyboard, player;
+};
+FatalPoint fatal_point;
+
+void stop_at_fatal_point() {
+    vorx::reset_state();
+    vorx::ProgramState& s = vorx::state();
+    s.config.sound_device = 3;
+    pc::set_exit_procedure(&vorx::give_back_on_exit);
+    if (fatal_point.step >= 4 && fatal_point.step <= 29) vorx::set_graphics_mode();
+    if (fatal_point.keyboard) vorx::install_keyboard_handler();
+    if (fatal_point.player) {
+        vorx::player_init();
+        vorx::player_start();
+    }
+    s.startup_step = fatal_point.step;
+    pc::out8(0x80, 0x55);  // a mark in the trace: what follows is the exit procedure's
+    pc::runtime_error(203, pc::call_site(4, 0x12));
+}
+
+TEST(Startup, TheExitProcedureGivesBackWhatStartUpHadTaken) {
+    const FatalPoint points[] = {
+        {2, false, false}, {3, false, false}, {5, false, false}, {8, true, false},
+        {12, true, false}, {27, true, true},  {28, true, false}, {30, false, false},
+    };
+    TempDir dir;
+    for (const FatalPoint& p : points) {
+        SCOPED_TRACE(int(p.step));
+        fatal_point = p;
+        std::FILE* trace = std::tmpfile();
+        pc::MachineOptions options;
+        options.directory = dir.path().string();
+        options.mouse = false;
+        options.sound = false;
+        options.trace = trace;
+        auto r = test_support::run_program(&stop_at_fatal_point, options);
+        std::vector<std::string> t;
+        std::rewind(trace);
+        std::string line;
+        for (int c; (c = std::fgetc(trace)) != EOF;) {
+            if (c != '\n') line += char(c);
+            else t.push_back(std::exchange(line, {}));
+        }
+        std::fclose(trace);
+        EXPECT_EQ(r.exit_code, 203);
+        EXPECT_EQ(r.console, "Runtime error 203 at 1004:0012.\r\n");
+        size_t mark = find_line(t, "out 80 55");
+        ASSERT_NE(mark, std::string::npos);
+        std::vector<std::string> after(t.begin() + long(mark) + 1, t.end());
+        size_t stop = find_line(after, "int 66 AX=02");
+        size_t unmask = find_line(after, "out 21");
+        size_t text = find_line(after, "int 10 AX=0003");
+        EXPECT_EQ(stop != std::string::npos, p.player);
+        EXPECT_EQ(unmask != std::string::npos, p.keyboard);
+        EXPECT_EQ(text != std::string::npos, p.step >= 4 && p.step <= 29);
+        // In the order of shutdown: music, keyboard, screen.
+        if (p.player) {
+            EXPECT_LT(stop, unmask);
+        }
+        if (p.keyboard && text != std::string::npos) {
+            EXPECT_LT(unmask, text);
+        }
     }
 }
 
