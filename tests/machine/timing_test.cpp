@@ -74,6 +74,39 @@ TEST(Timing, PollingLoopIsIdleAndCheap) {
     EXPECT_LT(polls, 20u * 2 * pc::idle_poll_threshold);
 }
 
+// The idle jump never passes over the keyboard: a key pressed at a frame boundary reaches the
+// handler of a polling loop a transfer time later, not at the next frame.
+TEST(Timing, IdleJumpStopsForKeyboardBytes) {
+    static uint64_t pressed_at, arrived_at;
+    pressed_at = arrived_at = 0;
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+        if (frame == 5) {
+            pressed_at = pc::virtual_dots(m);
+            pc::key_down(m, {0x1E, false});
+        }
+    };
+    rig.run([] {
+        static auto handler = [] {
+            pc::in8(0x60);
+            arrived_at = pc::current_machine().clock.now;
+            pc::write_shared(pc::data_segment()[0x500], 1);
+            pc::out8(0x20, 0x20);
+        };
+        const pc::FarPtr h = pc::far_procedure(+handler);
+        pc::poke16(0, 0x24, h.offset);
+        pc::poke16(0, 0x26, h.segment);
+        while (pc::read_shared(pc::data_segment()[0x500]) == 0) {
+            pc::Registers r;
+            r.ax = 3;
+            pc::interrupt(0x33, r);
+        }
+    });
+    ASSERT_GT(pressed_at, 0u);
+    EXPECT_GE(arrived_at - pressed_at, pc::keyboard_transfer_dots);
+    EXPECT_LT(arrived_at - pressed_at, pc::keyboard_transfer_dots + 2000);
+}
+
 // A loop that does work between its polls is not idle.
 TEST(Timing, BusyLoopIsNotIdle) {
     static std::vector<bool> waiting;
