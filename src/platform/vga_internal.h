@@ -39,7 +39,10 @@ inline uint16_t vga_start_address(const Vga& vga) {
     return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
 }
 
-// Blank the picture being drawn and size it for the mode.
+// Sizes the picture being drawn for the mode (black when its size changes).
 void vga_reset_drawing(Vga& vga);
+
+// Scan lines from `from` on that the display did not reach (a shortened display end) are black.
+void vga_blank_lines(Vga& vga, int from);
 
 }  // namespace pc

@@ -54,12 +54,18 @@ void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
         address = uint16_t(offset & 0xFFFC);
     }
     if (planes == 0) return;
+    const unsigned write_mode = vga.gc[5] & 3;
+    if (write_mode == 1) {  // the latch copy: the common case, kept short
+        for (int k = 0; k < 4; ++k) {
+            if (planes >> k & 1) vga.planes[k][address] = vga.latch[k];
+        }
+        return;
+    }
 
     const unsigned rotate = vga.gc[3] & 7;
     const unsigned function = vga.gc[3] >> 3 & 3;
     const uint8_t rotated = uint8_t((value >> rotate) | (value << (8 - rotate)));
-    uint8_t mask = vga.gc[8];
-    const unsigned write_mode = vga.gc[5] & 3;
+    const uint8_t mask = vga.gc[8];
 
     for (int k = 0; k < 4; ++k) {
         if (!(planes >> k & 1)) continue;
@@ -71,9 +77,6 @@ void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
             data = (vga.gc[1] >> k & 1) ? expand_bit(vga.gc[0], k) : rotated;
             data = logical(data, latch, function);
             break;
-        case 1:
-            vga.planes[k][address] = latch;
-            continue;
         case 2:
             data = logical(expand_bit(value, k), latch, function);
             break;

@@ -134,9 +134,7 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     // they were made (black where the new picture has no lines yet).
     vga.frame_start_address = 0;
     vga.start_taken = now >= vga.frame_start + uint64_t(vga_raster(vga).retrace_start) * dots_per_line;
-    const Picture before = vga.drawing;
     vga_reset_drawing(vga);
-    if (before.width == vga.drawing.width && before.height == vga.drawing.height) vga.drawing = before;
     if (now >= vga.frame_start) {
         const uint64_t in_frame = now - vga.frame_start;
         const uint64_t done = in_frame / dots_per_line + (in_frame % dots_per_line >= vga_display_dots ? 1 : 0);

@@ -172,9 +172,21 @@ void render_text(Vga& vga, int line) {
 void vga_reset_drawing(Vga& vga) {
     const int w = vga_picture_width(vga.mode);
     const int h = vga_picture_height(vga.mode);
+    if (vga.drawing.width == w && vga.drawing.height == h) return;  // every row is made anew
     vga.drawing.width = w;
     vga.drawing.height = h;
     vga.drawing.rgb.assign(size_t(w) * size_t(h) * 3, 0);
+}
+
+void vga_blank_lines(Vga& vga, int from) {
+    const int lines = vga_picture_lines(vga.mode);
+    for (int line = from; line < lines; ++line) {
+        if (vga.mode == VideoMode::chained256) {
+            if (line & 1) fill_row(vga, line / 2, Rgb{0, 0, 0});
+        } else {
+            fill_row(vga, line, Rgb{0, 0, 0});
+        }
+    }
 }
 
 void vga_render_line(Vga& vga, int line) {

@@ -112,6 +112,8 @@ void vga_begin_frame(Vga& vga, uint64_t frame_time) {
         vga_render_line(vga, vga.lines_drawn);
         ++vga.lines_drawn;
     }
+    vga_reset_drawing(vga);
+    if (vga.lines_drawn < vga_picture_lines(vga.mode)) vga_blank_lines(vga, vga.lines_drawn);
     if (!vga.start_taken) vga.frame_start_address = vga_start_address(vga);
     std::swap(vga.shown, vga.drawing);
     vga.frame_start = frame_time;
