@@ -180,7 +180,7 @@ std::vector<Problem> check_magazine(const fs::path& folder) {
             std::string where = "record " + n(k + 1);
             std::string title = r.title;
             while (!title.empty() && title.back() == ' ') title.pop_back();
-            if (!title.empty()) where += " (" + printable(cp852_to_utf8(title)) + ")";
+            if (!title.empty()) where += " (\"" + cp852_to_utf8(title) + "\")";
             if (r.title_length > contents_field_chars)
                 out.push_back({"artspis.dat", where + ": title length " + n(r.title_length) + ", more than 38"});
             if (r.name_length > contents_field_chars)
