@@ -191,8 +191,12 @@ void vga_blank_lines(Vga& vga, int from) {
 
 void vga_render_line(Vga& vga, int line) {
     if (vga.drawing.width != vga_picture_width(vga.mode)) vga_reset_drawing(vga);
+    const int row = vga.mode == VideoMode::chained256 ? line / 2 : line;
+    if (vga.seq[1] & 0x20) {  // screen off (clocking mode bit 5): no video at all
+        fill_row(vga, row, Rgb{0, 0, 0});
+        return;
+    }
     if (blanked(vga)) {
-        const int row = vga.mode == VideoMode::chained256 ? line / 2 : line;
         fill_row(vga, row, dac_colour(vga, vga.attr[0x11]));
         return;
     }

@@ -183,6 +183,18 @@ TEST(VgaPicture, PaletteAddressSourceClearBlanksToTheOverscanColour) {
     EXPECT_EQ(pixel(vga->shown, 0, 0), ega(15));
 }
 
+TEST(VgaPicture, ScreenOffBitShowsBlack) {
+    auto vga = make_vga(0x10);
+    fill_row(*vga, 80, 0, 0, 80, 15);
+    attribute(*vga, 0x11, 0x04);
+    seq(*vga, 1, 0x21);
+    run_to_frame(*vga, 1);
+    EXPECT_EQ(pixel(vga->shown, 0, 0), dac_rgb(0, 0, 0));
+    seq(*vga, 1, 0x01, dots_per_frame);
+    run_to_frame(*vga, 2);
+    EXPECT_EQ(pixel(vga->shown, 0, 0), ega(15));
+}
+
 TEST(VgaPicture, Mode13hShowsOffsets0To63999As320x200) {
     auto vga = make_vga(0x13);
     dac(*vga, 200, 1, 2, 3);

@@ -122,3 +122,57 @@ TEST(VgaText, CursorBlinksOnTheUnderlineScanLines) {
 
 }  // namespace
 }  // namespace vga_test
+
+namespace vga_test {
+namespace {
+
+// The converted code page 852 font: glyphs whose shape is known whatever the font's design.
+TEST(VgaTextFont, KnownShapesOfCodePage852) {
+    auto rows = [](uint8_t ch) { return std::vector<uint8_t>(pc::text_font_8x16[ch], pc::text_font_8x16[ch] + 16); };
+    EXPECT_EQ(rows(' '), std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(rows(0xDB), std::vector<uint8_t>(16, 0xFF)) << "full block";
+    EXPECT_EQ(rows(0xDC), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}))
+        << "lower half block";
+    EXPECT_EQ(rows(0xDF), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "upper half block";
+    // Box drawing: the vertical line is the same dot on every row; the horizontal line fills
+    // one row from edge to edge.
+    const uint8_t bar = pc::text_font_8x16[0xB3][0];
+    EXPECT_NE(bar, 0);
+    EXPECT_EQ(rows(0xB3), std::vector<uint8_t>(16, bar));
+    int full_rows = 0;
+    for (uint8_t r : rows(0xC4)) full_rows += r == 0xFF;
+    EXPECT_EQ(full_rows, 1);
+    // Letters: a baseline shared by 'a' and 'x', a descender on 'g' and on a-ogonek (A5h),
+    // which is not plain 'a'.
+    auto last_row = [&](uint8_t ch) {
+        int last = -1;
+        for (int r = 0; r < 16; ++r) {
+            if (pc::text_font_8x16[ch][r]) last = r;
+        }
+        return last;
+    };
+    EXPECT_EQ(last_row('a'), last_row('x'));
+    EXPECT_GT(last_row('g'), last_row('a'));
+    EXPECT_GT(last_row(0xA5), last_row('a'));
+    EXPECT_NE(rows(0xA5), rows('a'));
+    // Upper-case L, bit 7 the leftmost dot: the stem is one dot on every row above the foot,
+    // and the foot starts at the stem and runs right.
+    const auto l = rows('L');
+    const int foot = last_row('L');
+    uint8_t stem = 0;
+    for (int r = 0; r < foot; ++r) {
+        if (l[size_t(r)] == 0) continue;
+        if (stem == 0) stem = l[size_t(r)];
+        EXPECT_EQ(l[size_t(r)], stem) << r;
+    }
+    ASSERT_NE(stem, 0);
+    EXPECT_EQ(stem & (stem - 1), 0) << "a single dot";
+    uint8_t highest = 0x80;
+    while (!(l[size_t(foot)] & highest)) highest >>= 1;
+    EXPECT_EQ(highest, stem);
+    EXPECT_GT(l[size_t(foot)], stem);
+}
+
+}  // namespace
+}  // namespace vga_test
