@@ -1,6 +1,6 @@
 // In-process runs of the machine for the input and navigation tests.
 //
-//   harness::Run run;                       // options: run.options (mouse, directory, ...)
+//   harness::Runner run;                       // options: run.options (mouse, directory, ...)
 //   run.host.steps = {harness::idle(), harness::press({0x1E}), ...};
 //   int code = run.start([] { ...program code...; });   // or run.start(&vorx::program_main)
 //   run.trace_lines()                        // the trace, one string a line
@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_interface.h"
@@ -112,18 +113,18 @@ constexpr pc::KeyCode kp4{0x4B, false};
 constexpr pc::KeyCode kp6{0x4D, false};
 
 // One run of a program on a fresh machine, with the trace kept in memory.
-struct Run {
+struct Runner {
     pc::MachineOptions options;
     ScriptHost host;
     bool keep_trace = true;
 
-    Run() { options.sound = false; }
+    Runner() { options.sound = false; }
 
     int start(std::function<void()> body) {
         current_body() = std::move(body);
-        char* buffer = nullptr;
-        size_t size = 0;
-        FILE* trace = keep_trace ? open_memstream(&buffer, &size) : nullptr;
+        buffer_ = nullptr;
+        size_ = 0;
+        FILE* trace = keep_trace ? open_memstream(&buffer_, &size_) : nullptr;
         options.trace = trace;
         int code;
         {
@@ -133,14 +134,13 @@ struct Run {
         }
         if (trace) {
             fclose(trace);
-            trace_text.assign(buffer, size);
-            free(buffer);
+            trace_text.assign(buffer_, size_);
+            free(buffer_);
+            buffer_ = nullptr;
+            size_ = 0;
         }
         options.trace = nullptr;
         return code;
-    }
-    int start(void (*program)()) {
-        return start(std::function<void()>(program));
     }
 
     std::vector<std::string> trace_lines() const { return lines_between(0); }
@@ -159,10 +159,19 @@ struct Run {
         return lines;
     }
 
+    // During the run (from the host's side): the trace written so far.
+    std::string_view trace_so_far() {
+        if (!options.trace) return {};
+        fflush(options.trace);
+        return std::string_view(buffer_, size_);
+    }
+
     std::string trace_text;
     pc::Picture end_picture;
 
 private:
+    char* buffer_ = nullptr;
+    size_t size_ = 0;
     static std::function<void()>& current_body() {
         static std::function<void()> body;
         return body;

@@ -7,12 +7,13 @@
 
 #include "input/harness.h"
 #include "input/input.h"
+#include "display/display.h"
 #include "input/screen.h"
 #include "shell/state.h"
 
 namespace {
 
-using harness::Run;
+using harness::Runner;
 
 std::string hex2(unsigned v) {
     char text[8];
@@ -40,7 +41,7 @@ std::vector<uint8_t> waits_until_esc_released() {
 }
 
 TEST(KeyboardHandler, DoesExactlyItsPortSequenceOnEveryInterrupt) {
-    Run run;
+    Runner run;
     run.options.mouse = false;
     harness::press_when_idle(run.host.steps, harness::key_a);
     std::vector<uint8_t> results;
@@ -76,7 +77,7 @@ TEST(KeyboardHandler, DoesExactlyItsPortSequenceOnEveryInterrupt) {
 TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
     for (bool masked_before : {false, true}) {
         SCOPED_TRACE(masked_before ? "IRQ1 masked before" : "IRQ1 unmasked before");
-        Run run;
+        Runner run;
         run.options.mouse = false;
         uint16_t before[2], during[2], after[2];
         pc::FarPtr handler;
@@ -128,7 +129,7 @@ TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
 // Keys reach the BIOS before the handler is installed and again after it is removed; while it
 // is installed they reach only the handler, and the BIOS never sees them.
 TEST(KeyboardHandler, KeysGoToTheBiosOnlyWhenTheHandlerIsNotInstalled) {
-    Run run;
+    Runner run;
     run.options.mouse = false;
     auto& steps = run.host.steps;
     harness::press_when_idle(steps, {0x1E, false});  // a: BIOS
@@ -137,6 +138,7 @@ TEST(KeyboardHandler, KeysGoToTheBiosOnlyWhenTheHandlerIsNotInstalled) {
     uint8_t first = 0, make = 0, release = 0, last = 0;
     int code = run.start([&] {
         first = bios_key();
+        for (int i = 0; i < 3; ++i) vorx::wait_vertical_retrace();  // the release goes to the BIOS too
         vorx::install_keyboard_handler();
         make = vorx::wait_input(0);
         release = vorx::wait_input(0);
@@ -201,7 +203,7 @@ class WaitResults : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WaitResults, AreTheBytesTheKeyboardSent) {
     const KeyCase& c = GetParam();
-    Run run;
+    Runner run;
     run.options.mouse = false;
     run.keep_trace = false;
     auto& steps = run.host.steps;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using harness::Run;
+using harness::Runner;
 
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
     int n = 0;
@@ -20,7 +20,7 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
 }
 
 TEST(Mouse, DriverCallsOfResetHideAndRanges) {
-    Run run;
+    Runner run;
     int16_t present = 0;
     int code = run.start([&] {
         vorx::mouse_reset();
@@ -53,7 +53,7 @@ const Position positions[] = {
 };
 
 TEST(Mouse, PollGivesByteColumnsAndVirtualRowsWithinTheRanges) {
-    Run run;
+    Runner run;
     run.keep_trace = false;
     auto& steps = run.host.steps;
     for (const Position& p : positions) {
@@ -85,7 +85,7 @@ TEST(Mouse, PollGivesByteColumnsAndVirtualRowsWithinTheRanges) {
 // Four calls of function 3 per poll; the pointer is touched only when the position changed,
 // whatever the scroll state.
 TEST(Mouse, PollAtTheSamePlaceLeavesTheScreenAlone) {
-    Run run;
+    Runner run;
     size_t first_from = 0, second_from = 0, second_to = 0;
     int code = run.start([&] {
         screen::setup();
@@ -123,7 +123,7 @@ class HeldButtons : public ::testing::TestWithParam<Buttons> {};
 // While a button is held every wait returns 0 after a single poll.
 TEST_P(HeldButtons, EndEveryWaitAfterOnePoll) {
     const Buttons b = GetParam();
-    Run run;
+    Runner run;
     auto& steps = run.host.steps;
     steps.push_back(harness::idle());
     if (b.left) steps.push_back(harness::button(0, true));
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, HeldButtons, ::testing::ValuesIn(button_cases)
 
 // Without a driver nothing is drawn and only keys end a wait, whatever the host's mouse does.
 TEST(Mouse, WithoutADriverOnlyKeysEndAWait) {
-    Run run;
+    Runner run;
     run.options.mouse = false;
     auto& steps = run.host.steps;
     steps.push_back(harness::idle());

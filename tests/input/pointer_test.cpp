@@ -10,7 +10,7 @@
 
 namespace {
 
-using harness::Run;
+using harness::Runner;
 
 // The pointer as it must look: seven rows, hot spot top left.
 const char* const pointer_picture[7] = {
@@ -43,7 +43,7 @@ class PointerPlace : public ::testing::TestWithParam<Place> {};
 
 TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
     const Place place = GetParam();
-    Run run;
+    Runner run;
     run.keep_trace = false;
     pc::Picture before, drawn, erased;
     auto& steps = run.host.steps;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Places, PointerPlace, ::testing::ValuesIn(places),
 // One background only: a pointer drawn twice in the same place keeps its own picture as the
 // background, so erasing it leaves the pointer on the screen.
 TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
-    Run run;
+    Runner run;
     run.keep_trace = false;
     pc::Picture before, after;
     auto& steps = run.host.steps;
@@ -132,7 +132,7 @@ TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
 // The pointer follows the host's mouse: the driver's vertical coordinate is the virtual row,
 // and the pointer is drawn at the scroll offset of the scroll state the wait was given.
 TEST(Pointer, FollowsTheMouseDuringAWait) {
-    Run run;
+    Runner run;
     run.keep_trace = false;
     pc::Picture shown;
     auto& steps = run.host.steps;

@@ -91,7 +91,7 @@ struct Loaded {
 
 Loaded load(const std::vector<kit::Entry>& entries) {
     test_support::Magazine mag(kit::Config{}, entries);
-    harness::Run run;
+    harness::Runner run;
     run.keep_trace = false;
     run.options.directory = mag.path().string();
     Loaded out;

@@ -34,6 +34,18 @@ std::string difference(const pc::Picture& a, const pc::Picture& b) {
            std::to_string(first_y);
 }
 
+// The CRTC start address that the last writes of registers 0Ch and 0Dh in the lines set.
+int last_start_address(const std::vector<std::string>& lines) {
+    int high = -1, low = -1;
+    for (const auto& l : lines) {
+        if (l.size() != 12 || l.rfind("out 3D4 ", 0) != 0) continue;
+        unsigned v = std::stoul(l.substr(8), nullptr, 16);
+        if ((v & 0xFF) == 0x0C) high = int(v >> 8);
+        if ((v & 0xFF) == 0x0D) low = int(v >> 8);
+    }
+    return high < 0 || low < 0 ? -1 : high * 256 + low;
+}
+
 TEST(Contents, FirstScreen) {
     Session s;
     s.mouse(600, 320);  // the pointer in the bottom panel, away from the markers
@@ -57,7 +69,7 @@ TEST(Contents, FirstScreen) {
     EXPECT_EQ(reader::bars(p), (std::vector<BarPlace>{{0, 6}}));
     EXPECT_EQ(reader::page_count_blocks(p), 5);
     EXPECT_EQ(reader::position_blocks(p), 0);
-    EXPECT_EQ(reader::colour_at(p, 48, 276), reader::panel_colour);
+    EXPECT_EQ(reader::colour_at(p, 48, 276), reader::marker_ground_colour);
     // The pointer stands at the mouse.
     EXPECT_EQ(reader::colour_at(p, 600, 320), reader::pointer_colour);
     EXPECT_EQ(s.end_picture().width, 720);  // text mode after Esc
@@ -185,12 +197,17 @@ TEST(Contents, ComeBackFromAnArticleExactlyAsLeft) {
         Session s(false);
         for (auto [key, times] : c.setup) s.keys(key, times);
         s.shot("contents");
+        s.mark("contents");
         s.key(harness::enter);
         s.shot("article");
         s.key(harness::esc);
         s.shot("back");
+        s.mark("back");
         s.key(harness::esc);
         EXPECT_EQ(s.run(), 0);
+        // The same scroll state: the view stands at the same start address as before.
+        EXPECT_EQ(last_start_address(s.lines_between("start", "contents")),
+                  last_start_address(s.lines_between("start", "back")));
         const pc::Picture& article = s.pictures["article"];
         EXPECT_EQ(reader::article_page(article, 0).article, c.article);
         EXPECT_EQ(reader::article_page(article, 0).page, 0);
@@ -218,8 +235,8 @@ TEST(Contents, ArticleMarkersAreClearedAndTheContentsMarkersRestored) {
     EXPECT_EQ(reader::position_blocks(s.pictures["article"]), 2);
     EXPECT_EQ(reader::position_blocks(s.pictures["back"]), 3);
     EXPECT_EQ(reader::page_count_blocks(s.pictures["back"]), 5);
-    // Cleared blocks are colour 4 beyond the drawn ones.
-    EXPECT_EQ(reader::colour_at(s.pictures["back"], 48 + 4 * 3, 276), 4);
+    // Blocks cleared beyond the drawn ones show colour 4, the colour of the panel behind them.
+    EXPECT_EQ(reader::colour_at(s.pictures["back"], 48 + 4 * 3, 279), reader::marker_ground_colour);
 }
 
 // Mouse positions: pixel x and scan line y of the host pointer; the program sees byte column

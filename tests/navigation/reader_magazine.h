@@ -23,6 +23,7 @@ namespace reader {
 constexpr int background_colour = 2;
 constexpr int logo_colour = 10;
 constexpr int panel_colour = 9;
+constexpr int marker_ground_colour = 4;  // the panel behind the marker rows: a cleared block's colour
 constexpr int section_colour[7] = {0, 8, 11, 12, 13, 14, 6};  // pictures 1..6
 constexpr int text_colour = 1;
 constexpr int bar_colour = 5;
@@ -104,6 +105,16 @@ inline kit::Bytes article_table_bytes() {
 
 inline kit::Bytes filled(size_t size, uint8_t colour) { return kit::Bytes(size, colour); }
 
+// The bottom panel: one colour, with the ground of the two marker rows in colour 4 (panel rows
+// 15..22 and 26..33, pixel columns 48..227: room for 45 blocks).
+inline kit::Bytes panel() {
+    kit::Bytes p = filled(64000, panel_colour);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 48; x < 228; ++x)
+            if ((y >= 15 && y <= 22) || (y >= 26 && y <= 33)) p[size_t(640 * y + x)] = marker_ground_colour;
+    return p;
+}
+
 inline kit::Bytes font() {
     kit::Bytes f(4096, 0);
     for (int g = 1; g < 256; ++g) {
@@ -144,7 +155,7 @@ inline std::vector<kit::Entry> entries(bool with_titles = true) {
         {"ega.pal", palette_file()},
         {"logo.raw", filled(17280, logo_colour)},
         {"szp.raw", filled(70720, background_colour)},
-        {"dol.raw", filled(64000, panel_colour)},
+        {"dol.raw", panel()},
         {"artspis.dat", article_table_bytes()},
     };
     kit::Bytes sections;

@@ -23,13 +23,20 @@ public:
     explicit Session(bool mouse = true) : magazine(std::make_unique<TestMagazine>()) {
         run_.options.mouse = mouse;
         run_.options.directory = magazine->path().string();
+        marks["start"] = 0;
         // The setup dialog asks first: decline it.
         harness::press_when_idle(steps(), harness::key_n);
     }
 
     std::vector<harness::Step>& steps() { return run_.host.steps; }
 
-    void key(pc::KeyCode k) { harness::press_when_idle(steps(), k); }
+    // Frames to stay at rest after every action, once the reader waits again.
+    int rest_frames = 0;
+
+    void key(pc::KeyCode k) {
+        harness::press_when_idle(steps(), k);
+        rest();
+    }
     void keys(pc::KeyCode k, int times) {
         for (int i = 0; i < times; ++i) key(k);
     }
@@ -47,12 +54,14 @@ public:
         steps().push_back(harness::mouse(x, y));
         steps().push_back(harness::wait(2));
         steps().push_back(harness::idle());
+        rest();
     }
     void click(int which = 0) {
         steps().push_back(harness::idle());
         harness::click(steps(), which);
         steps().push_back(harness::wait(1));
         steps().push_back(harness::idle());
+        rest();
     }
     void hold_button(int which, int frames) {
         steps().push_back(harness::idle());
@@ -73,6 +82,10 @@ public:
         steps().push_back(harness::call([this, name](pc::Machine&) { marks[name] = run_.mark(); }));
     }
 
+    void rest() {
+        if (rest_frames > 0) steps().push_back(harness::wait(rest_frames));
+    }
+
     int run() {
         // When the script is used up the host closes the machine, as a host does.
         steps().push_back(harness::idle());
@@ -85,14 +98,14 @@ public:
         return run_.lines_between(marks.at(from), to.empty() ? std::string::npos : marks.at(to));
     }
     const pc::Picture& end_picture() const { return run_.end_picture; }
-    harness::Run& raw() { return run_; }
+    harness::Runner& raw() { return run_; }
 
     std::unique_ptr<TestMagazine> magazine;
     std::map<std::string, pc::Picture> pictures;
     std::map<std::string, size_t> marks;
 
 private:
-    harness::Run run_;
+    harness::Runner run_;
 };
 
 }  // namespace reader
