@@ -1,6 +1,7 @@
 // The keyboard handler and the input wait, seen through the trace and the waits' results.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -158,6 +159,7 @@ struct KeyCase {
     std::vector<harness::Step> (*keys)();
     bool (*check)(const std::vector<uint8_t>& before_esc);
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<harness::Step> press_a() {
     std::vector<harness::Step> s;

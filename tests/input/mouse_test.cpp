@@ -1,6 +1,7 @@
 // Mouse polling: the driver calls, the coordinates, the buttons, and the wait they end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ struct Buttons {
     bool left, right;
     uint16_t click;
 };
+void PrintTo(const Buttons& c, std::ostream* os) { *os << c.name; }
 const Buttons button_cases[] = {
     {"left", true, false, 1},
     {"right", false, true, 2},

@@ -1,6 +1,7 @@
 // The software pointer on the split, scrolled screen, checked in the pictures the machine shows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "input/harness.h"
@@ -30,6 +31,7 @@ struct Place {
     const char* name;
     uint16_t column, row, scroll;
 };
+void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 
 // Scroll area at the three scroll offsets, bottom panel, across the split line (rows 345..349
 // above it, 350 and 351 below), and the lowest row the mouse range allows.

@@ -2,6 +2,7 @@
 // choosing by key and by mouse, the way back from an article, and the way out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ struct BarCase {
     BarPlace bar;
     int position_blocks;
 };
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 const BarCase bar_cases[] = {
     {"down_twice", {{harness::down, 2}}, 0, {0, 8}, 0},

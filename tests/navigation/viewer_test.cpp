@@ -2,6 +2,7 @@
 // by clicks on the edge columns, closing, a missing entry, and a visit after a visit.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct SizeCase {
     int last_left_page;   // after more Right presses than there are pages
     int last_right_article, last_right_page;  // what the last right-hand page shows (-1: nothing)
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase size_cases[] = {
     {"bytes_680", 8, 1, 0, -1, -1},
