@@ -1,0 +1,32 @@
+// Running program code on a machine inside the test process, with a host that hands every frame
+// to the test. The program is a plain function (a lambda without captures); it talks to the
+// test through globals.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/host_interface.h"
+
+namespace intro_test {
+
+class FrameHost : public pc::Host {
+public:
+    // Called at every frame boundary with the frame that has just been completed.
+    std::function<void(pc::Machine&)> on_frame;
+    std::string console_bytes;
+
+    void frame(pc::Machine& machine) override {
+        if (on_frame) on_frame(machine);
+    }
+    void console(const uint8_t* bytes, size_t count) override {
+        console_bytes.append(reinterpret_cast<const char*>(bytes), count);
+    }
+};
+
+inline int run_program(void (*program)(), FrameHost& host, pc::MachineOptions options = {}) {
+    pc::MachinePtr machine = pc::create_machine(options, host);
+    return pc::run(*machine, program);
+}
+
+}  // namespace intro_test
