@@ -144,7 +144,7 @@ TEST_F(LoadPackedPicture, NameWithoutDotGetsAdpAndDecodes) {
 TEST_F(LoadPackedPicture, NameWithDotIsLookedUpUnchanged) {
     ASSERT_EQ(load("title.x", {{"title.x.adp", {0x01}}, {"title.x", {0x02, 0x03}}}), 0);
     EXPECT_EQ(g_memory, expected_memory(0, {0x02, 0x03}));
-    ASSERT_EQ(load("pic.", {{"pic..adp", {0x01}}, {"pic.", {0x04}}}), 0);
+    ASSERT_EQ(load("pic.", {{"pic.adp", {0x01}}, {"pic.", {0x04}}}), 0);
     EXPECT_EQ(g_memory, expected_memory(0, {0x04}));
 }
 

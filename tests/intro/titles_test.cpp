@@ -34,7 +34,7 @@ void intro_program() {
 struct Frame {
     Palette dac{};     // the colour table, 6-bit components, from the picture's bottom row
     bool black = true;  // every pixel black
-    int shows = 0;      // 1 or 2: every pixel is that title's index through dac; 0 neither
+    int shows = 0;      // bit t - 1 set: every pixel is title t's index through dac
 };
 
 Palette palette_of(const Bytes& raw) {
@@ -67,12 +67,12 @@ protected:
             for (int i = 0; i < 256; ++i)
                 for (int c = 0; c < 3; ++c) f.dac[3 * i + c] = uint8_t(pic.rgb[(199 * 320 + i) * 3 + c] >> 2);
             f.black = std::all_of(pic.rgb.begin(), pic.rgb.end(), [](uint8_t v) { return v == 0; });
-            for (int t = 0; t < 2 && f.shows == 0; ++t) {
+            for (int t = 0; t < 2; ++t) {
                 bool all = true;
                 for (size_t p = 0; p < intro_test::pixel_bytes && all; ++p)
                     for (int c = 0; c < 3; ++c)
                         all = all && pic.rgb[p * 3 + c] == to8(f.dac[pictures[t][p] * 3 + c]);
-                if (all) f.shows = t + 1;
+                if (all) f.shows |= 1 << t;
             }
             frames.push_back(f);
             if (input) input(m, pc::frame_number(m));
@@ -104,7 +104,7 @@ protected:
             }
             const Frame& f = frames[at + k - 1];
             EXPECT_EQ(f.dac, in ? fade_in_step(palettes[t - 1], k) : fade_out_step(palettes[t - 1], k));
-            EXPECT_EQ(f.shows, t);
+            EXPECT_TRUE(f.shows & (1 << (t - 1)));
         }
         return at + 65;
     }

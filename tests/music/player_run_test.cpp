@@ -41,9 +41,25 @@ void read_trace(std::FILE* trace, MagazineRun& run) {
 
 // Declines the setup question, waits through the intro, lets the contents stand for
 // `contents_frames` frames once the program waits for input there, then presses Esc.
+// Every entry the reader asks for, so that no missing entry beeps into the sound: blank
+// stand-ins of the sizes the loaders read.
+std::vector<kit::Entry> stand_in_entries() {
+    std::vector<kit::Entry> entries;
+    entries.push_back({"logo.raw", kit::Bytes(640 * 27, 0)});
+    entries.push_back({"szp.raw", kit::Bytes(64640 + 6080, 0)});
+    entries.push_back({"dol.raw", kit::Bytes(640 * 100, 0)});
+    entries.push_back({"dzial.raw", kit::Bytes(6 * 16000, 0)});
+    entries.push_back({"mag.adp", {0xF9, 0x00, 0xFD, 0x01}});
+    entries.push_back({"vorx.adp", {0xF9, 0x00, 0xFD, 0x02}});
+    entries.push_back({"fnt.fnt", kit::Bytes(4096, 0)});
+    entries.push_back({"ega.pal", kit::Bytes(48, 20)});
+    entries.push_back({"artspis.dat", kit::Bytes(78, ' ')});
+    return entries;
+}
+
 // module: the bytes of "simply.mod", none when empty.
 MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bool player = true, int contents_frames = 140) {
-    test_support::Magazine mag(config, {{"artspis.dat", kit::Bytes(78, ' ')}});
+    test_support::Magazine mag(config, stand_in_entries());
     if (!module.empty()) kit::write_file_atomic(mag.path() / "simply.mod", module);
 
     MagazineRun run;

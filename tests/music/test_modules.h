@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,31 +48,39 @@ inline kit::Bytes noise_module() {
 // Output measurements on interleaved stereo int16 frames.
 
 // The rate at which a held signal takes new values, counted from the steps of the hold: the
-// number of runs of equal samples a second. Where the shortest run is two frames or more, a run
-// of twice that length or longer is a new sample that repeated the value before it, and counts
-// as as many samples as the mean single run fits into it.
+// runs of equal samples a second. The commonest run length is one hold; a run of one and a
+// half times that or longer is a new sample that repeated the value before it, and counts as as
+// many samples as the mean single run fits into it. The first run, cut by the window, is left out.
 inline double held_rate(const std::vector<int16_t>& stereo, int channel = 0) {
     std::vector<int> runs;
     int run = 1;
     size_t frames = stereo.size() / 2;
+    size_t counted_from = 0;
     for (size_t i = 1; i < frames; ++i) {
         if (stereo[2 * i + channel] != stereo[2 * (i - 1) + channel]) {
-            runs.push_back(run);
+            if (counted_from == 0) counted_from = i;
+            else runs.push_back(run);
             run = 1;
         } else {
             ++run;
         }
     }
     if (runs.size() < 3) return 0;
-    int shortest = *std::min_element(runs.begin(), runs.end());
+    std::map<int, int> histogram;
+    for (int r : runs) ++histogram[r];
+    int commonest = std::max_element(histogram.begin(), histogram.end(),
+                                     [](auto& a, auto& b) { return a.second < b.second; })->first;
     double single_sum = 0;
     int singles = 0;
     for (int r : runs)
-        if (r < 2 * shortest) single_sum += r, ++singles;
+        if (r < 1.5 * commonest) single_sum += r, ++singles;
     double mean_single = single_sum / singles;
-    double samples = 0;
-    for (int r : runs) samples += shortest >= 2 && r >= 2 * shortest ? std::round(r / mean_single) : 1;
-    return samples * 44100.0 / double(frames);
+    double samples = 0, length = 0;
+    for (int r : runs) {
+        samples += r < 1.5 * commonest ? 1 : std::round(r / mean_single);
+        length += r;
+    }
+    return samples * 44100.0 / length;
 }
 
 // Upward zero crossings per second of one channel.
