@@ -32,19 +32,20 @@ add_custom_command(
 
 file(GLOB sample_articles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sample/articles/*.txt)
 add_custom_command(
-  OUTPUT ${sample_src}/magazine.txt ${sample_src}/contents.txt
+  OUTPUT ${sample_src}/magazine.txt ${sample_src}/contents.txt ${sample_src}/tour.script
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${sample_src}/articles
   COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_src}/articles
   COMMAND ${CMAKE_COMMAND} -E copy ${sample_articles} ${sample_src}/articles/
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/sample/magazine.txt ${CMAKE_SOURCE_DIR}/sample/contents.txt
-          ${sample_src}/
+          ${CMAKE_SOURCE_DIR}/sample/tour.script ${sample_src}/
   DEPENDS ${sample_articles} ${CMAKE_SOURCE_DIR}/sample/magazine.txt ${CMAKE_SOURCE_DIR}/sample/contents.txt
+          ${CMAKE_SOURCE_DIR}/sample/tour.script
   COMMENT "Sample magazine: copying the texts")
 
 add_custom_command(
   OUTPUT ${sample_out}/vorx.AVD ${sample_out}/vorx.cfg ${sample_out}/simply.mod
   COMMAND vorxkit build ${sample_src} -o ${sample_out}
   DEPENDS vorxkit ${sample_src}/fnt.fnt ${sample_picture_files} ${sample_src}/simply.mod
-          ${sample_src}/magazine.txt ${sample_src}/contents.txt
+          ${sample_src}/magazine.txt ${sample_src}/contents.txt ${sample_src}/tour.script
   COMMENT "Sample magazine: building it with the kit into ${sample_out}")
 add_custom_target(sample ALL DEPENDS ${sample_out}/vorx.AVD)

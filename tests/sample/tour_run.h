@@ -1,0 +1,70 @@
+// The sample's tour run in this process, headless, as build/vorx --headless runs it: the
+// program on a machine, the script's steps at frame boundaries, no sound. Shots and records
+// are written relative to `working_directory`; with keep_pictures false, `shot` and `record`
+// steps are dropped (nothing is written).
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/script.h"
+#include "host/script_runner.h"
+#include "kit/kit_files.h"
+#include "platform/host_interface.h"
+#include "shell/shell.h"
+
+namespace sample_test {
+
+struct TourResult {
+    int exit_code = -1;
+    uint64_t frames = 0;
+    double virtual_seconds = 0;
+    double wall_seconds = 0;
+    std::string console;  // the DOS console's bytes
+};
+
+class TourHost : public pc::Host {
+public:
+    explicit TourHost(std::vector<host::Step> steps) : runner_(std::move(steps)) {}
+    void frame(pc::Machine& machine) override { runner_.frame(machine); }
+    void console(const uint8_t* bytes, size_t count) override { console_.append(reinterpret_cast<const char*>(bytes), count); }
+    std::string console_;
+
+private:
+    host::ScriptRunner runner_;
+};
+
+inline TourResult run_tour(const std::filesystem::path& magazine, const std::string& script,
+                           bool keep_pictures, const std::filesystem::path& working_directory = {}) {
+    host::ParsedScript parsed = host::parse_script(script);
+    if (parsed.error) throw std::runtime_error("tour script line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
+    std::vector<host::Step> steps;
+    for (host::Step& s : parsed.steps) {
+        bool picture = s.kind == host::Step::Kind::shot || s.kind == host::Step::Kind::record ||
+                       s.kind == host::Step::Kind::record_off;
+        if (picture && !keep_pictures) continue;
+        if (picture && !working_directory.empty() && s.kind != host::Step::Kind::record_off)
+            s.path = (working_directory / s.path).string();
+        steps.push_back(s);
+    }
+    TourHost tour_host(std::move(steps));
+    pc::MachineOptions options;
+    options.directory = std::filesystem::absolute(magazine).string();
+    options.sound = false;
+    auto start = std::chrono::steady_clock::now();
+    pc::MachinePtr machine = pc::create_machine(options, tour_host);
+    TourResult r;
+    r.exit_code = pc::run(*machine, vorx::program_main);
+    r.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.frames = pc::frame_number(*machine);
+    r.virtual_seconds = double(pc::virtual_dots(*machine)) / double(pc::dot_clock_hz);
+    r.console = tour_host.console_;
+    return r;
+}
+
+}  // namespace sample_test
