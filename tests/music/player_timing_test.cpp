@@ -1,0 +1,70 @@
+// The player's calls take effect at the moment of virtual time they are made, to the sample:
+// the music begins at the output frame of player_start and ends at that of player_stop, even
+// though the host takes the sound only once a frame.
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "intro/machine_run.h"
+#include "kit/kit_files.h"
+#include "music/music.h"
+#include "platform/machine_core.h"
+#include "shell/state.h"
+#include "support/magazine.h"
+#include "test_modules.h"
+
+namespace {
+
+void player_program() {
+    vorx::reset_state();
+    vorx::state().config = {7, 44000, 1, 7, 0x220, 0};
+    vorx::player_init();
+    for (int i = 0; i < 3; ++i) vorx::wait_vertical_retrace();
+    vorx::wait_scan_lines(100);  // somewhere inside a frame
+    vorx::player_start();
+    for (int i = 0; i < 10; ++i) vorx::wait_vertical_retrace();
+    vorx::wait_scan_lines(200);
+    vorx::player_stop();
+    for (int i = 0; i < 3; ++i) vorx::wait_vertical_retrace();
+    pc::exit_program(0);
+}
+
+TEST(PlayerTiming, MusicBeginsAndEndsAtTheCallsToTheSample) {
+    test_support::TempDir dir("vorx-music");
+    kit::write_file_atomic(dir / "SIMPLY.MOD", music_test::noise_module());  // found as DOS finds names
+
+    std::vector<int16_t> audio;
+    intro_test::FrameHost host;
+    host.on_frame = [&](pc::Machine& m) {
+        std::vector<int16_t> chunk;
+        pc::take_audio(m, chunk);
+        audio.insert(audio.end(), chunk.begin(), chunk.end());
+    };
+    pc::MachineOptions options;
+    options.directory = dir.path().string();
+    pc::MachinePtr machine = pc::create_machine(options, host);
+    ASSERT_EQ(pc::run(*machine, player_program), 0);
+    std::vector<int16_t> rest;
+    pc::take_audio(*machine, rest);
+    audio.insert(audio.end(), rest.begin(), rest.end());
+
+    const auto& calls = machine->player.calls;
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].name, "simply.mod");
+    auto frame_at = [](uint64_t dots) { return dots * pc::audio_rate_hz / pc::dot_clock_hz; };
+    uint64_t start = frame_at(calls[1].time), stop = frame_at(calls[2].time);
+    uint64_t frame_begin = frame_at(calls[1].time / pc::dots_per_frame * pc::dots_per_frame);
+    ASSERT_GT(start, frame_begin + 100) << "the start should fall well inside a frame's sound";
+
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < audio.size() / 2; ++i)
+        if (audio[2 * i] != 0 || audio[2 * i + 1] != 0) {
+            if (first == 0) first = i;
+            last = i;
+        }
+    EXPECT_GE(first, start);
+    EXPECT_LE(first, start + 2);
+    EXPECT_LT(last, stop);
+    EXPECT_GE(last + 3, stop);
+}
+
+}  // namespace
