@@ -53,6 +53,14 @@ void read_some(vorx::ArchiveHandle& h, uint16_t count_seed) {
 }
 
 void program() {
+    // The archive is read in the graphics modes too. In mode 13h with the screen switched off
+    // (sequencer clocking mode, bit 5) the machine's frames are the cheapest to make, and the
+    // beeps of the reports let many frames pass.
+    pc::Registers mode;
+    mode.ax = 0x0013;
+    pc::interrupt(0x10, mode);
+    pc::out8(0x3C4, 0x01);
+    pc::out8(0x3C5, uint8_t(pc::in8(0x3C5) | 0x20));
     const char* fixed = "fnt.fnt";
     int lookups = input_size > 0 && (input[input_size - 1] & 1) ? 2 : 1;
     std::string first;
