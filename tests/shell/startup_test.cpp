@@ -122,22 +122,34 @@ TEST(Startup, TakesTheKeyboardForTheMagazineAndGivesItBackBeforeTextMode) {
     FullRun r = run_reader(mag.path(), decline_then_esc());
     ASSERT_EQ(r.exit_code, 0);
     const auto& t = r.trace;
-    // The setup answer is read through the BIOS (int 16h) before the handler is installed; the
-    // handler's installation and removal mask IRQ1 at the interrupt controller (port 21h).
+    // The setup answer is read through the BIOS (int 16h), before the handler is installed:
+    // its key's interrupts go to the BIOS's handler, which the trace does not show reading port
+    // 60h. Installation and removal mask IRQ1 at the interrupt controller (port 21h).
     size_t bios_key = find_line(t, "int 16");
     size_t mouse = find_line(t, "int 33 AX=0000");
-    size_t first_mask = find_line(t, "out 21", mouse);
+    size_t installed = find_line(t, "out 21", mouse);
     ASSERT_NE(bios_key, std::string::npos);
-    ASSERT_NE(first_mask, std::string::npos);
+    ASSERT_NE(installed, std::string::npos);
     EXPECT_LT(bios_key, mouse);
     EXPECT_EQ(count_lines(t, "int 16"), 1u) << "no BIOS key read after the dialog";
+    size_t first_irq = find_line(t, "irq 1");
+    ASSERT_LT(first_irq, mouse);
+    EXPECT_EQ(find_line(t, "in 60"), find_line(t, "in 60", installed)) << "port 60h read before the handler";
+    // Esc reaches the program's own handler, which reads it from port 60h at once.
+    size_t esc = find_line(t, "irq 1", installed);
+    ASSERT_NE(esc, std::string::npos);
+    EXPECT_EQ(t.at(esc + 1), "in 60 01");
+    // The handler is removed after Esc and before text mode; text mode is the last mode set.
     size_t text_mode = find_last(t, "int 10 AX=0003");
-    size_t last_mask = find_last(t, "out 21");
-    size_t esc = find_line(t, "irq 1", first_mask);
-    EXPECT_LT(first_mask, esc);
-    EXPECT_LT(esc, last_mask);
-    EXPECT_LT(last_mask, text_mode);
+    size_t removed = find_last(t, "out 21");
+    EXPECT_LT(esc, removed);
+    EXPECT_LT(removed, text_mode);
     EXPECT_EQ(text_mode, find_last(t, "int 10")) << "text mode is the last mode set";
+    // A key interrupt after the removal (Esc let go) goes to the BIOS's handler again.
+    size_t late = find_line(t, "irq 1", removed);
+    if (late != std::string::npos) {
+        EXPECT_EQ(find_line(t, "in 60", late), std::string::npos);
+    }
 }
 
 TEST(Startup, FatalStopsOfTheConfigurationFile) {
