@@ -116,6 +116,14 @@ TEST_P(BarMoves, PutTheBarAndTheViewWhereTheyBelong) {
     EXPECT_EQ(reader::position_blocks(p), c.position_blocks);
     EXPECT_EQ(reader::page_count_blocks(p), 5);
     EXPECT_EQ(reader::colour_at(p, 100, 10), reader::logo_colour);
+    // The section picture of each contents page in view (none on page 2).
+    static const int picture_of_page[7] = {1, 2, 0, 3, 5, 4, 6};
+    for (int side = 0; side < 2; ++side) {
+        int picture = picture_of_page[c.left_page + side];
+        EXPECT_EQ(reader::colour_at(p, 320 * side + 4, 30),
+                  picture ? reader::section_colour[picture] : reader::background_colour)
+            << "contents page " << c.left_page + side;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BarMoves, ::testing::ValuesIn(bar_cases),
