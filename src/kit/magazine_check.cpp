@@ -144,6 +144,11 @@ std::vector<Problem> check_magazine(const fs::path& folder) {
         } else if (data.size() != req.size) {
             out.push_back({label, n(data.size()) + " bytes, the reader reads " + n(req.size)});
         }
+        if (name == "fnt.fnt" && data.size() == req.size)
+            for (int g : {0, 32})
+                if (std::any_of(data.begin() + 16 * g, data.begin() + 16 * g + 12, [](uint8_t b) { return b != 0; }))
+                    out.push_back({label, g == 0 ? "glyph 0 is not empty: the reader draws it wherever a page holds no text"
+                                                 : "glyph 32 (space) is not empty"});
         if (name == "ega.pal" && data.size() == req.size)
             for (size_t i = 0; i < data.size(); ++i)
                 if (data[i] > 63) {

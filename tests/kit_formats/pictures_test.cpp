@@ -4,6 +4,7 @@
 #include <random>
 
 #include "kit/pictures.h"
+#include "support/magazine.h"
 
 namespace {
 
@@ -235,6 +236,36 @@ TEST(Packed, PicturesThatDoNotDecodeTo64768AreRefused) {
     Bytes cut = kit::pack(Bytes(64768, 1));
     cut.pop_back();
     EXPECT_THROW(kit::entry_to_title(cut), kit::KitError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Palette, SourcesAsListsAndPictures) {
+    test_support::TempDir dir("vorx-palette");
+    std::string list = "; sixteen colours\n";
+    for (int i = 0; i < 15; ++i) list += std::to_string(i) + " " + std::to_string(2 * i) + " 63\n";
+    test_support::write_bytes(dir / "short.txt", test_support::bytes_of(list));
+    EXPECT_THROW(kit::read_palette_source(dir / "short.txt"), kit::KitError);  // 15 colours
+    test_support::write_bytes(dir / "list.txt", test_support::bytes_of(list + "  #FF8000\n"));
+    kit::Palette16 p = kit::read_palette_source(dir / "list.txt");
+    EXPECT_EQ(p[14], (Rgb{14, 28, 63}));
+    EXPECT_EQ(p[15], (Rgb{63, 32, 0}));
+    test_support::write_bytes(dir / "bad.txt", test_support::bytes_of(list + "64 0 0\n"));
+    try {
+        kit::read_palette_source(dir / "bad.txt");
+        ADD_FAILURE();
+    } catch (const kit::KitError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 17: intensities run from 0 to 63"), std::string::npos) << e.what();
+    }
+    // A picture of 16 swatches, as the kit writes one, gives the palette back.
+    Image swatches = kit::palette_to_picture(p);
+    test_support::write_bytes(dir / "p.png", kit::encode_png_indexed(swatches.width, swatches.height, swatches.indices, swatches.palette));
+    EXPECT_EQ(kit::read_palette_source(dir / "p.png"), p);
+    // The 48-byte entry itself.
+    test_support::write_bytes(dir / "ega.pal", kit::palette_entry(p));
+    EXPECT_EQ(kit::read_palette_source(dir / "ega.pal"), p);
 }
 
 }  // namespace

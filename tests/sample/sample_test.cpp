@@ -113,6 +113,8 @@ const Break breaks[] = {
      "SZP.RAW", "64640 bytes: the page background needs 70720"},
     {"font too long", [](const fs::path&, auto& e) { entry_named(e, "FNT.FNT").data.resize(4097); }, "FNT.FNT",
      "4097 bytes"},
+    {"font glyph 0 drawn", [](const fs::path&, auto& e) { entry_named(e, "FNT.FNT").data[5] = 0x18; }, "FNT.FNT",
+     "glyph 0 is not empty"},
     {"palette over 63", [](const fs::path&, auto& e) { entry_named(e, "EGA.PAL").data[20] = 64; }, "EGA.PAL",
      "colour 6 holds intensity 64"},
     {"title one byte short",
