@@ -40,7 +40,7 @@ void clean_up(Machine& m) {
     write_vector(m, 0x09, bios_keyboard_entry);
     m.pic.mask = uint8_t((m.pic.mask & ~0x02) | (pic_power_on_mask & 0x02));
     m.pic.in_service = 0;
-    player_shutdown(m.player);
+    player_shutdown(m.player, m.clock.now);
     dos_close_all(m);
     if (m.vga.mode != VideoMode::text) bios_set_mode(m, 0x03);
     // One more frame, so that the picture hosts take afterwards is the clean screen.

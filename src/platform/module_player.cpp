@@ -91,10 +91,12 @@ void player_render(ModulePlayer& p, int16_t* stereo, size_t frames) {
     }
 }
 
-void player_shutdown(ModulePlayer& p) {
+void player_shutdown(ModulePlayer& p, uint64_t now) {
+    if (!p.playing) return;  // the program stopped it; its stop is queued at its own moment
     p.playing = false;
-    p.events.clear();
-    p.sound.stop();
+    ModulePlayerEvent e;
+    e.frame = output_frame(now);
+    p.events.push_back(e);
 }
 
 }  // namespace pc

@@ -1,7 +1,9 @@
 // The resident module player behind int 66h: AH = 0 takes the 12-byte configuration record at
 // DS:SI, AH = 1 starts the module whose file name begins at DS:DX, AH = 2 stops it. It plays in
 // the background, as the configured device would sound (module_player_sound.h); the machine
-// asks it for its sound in step with virtual time (player_render).
+// asks it for its sound in step with virtual time (player_render). Of the record it uses the
+// device code and the rate value; the port, IRQ and DMA channel name where a real card would
+// sit and change nothing in what is heard.
 //
 // The calls take effect at the moment of virtual time they are made: each is queued with the
 // index of the output frame it falls on, and player_render applies it when its output reaches
@@ -56,8 +58,8 @@ void player_interrupt(Machine& machine, Registers& regs);
 // The next `frames` stereo frames (44,100 Hz, interleaved int16) of what the player sounds:
 // writes 2 * frames samples.
 void player_render(ModulePlayer& player, int16_t* stereo, size_t frames);
-// The machine stops the player on every way out of the program: at once, with whatever calls
-// the output has not reached yet.
-void player_shutdown(ModulePlayer& player);
+// The machine stops the player on every way out of the program, at that moment (virtual time
+// in dots): the sound up to it is still what the calls before asked for.
+void player_shutdown(ModulePlayer& player, uint64_t now);
 
 }  // namespace pc

@@ -67,4 +67,47 @@ TEST(PlayerTiming, MusicBeginsAndEndsAtTheCallsToTheSample) {
     EXPECT_GE(last + 3, stop);
 }
 
+// A program that ends while the music plays: the machine stops the player as it cleans up, at
+// that moment, and not before the sound up to it has been taken.
+uint64_t g_end_dots;
+
+void ending_program() {
+    vorx::reset_state();
+    vorx::state().config = {7, 44000, 1, 7, 0x220, 0};
+    vorx::player_init();
+    vorx::player_start();
+    for (int i = 0; i < 5; ++i) vorx::wait_vertical_retrace();
+    vorx::wait_scan_lines(150);
+    g_end_dots = pc::virtual_dots(pc::current_machine());
+    pc::exit_program(0);  // without player_stop
+}
+
+TEST(PlayerTiming, ProgramEndStopsTheMusicAtItsMoment) {
+    test_support::TempDir dir("vorx-music");
+    kit::write_file_atomic(dir / "simply.mod", music_test::noise_module());
+    std::vector<int16_t> audio;
+    intro_test::FrameHost host;
+    host.on_frame = [&](pc::Machine& m) {
+        std::vector<int16_t> chunk;
+        pc::take_audio(m, chunk);
+        audio.insert(audio.end(), chunk.begin(), chunk.end());
+    };
+    pc::MachineOptions options;
+    options.directory = dir.path().string();
+    pc::MachinePtr machine = pc::create_machine(options, host);
+    ASSERT_EQ(pc::run(*machine, ending_program), 0);
+    std::vector<int16_t> rest;
+    pc::take_audio(*machine, rest);
+    audio.insert(audio.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(machine->player.playing);
+
+    size_t last = 0;
+    for (size_t i = 0; i < audio.size() / 2; ++i)
+        if (audio[2 * i] != 0 || audio[2 * i + 1] != 0) last = i;
+    size_t end = size_t(g_end_dots * pc::audio_rate_hz / pc::dot_clock_hz);
+    EXPECT_GE(last + 3, end);
+    EXPECT_LE(last, end + 50);
+    EXPECT_GT(audio.size() / 2, last + 200) << "silence after the end";
+}
+
 }  // namespace
