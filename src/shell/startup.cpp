@@ -1,4 +1,9 @@
 // The program's spine: start-up in its fixed order, the contents loop, shutdown.
+//
+// No step tests the outcome of a load from the archive: a missing archive or entry has been
+// reported by the archive reader (message and beeps), and start-up carries on with the next step,
+// showing whatever the unfilled buffers hold. Only the configuration file, the dialog's lines and
+// the heap stop the program (run-time errors, see config.cpp and the loaders).
 #include <new>
 
 #include "display/display.h"
