@@ -2,6 +2,8 @@
 // show the magazine as a reader sees it, the articles' words among them, glyph for glyph.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "kit/article_text.h"
 #include "kit/contents_table.h"
 #include "kit/png_image.h"
@@ -20,10 +22,10 @@ struct Tour {
     test_support::TempDir magazine{"vorx-tour-mag"};
 };
 
-// One run for all the tests of this file.
+// One run for all the tests of this file (its folders removed when the tests end).
 Tour& tour() {
-    static Tour* t = [] {
-        auto* t = new Tour;
+    static std::unique_ptr<Tour> t = [] {
+        auto t = std::make_unique<Tour>();
         for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, t->magazine / f);
         kit::Bytes script = kit::read_file(build_dir() / "sample-src/tour.script");
         t->result = run_tour(t->magazine.path(), std::string(script.begin(), script.end()), true, t->shots.path());
