@@ -170,6 +170,8 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
     }
     if (bytes.size() == palette_entry_size && std::none_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b > 63; }))
         return parse_palette_entry(bytes);
+    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x20 && b != '\n' && b != '\r' && b != '\t'; }))
+        throw KitError(name + ": not a palette: a 48-byte palette entry, a PNG or a text list of 16 colours");
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     size_t count = 0;

@@ -81,11 +81,11 @@ int pictures_command(const Args& args) {
     }
     if (to_png) {
         Bytes entry = read_file(sources[0]);
+        Palette16 pal{};
+        if (kind != PictureKind::title) pal = palette();
         Image im;
         try {
-            im = kind == PictureKind::title ? entry_to_title(entry) : entry_to_picture(kind, entry, palette());
-        } catch (const UsageError&) {
-            throw;
+            im = kind == PictureKind::title ? entry_to_title(entry) : entry_to_picture(kind, entry, pal);
         } catch (const KitError& e) {
             throw KitError(sources[0] + ": " + e.what());
         }
