@@ -277,12 +277,29 @@ TEST(ArchiveRead, ADirectoryThatDoesNotFitTheFileStaysInsideIt) {
     EXPECT_EQ(o.console, missing_entry);
 }
 
-TEST(ArchiveNames, UpcaseNameAndTheArchiveNameOfALongBase) {
+TEST(ArchiveNames, UpcaseName) {
     TempDir dir;
     run_in(dir, [] {
         auto up = vorx::upcase_name(pascal("fnt.fnt_9z"));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(up.chars), up.length), "FNT.FNT_9Z");
         EXPECT_EQ(vorx::upcase_name(pascal("")).length, 0);
+    });
+}
+
+TEST(ArchiveNames, TheArchiveNameKeepsTwelveCharacters) {
+    // DOS cuts "magazine1.AVD" to MAGAZINE.AVD for open_entry; the handle's name, cut to 12
+    // characters, is MAGAZINE1.AV, which DOS cuts to MAGAZINE.AV: the reads come from there.
+    TempDir dir;
+    test_support::write_bytes(dir / "MAGAZINE.AVD", kit::build_archive({{"x", bytes_of("from AVD")}}));
+    test_support::write_bytes(dir / "MAGAZINE.AV", kit::build_archive({{"x", bytes_of("from AV!")}}));
+    run_in(dir, [] {
+        ArchiveHandle h{};
+        ASSERT_EQ(vorx::open_entry(h, pascal("x"), pascal("magazine1")), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.archive_name.chars), h.archive_name.length),
+                  "MAGAZINE1.AV");
+        uint8_t* dest = state().page_text;
+        EXPECT_EQ(vorx::read_entry(h, dest, 8), 8);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(dest), 8), "from AV!");
     });
 }
 
