@@ -48,6 +48,7 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
     std::vector<std::string> lines;
     size_t number = 0;
     size_t pos = 0;
+    bool page_broken = false;  // the previous source line was a page break
     while (pos <= utf8.size()) {
         size_t end = utf8.find('\n', pos);
         if (end == std::string::npos) end = utf8.size();
@@ -61,9 +62,15 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
         } catch (const KitError& e) {
             throw KitError(where + e.what());
         }
+        const bool after_break = page_broken;
+        page_broken = false;
         if (is_page_break(line)) {
             size_t on_page = lines.size() % article_page_lines;
             if (on_page != 0) lines.resize(lines.size() + (article_page_lines - on_page));
+            page_broken = true;
+        } else if (line.empty() && !lines.empty() && lines.size() % article_page_lines == 0 && !after_break) {
+            // An empty line that the text's flow brings to the top of a page is left out, as a
+            // typesetter would; after a page break it stays.
         } else {
             std::string bytes;
             for (char32_t c : line) {

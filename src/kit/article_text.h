@@ -5,8 +5,9 @@
 // 38 characters (a word longer than a line is cut); an empty source line is an empty line.
 // Leading spaces are kept (indentation); a tab counts as four spaces. A source line that holds
 // nothing but a form feed, or the two characters \f, ends the page: the rest of it is filled
-// with empty lines (at the top of a page it does nothing). Empty lines and page breaks at the
-// end of the text are dropped.
+// with empty lines (at the top of a page it does nothing). An empty line that the flow of the
+// text brings to the top of a page is dropped (not one that follows a page break). Empty lines
+// and page breaks at the end of the text are dropped.
 #pragma once
 
 #include <string>

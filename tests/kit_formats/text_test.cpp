@@ -82,6 +82,14 @@ TEST(Article, PageBreakFillsThePage) {
     std::string full;
     for (int i = 0; i < 17; ++i) full += "x\n";
     EXPECT_EQ(kit::wrap_article(full + "\f\ny").size(), 18u);
+    // An empty line the flow brings to the top of a page is dropped; one after a break stays.
+    std::vector<std::string> expected(17, "x");
+    expected.push_back("y");
+    EXPECT_EQ(kit::wrap_article(full + "\ny"), expected);
+    std::vector<std::string> after = kit::wrap_article("x\n\\f\n\ny");
+    ASSERT_EQ(after.size(), 19u);
+    EXPECT_EQ(after[17], "");
+    EXPECT_EQ(after[18], "y");
 }
 
 TEST(Article, TextEndingOnAPageEndOffersNoEmptyPage) {
