@@ -10,7 +10,8 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-ScriptRunner::ScriptRunner(std::vector<Step> steps) : steps_(std::move(steps)) {
+ScriptRunner::ScriptRunner(std::vector<Step> steps, uint64_t idle_limit)
+    : steps_(std::move(steps)), idle_limit_(idle_limit) {
     // The end of the script: run on until the program waits for input, then close as `quit` does.
     Step idle;
     idle.kind = Step::Kind::idle;
@@ -47,7 +48,9 @@ bool ScriptRunner::idle_reached(pc::Machine& machine) {
 
 void ScriptRunner::frame(pc::Machine& machine) {
     ++frames_;
-    if (closed_) return;
+    // The machine shows one more frame after the program has ended: the rest of the script is
+    // skipped, nothing more is recorded.
+    if (closed_ || pc::program_ended(machine)) return;
 
     if (record_dir_) {
         char name[32];
@@ -62,10 +65,10 @@ void ScriptRunner::frame(pc::Machine& machine) {
     if (frames_ < resume_at_) return;
     if (idling_) {
         if (!idle_reached(machine)) {
-            if (frames_ - idle_since_ >= idle_frame_limit)
+            if (frames_ - idle_since_ >= idle_limit_)
                 fail_step(machine, steps_[next_ - 1],
-                          "idle: the program did not wait for input within " +
-                              std::to_string(idle_frame_limit) + " frames");
+                          "idle: the program did not wait for input within " + std::to_string(idle_limit_) +
+                              " frames");
             return;
         }
         idling_ = false;

@@ -28,7 +28,7 @@ constexpr uint64_t idle_frame_limit = 100'000;
 
 class ScriptRunner {
 public:
-    explicit ScriptRunner(std::vector<Step> steps);
+    explicit ScriptRunner(std::vector<Step> steps, uint64_t idle_limit = idle_frame_limit);
 
     // Call at every frame boundary.
     void frame(pc::Machine& machine);
@@ -42,6 +42,7 @@ private:
     void close(pc::Machine& machine, int exit_code);
 
     std::vector<Step> steps_;
+    uint64_t idle_limit_;
     size_t next_ = 0;
     uint64_t frames_ = 0;     // frame boundaries seen
     uint64_t resume_at_ = 0;  // no step runs before this boundary

@@ -82,7 +82,8 @@ bool WindowHost::open(std::string& error) {
 }
 
 void WindowHost::frame(pc::Machine& machine) {
-    if (closing_) return;  // the machine is closing: no input, no waiting
+    // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
+    if (closing_ || pc::program_ended(machine)) return;
     queue_sound(take_sound(machine));
 
     SDL_Event event;

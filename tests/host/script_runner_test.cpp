@@ -1,0 +1,177 @@
+// The script runner on a real machine, with small programs of its own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/script_runner.h"
+#include "kit/png_image.h"
+#include "platform/machine.h"
+#include "support/magazine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptHost : public pc::Host {
+public:
+    ScriptHost(const std::string& script, uint64_t idle_limit) : runner_(parse(script), idle_limit) {}
+    void frame(pc::Machine& machine) override { runner_.frame(machine); }
+    void console(const uint8_t* bytes, size_t count) override { out.append(reinterpret_cast<const char*>(bytes), count); }
+    std::string out;
+
+private:
+    static std::vector<host::Step> parse(const std::string& script) {
+        host::ParsedScript parsed = host::parse_script(script);
+        EXPECT_FALSE(parsed.error) << parsed.error->message;
+        return parsed.steps;
+    }
+    host::ScriptRunner runner_;
+};
+
+struct Outcome {
+    int exit_code;
+    uint64_t frames;
+    std::string out;
+    std::string trace;
+};
+
+constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
+
+Outcome run(const std::string& script, void (*program)(), bool trace = false) {
+    test_support::TempDir dir;
+    ScriptHost host(script, idle_limit);
+    pc::MachineOptions options;
+    options.directory = dir.path().string();
+    options.sound = false;
+    std::FILE* trace_file = trace ? std::fopen((dir / "trace").c_str(), "w") : nullptr;
+    options.trace = trace_file;
+    auto machine = pc::create_machine(options, host);
+    Outcome r;
+    r.exit_code = pc::run(*machine, program);
+    r.frames = pc::frame_number(*machine);
+    r.out = host.out;
+    if (trace_file) {
+        std::fclose(trace_file);
+        kit::Bytes b = test_support::read_bytes(dir / "trace");
+        r.trace.assign(b.begin(), b.end());
+    }
+    return r;
+}
+
+// Echoes every key's character from the BIOS to the console, for ever.
+void echo_keys() {
+    for (;;) {
+        pc::Registers key;
+        pc::interrupt(0x16, key);  // AH = 0: wait for a key
+        pc::Registers out;
+        out.ax = 0x0200;
+        out.dx = key.al();
+        pc::interrupt(0x21, out);
+    }
+}
+
+// Takes the keyboard's bytes with a handler of its own, and polls the mouse (waiting for input).
+std::vector<uint8_t> scan_codes;
+void take_scan_code() {
+    scan_codes.push_back(pc::in8(0x60));
+    pc::out8(0x20, 0x20);
+}
+void collect_scan_codes() {
+    scan_codes.clear();
+    pc::FarPtr handler = pc::far_procedure(&take_scan_code);
+    pc::disable_interrupts();
+    pc::poke16(0, 0x24, handler.offset);
+    pc::poke16(0, 0x26, handler.segment);
+    pc::enable_interrupts();
+    for (;;) {
+        pc::Registers mouse;
+        mouse.ax = 0x0003;
+        pc::interrupt(0x33, mouse);
+    }
+}
+
+// Waits for vertical retraces for ever: busy, never waiting for input.
+void spin() {
+    for (;;) {
+        while (!(pc::in8(0x3DA) & 0x08)) {
+        }
+        while (pc::in8(0x3DA) & 0x08) {
+        }
+    }
+}
+
+TEST(ScriptRunner, TypeReachesTheBiosWithShift) {
+    Outcome r = run("type Hi, World! 0)\n", &echo_keys);
+    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.out, "Hi, World! 0)");
+}
+
+TEST(ScriptRunner, ArrowsComeWithTheirPrefixAndKeypadArrowsWithout) {
+    Outcome r = run("press up\npress kp8\n", &collect_scan_codes);
+    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(scan_codes, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8, 0x48, 0xC8}));
+}
+
+TEST(ScriptRunner, PressReleasesOneFrameLater) {
+    Outcome r = run("wait 5\npress a\nwait 3\n", &echo_keys, true);
+    // The make code's interrupt follows one frame boundary, the break code's the next one.
+    std::vector<std::string> lines;
+    std::istringstream in(r.trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("frame ", 0) == 0 || line == "irq 1") lines.push_back(line);
+    std::vector<std::string> irq_after;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i] == "irq 1" && lines[i - 1] != "irq 1") irq_after.push_back(lines[i - 1]);
+    ASSERT_EQ(irq_after.size(), 2u) << r.trace;
+    uint64_t down = std::stoull(irq_after[0].substr(6)), up = std::stoull(irq_after[1].substr(6));
+    EXPECT_EQ(up, down + 1);
+    EXPECT_EQ(r.out, "a");
+}
+
+TEST(ScriptRunner, WaitRunsItsFramesAndTheEndClosesTheMachine) {
+    Outcome a = run("wait 100\n", &echo_keys);
+    Outcome b = run("wait 400\n", &echo_keys);
+    EXPECT_EQ(a.exit_code, host::exit_host_closed);
+    EXPECT_EQ(b.exit_code, host::exit_host_closed);
+    EXPECT_EQ(b.frames - a.frames, 300u);
+}
+
+TEST(ScriptRunner, QuitSkipsTheRest) {
+    Outcome r = run("type a\nquit\ntype b\n", &echo_keys);
+    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.out, "a");
+}
+
+TEST(ScriptRunner, IdleThatNeverComesFailsWith125) {
+    Outcome r = run("wait 1\nidle\nshot never.png\n", &spin);
+    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_GE(r.frames, idle_limit);
+    EXPECT_LT(r.frames, idle_limit + 10);
+    EXPECT_FALSE(fs::exists("never.png"));
+}
+
+TEST(ScriptRunner, RecordWritesEveryFrameUntilOff) {
+    test_support::TempDir out;
+    auto frames = out / "frames";
+    Outcome r = run("wait 2\nrecord " + frames.string() + "\nwait 3\nrecord off\nwait 5\n", &echo_keys);
+    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"000000.png", "000001.png", "000002.png"}));
+    kit::Image first = kit::read_png(frames / "000000.png");
+    EXPECT_EQ(first.width, 720);
+    EXPECT_EQ(first.height, 400);
+}
+
+TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
+    test_support::TempDir out;
+    Outcome r = run("type a\nshot " + (out / "missing" / "a.png").string() + "\ntype b\n", &echo_keys);
+    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_EQ(r.out, "a");
+}
+
+}  // namespace
