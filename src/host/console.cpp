@@ -13,7 +13,14 @@ void ConsoleOutput::write(const uint8_t* bytes, size_t count) {
         std::fflush(out_);  // a terminal shows the dialog's lines as they come
     } else {
         std::fwrite(bytes, 1, count, out_);
+        pending_ = true;
     }
+}
+
+void ConsoleOutput::flush() {
+    if (!pending_) return;
+    std::fflush(out_);
+    pending_ = false;
 }
 
 }  // namespace host

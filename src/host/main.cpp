@@ -1,2 +1,21 @@
-// Placeholder entry until the hosts land.
-int main() { return 0; }
+// The reader: `vorx [options]`, see host/options.cpp for the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/reader.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+    host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", parsed.error.c_str());
+        return host::exit_usage;
+    }
+    if (parsed.options.help) {
+        std::fputs(host::usage_text, stdout);
+        return 0;
+    }
+    return host::run_reader(parsed.options, &vorx::program_main);
+}

@@ -29,6 +29,7 @@ public:
     virtual void finish(pc::Machine& machine) { take_sound(machine); }
 
 protected:
+    void flush_console() { console_.flush(); }
     // The sound made since the last call, also written to the WAV file when there is one.
     const std::vector<int16_t>& take_sound(pc::Machine& machine);
     std::optional<ScriptRunner>& script() { return script_; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -46,6 +47,19 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open(std::string& error) {
+    const char* no_display =
+        "no display (set DISPLAY or WAYLAND_DISPLAY); to run without a window: --headless --script FILE";
+    // Without a display SDL falls back on drivers that show nothing (and its Wayland probe
+    // complains on standard error): only asked for by name do they count as a display.
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    bool driver_asked = set("SDL_VIDEODRIVER");
+    if (!driver_asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = no_display;
+        return false;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display (") + SDL_GetError() +
@@ -53,6 +67,11 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     video_ready_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_asked && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = no_display;
+        return false;
+    }
     fullscreen_ = options_.fullscreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow("vorx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * options_.scale,
@@ -85,6 +104,7 @@ void WindowHost::frame(pc::Machine& machine) {
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
     if (closing_ || pc::program_ended(machine)) return;
     queue_sound(take_sound(machine));
+    flush_console();
 
     SDL_Event event;
     while (!closing_ && SDL_PollEvent(&event)) handle_event(machine, event);

@@ -1,0 +1,217 @@
+// The window host under a virtual X display (Xvfb): the window shows what the headless host
+// pictures for the same script, keys typed into it with xdotool reach the program, and without a
+// display the host says so.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "kit/png_image.h"
+#include "support/magazine.h"
+#include "support/run_vorx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+// A child process with extra environment and its standard output on a pipe.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+          const fs::path& working_directory = {}, const fs::path& stderr_file = "/dev/null") {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+            for (const auto& [name, value] : env) {
+                if (value)
+                    setenv(name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv(name.c_str());
+            }
+            int null = open("/dev/null", O_RDONLY);
+            int err = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(null, 0);
+            dup2(out[1], 1);
+            dup2(err, 2);
+            close(out[0]);
+            close(out[1]);
+            if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+
+    // Reads standard output until it holds text; false when the output ends first.
+    bool read_until(const std::string& text) {
+        char buffer[4096];
+        while (output.find(text) == std::string::npos) {
+            ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            output.append(buffer, size_t(n));
+        }
+        return true;
+    }
+    bool running() {
+        if (exited_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = status;
+        }
+        return !exited_;
+    }
+    int stop(int signal) {
+        if (running()) {
+            kill(pid_, signal);
+            waitpid(pid_, &status_, 0);
+            exited_ = true;
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+    int wait() {
+        if (!exited_) {
+            waitpid(pid_, &status_, 0);
+            exited_ = true;
+        }
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    }
+    int output_fd() const { return out_; }
+
+    std::string output;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// A virtual X server on a display number it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay() : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {}) {
+        if (!server_.read_until("\n")) throw std::runtime_error("Xvfb did not start");
+        name_ = ":" + server_.output.substr(0, server_.output.find('\n'));
+    }
+    ~VirtualDisplay() { server_.stop(SIGTERM); }
+    const std::string& name() const { return name_; }
+
+private:
+    Child server_;
+    std::string name_;
+};
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+void wait_for_file(const fs::path& file, Child& child) {
+    while (!fs::exists(file)) {
+        ASSERT_TRUE(child.running()) << "vorx ended before writing " << file;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The window's picture area (the whole 1280x960 window at the default scale) sampled at the
+// centre of every pixel of a picture of the given size.
+std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int height) {
+    std::vector<kit::Rgb> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.push_back(window.at(int((x + 0.5) * window.width / width), int((y + 0.5) * window.height / height)));
+    return out;
+}
+
+const std::string magazine_script = "idle\ntype t\nidle\n";
+
+TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
+    VirtualDisplay display;
+    std::string d = "DISPLAY=" + display.name();
+    TempDir mag;
+    test_support::write_config(mag.path());
+    TempDir work;
+
+    // The headless pictures: the dialog's device list, with the cursor on and 8 frames later off.
+    auto headless =
+        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
+    ASSERT_EQ(h1.width, 720);
+    ASSERT_EQ(h1.height, 400);
+    ASSERT_NE(h1.pixels, h2.pixels);  // the cursor blinks
+
+    // The same script in a window, which then stays open (the pointer kept off the window).
+    std::system(("DISPLAY=" + display.name() + " xdotool mousemove 0 0").c_str());
+    test_support::write_bytes(work / "window.script",
+                              test_support::bytes_of(magazine_script +
+                                                     "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
+               {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}}, work.path(), work / "stderr");
+    wait_for_file(work / "done.png", vorx);
+    EXPECT_EQ(kit::read_png(work / "w1.png").pixels, h1.pixels);
+    EXPECT_EQ(kit::read_png(work / "w2.png").pixels, h2.pixels);
+
+    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system((d + " import -window " + id + " " + (work / "window.png").string()).c_str()), 0);
+    kit::Image window = kit::read_png(work / "window.png");
+    ASSERT_EQ(window.width, 1280);
+    ASSERT_EQ(window.height, 960);
+    auto seen = scaled_back(window, 720, 400);
+    EXPECT_TRUE(seen == h1.pixels || seen == h2.pixels) << "the window differs from the headless picture";
+
+    // Keys from X: "0" chooses no music, and the dialog asks for the colours.
+    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key 0").c_str()), 0);
+    ASSERT_TRUE(vorx.read_until("9 - seledynowy\r\n")) << vorx.output;
+
+    // Closing the window (SDL turns SIGTERM into a quit event) closes the machine: 130.
+    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+}
+
+TEST(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {
+    TempDir mag;
+    test_support::write_config(mag.path());
+    TempDir work;
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string()},
+               {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+               work.path(), work / "stderr");
+    EXPECT_EQ(vorx.wait(), 3);
+    kit::Bytes err = test_support::read_bytes(work / "stderr");
+    std::string message(err.begin(), err.end());
+    EXPECT_EQ(message.rfind("vorx: no display", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_TRUE(vorx.output.empty());
+}
+
+}  // namespace
