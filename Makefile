@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libgtest-dev libbenchmark-dev libpng-dev \
             libsdl2-dev libxmp-dev xfonts-terminus-dos console-data clang libclang-rt-14-dev \
-            dosbox nasm xvfb xdotool
+            dosbox nasm xvfb xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: setup build build-asan build-fuzz run test sample clean

@@ -152,6 +152,12 @@ std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int heigh
     return out;
 }
 
+// The window's environment. In the sanitizer build leak reports are left out: the X11 back end's
+// system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
+std::vector<std::pair<std::string, std::optional<std::string>>> window_env(const VirtualDisplay& display) {
+    return {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", "detect_leaks=0"}};
+}
+
 const std::string magazine_script = "idle\ntype t\nidle\n";
 
 TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
@@ -175,8 +181,8 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     test_support::write_bytes(work / "window.script",
                               test_support::bytes_of(magazine_script +
                                                      "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
-               {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}}, work.path(), work / "stderr");
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"}, window_env(display),
+               work.path(), work / "stderr");
     wait_for_file(work / "done.png", vorx);
     EXPECT_EQ(kit::read_png(work / "w1.png").pixels, h1.pixels);
     EXPECT_EQ(kit::read_png(work / "w2.png").pixels, h2.pixels);
