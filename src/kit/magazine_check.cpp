@@ -37,57 +37,60 @@ std::string upper_ascii(std::string s) {
     return s;
 }
 
-void check_config(const fs::path& folder, std::vector<Problem>& out, bool& music) {
-    const fs::path file = folder / "vorx.cfg";
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
+void check_config(const MagazineFolder& folder, std::vector<Problem>& out) {
+    if (!folder.config) {
         out.push_back({"vorx.cfg", "missing: the reader stops at once with runtime error 2"});
         return;
     }
-    Bytes bytes;
-    try {
-        bytes = read_file(file);
-    } catch (const KitError& e) {
-        out.push_back({"vorx.cfg", e.what()});
-        return;
-    }
+    const Bytes& bytes = *folder.config;
     if (bytes.size() != config_size)
         out.push_back({"vorx.cfg", n(bytes.size()) + " bytes, not 12" +
                                        (bytes.size() < config_size ? ": the reader stops with runtime error 100"
                                                                    : ": the reader reads the first 12")});
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+    if (folder.config_read_only)
         out.push_back({"vorx.cfg", "read-only: the reader opens it for writing too and stops with runtime error 5"});
     if (bytes.size() < config_size) return;
     Config c = parse_config(bytes);
     if ((c.colour_scheme & 0xFF) > 9)
         out.push_back({"vorx.cfg", "colour scheme " + n(c.colour_scheme) + " is not 0..9: the screen shows grey"});
-    music = c.sound_device != 0;
-    if (music && !fs::exists(folder / "simply.mod", ec))
+    if (c.sound_device != 0 && !folder.module)
         out.push_back({"simply.mod", "missing, and vorx.cfg plays music (sound device " + n(c.sound_device) + ")"});
 }
 
 }  // namespace
 
 std::vector<Problem> check_magazine(const fs::path& folder) {
-    std::vector<Problem> out;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        out.push_back({folder.string(), "not a folder"});
-        return out;
-    }
-    bool music = false;
-    check_config(folder, out, music);
+    if (!fs::is_directory(folder, ec)) return {{folder.string(), "not a folder"}};
+    MagazineFolder files;
+    std::vector<Problem> unreadable;
+    auto load = [&](const char* name, std::optional<Bytes>& into) {
+        if (!fs::exists(folder / name, ec)) return;
+        try {
+            into = read_file(folder / name);
+        } catch (const KitError& e) {
+            unreadable.push_back({name, e.what()});
+        }
+    };
+    load("vorx.cfg", files.config);
+    load("vorx.AVD", files.archive);
+    struct stat st {};
+    files.config_read_only = files.config && ::stat((folder / "vorx.cfg").c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    files.module = fs::exists(folder / "simply.mod", ec);
+    if (!unreadable.empty()) return unreadable;
+    return check_magazine(files);
+}
 
-    const fs::path archive_file = folder / "vorx.AVD";
-    if (!fs::exists(archive_file, ec)) {
+std::vector<Problem> check_magazine(const MagazineFolder& folder) {
+    std::vector<Problem> out;
+    check_config(folder, out);
+    if (!folder.archive) {
         out.push_back({"vorx.AVD", "missing: every entry of the magazine is missing"});
         return out;
     }
-    Bytes archive;
+    const Bytes& archive = *folder.archive;
     std::vector<DirectoryRecord> dir;
     try {
-        archive = read_file(archive_file);
         dir = read_directory(archive);
     } catch (const KitError& e) {
         out.push_back({"vorx.AVD", e.what()});

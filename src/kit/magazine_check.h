@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "kit/kit_files.h"
 
 namespace kit {
 
@@ -23,5 +26,14 @@ extern const char* const title_entries[2];        // mag.adp vorx.adp
 
 // Problems in the order: configuration, module, archive, entries, contents table, articles.
 std::vector<Problem> check_magazine(const std::filesystem::path& folder);
+
+// The same on a folder's files as bytes: absent files are empty optionals.
+struct MagazineFolder {
+    std::optional<Bytes> config;
+    bool config_read_only = false;
+    std::optional<Bytes> archive;
+    bool module = false;  // simply.mod is there
+};
+std::vector<Problem> check_magazine(const MagazineFolder& folder);
 
 }  // namespace kit

@@ -69,7 +69,7 @@ bool run_decode(DecodeJob* job) {
     png_read_info(png, info);
     job->width = png_get_image_width(png, info);
     job->height = png_get_image_height(png, info);
-    if (job->width > 16384 || job->height > 16384) png_error(png, "picture too large");
+    if (job->width > 4096 || job->height > 4096) png_error(png, "picture too large (more than 4096 pixels a side)");
     job->indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
     if (job->indexed) {
         png_colorp plte = nullptr;

@@ -1,0 +1,54 @@
+// The kit's readers of magazine files on any bytes: the check of a whole magazine's archive,
+// texts and contents files, PNG pictures, packed pictures. The first byte picks the reader.
+// None may crash or read outside its input; packing any bytes must unpack to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "kit/article_text.h"
+#include "kit/config_writer.h"
+#include "kit/contents_table.h"
+#include "kit/magazine_check.h"
+#include "kit/pictures.h"
+#include "kit/png_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const kit::Bytes bytes(data + 1, data + size);
+    const std::string text(bytes.begin(), bytes.end());
+    try {
+        switch (data[0] % 5) {
+        case 0: {
+            kit::MagazineFolder folder;
+            auto cfg = kit::config_bytes(kit::Config{});
+            folder.config = kit::Bytes(cfg.begin(), cfg.end());
+            folder.archive = bytes;
+            for (const kit::Problem& p : kit::check_magazine(folder)) (void)p.line();
+            break;
+        }
+        case 1:
+            (void)kit::article_to_text(kit::make_article(text));
+            break;
+        case 2:
+            (void)kit::contents_table_to_text(bytes);
+            (void)kit::build_contents_table(kit::parse_contents(text));
+            break;
+        case 3: {
+            kit::Image image = kit::decode_png(bytes, "fuzz.png");
+            kit::ColourReport report;
+            if (image.width == 320 && image.height == 200) (void)kit::title_to_entry(image, report);
+            break;
+        }
+        case 4: {
+            bool complete = true;
+            (void)kit::unpack(bytes, &complete);
+            if (kit::unpack(kit::pack(bytes)) != bytes) std::abort();
+            (void)kit::entry_to_title(bytes);
+            break;
+        }
+        }
+    } catch (const kit::KitError&) {
+        // refused with a message: what the kit does with such input
+    }
+    return 0;
+}
