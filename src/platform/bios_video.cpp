@@ -40,14 +40,14 @@ void beep(Machine& m) {
     busy_wait_until(m, end);
 }
 
-void bios_teletype(Machine& m, uint8_t ch) {
+void bios_teletype(Machine& m, uint8_t ch, uint8_t colour) {
     if (ch == 0x07) {
         beep(m);
         return;
     }
     advance(m, m.vga.mode == VideoMode::text ? cost_teletype_text : cost_teletype_graphics);
     vga_catch_up(m.vga, m.clock.now);
-    vga_teletype(m.vga, ch, m.clock.now);
+    vga_teletype(m.vga, ch, m.clock.now, colour);
     sync_bios_data(m);
 }
 
@@ -70,7 +70,7 @@ void bios_video_service(Machine& m, Registers& r) {
         r.cx = 0x0607;  // the cursor's start and end scan lines in 8-line units
         break;
     case 0x0E:
-        bios_teletype(m, r.al());
+        bios_teletype(m, r.al(), uint8_t(r.bx));
         break;
     case 0x0F:
         advance(m, cost_bios_call);

@@ -448,19 +448,22 @@ void dos_close_all(Machine& m) {
 }
 
 // Standard output: the bytes go to the host's console as they are, and to the screen through
-// the BIOS teletype of the current mode; on the text screen the console device expands tabs to
-// the next multiple of 8 columns; the bell beeps in every mode.
+// the BIOS teletype of the current mode, in every mode; the console device expands tabs to the
+// next multiple of 8 columns; the bell beeps. The console driver hands the BIOS BX = 0007h:
+// page 0 and, in the graphics modes, colour 7.
+constexpr uint8_t console_colour = 0x07;
+
 void console_output(Machine& m, const uint8_t* bytes, size_t count) {
     if (count == 0) return;
     m.host.console(bytes, count);
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == 0x09 && m.vga.mode == VideoMode::text) {
+        if (bytes[i] == 0x09) {
             for (int n = 0; n < 8; ++n) {
-                bios_teletype(m, ' ');
+                bios_teletype(m, ' ', console_colour);
                 if (m.vga.cursor_column % 8 == 0) break;
             }
         } else {
-            bios_teletype(m, bytes[i]);
+            bios_teletype(m, bytes[i], console_colour);
         }
     }
 }

@@ -283,7 +283,7 @@ void bios_keyboard_init(Machine& m);
 // Video BIOS and the speaker.
 void bios_video_service(Machine& m, Registers& r);  // int 10h
 void bios_set_mode(Machine& m, uint8_t mode);       // the mode set itself, with its cost
-void bios_teletype(Machine& m, uint8_t ch);         // one character, bell included
+void bios_teletype(Machine& m, uint8_t ch, uint8_t colour);  // one character, bell included; BL
 void bios_video_init(Machine& m);
 void beep(Machine& m);
 

@@ -53,7 +53,7 @@ struct Vga {
     bool start_taken = false;  // frame_start_address already taken up in this frame
     uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
 
-    // BIOS text screen state (mode 03h): cursor, as the BIOS data area keeps it.
+    // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
     uint8_t cursor_column = 0;
     uint8_t cursor_row = 0;
 };
@@ -81,9 +81,12 @@ void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
 uint8_t vga_text_read(Vga& vga, uint16_t offset);
 void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
 
-// BIOS teletype output of one character (int 10h AH = 0Eh): CR, LF, BS, printable characters,
-// scrolling at the bottom. The bell (07h) is the caller's to sound; it is not drawn.
-void vga_teletype(Vga& vga, uint8_t ch, uint64_t now);
+// BIOS teletype output of one character (int 10h AH = 0Eh) at the BIOS cursor, in the current
+// mode: CR, LF, BS, glyphs, scrolling at the bottom; the cursor moves on. The bell (07h) is the
+// caller's to sound; it is not drawn. `colour` (BL) is the foreground in the graphics modes
+// (mode 10h: bits 0..3, bit 7 XOR; mode 13h: all 8 bits); the text screen keeps each cell's
+// attribute. Details in vga_teletype.cpp.
+void vga_teletype(Vga& vga, uint8_t ch, uint64_t now, uint8_t colour = 0x07);
 
 // BIOS cursor position (int 10h AH = 02h): row 0..24, column 0..79; also the CRTC cursor
 // location registers.

@@ -7,6 +7,7 @@
 #include "intro/intro.h"
 #include "machine_run.h"
 #include "packed.h"
+#include "platform/bios_fonts.h"
 #include "platform/machine.h"
 #include "shell/state.h"
 #include "support/magazine.h"
@@ -149,10 +150,19 @@ TEST_F(LoadPackedPicture, NameWithDotIsLookedUpUnchanged) {
 }
 
 // A missing entry is reported by the archive reader; picture memory keeps what it held.
+// The loader writes nothing; the one change is the archive's message, which the BIOS teletype
+// draws at the top of the screen: text row 0, 8x8 cells, colour 7 on 0.
 TEST_F(LoadPackedPicture, MissingEntryLeavesPictureMemory) {
     ASSERT_EQ(load("vorx", {{"mag.adp", {0x01}}}), 0);
-    EXPECT_EQ(g_memory, expected_memory(0, {}));
-    EXPECT_NE(host.console_bytes.find("Plik nie istnieje na dysku"), std::string::npos);
+    const std::string message = "Plik nie istnieje na dysku";
+    Bytes want = expected_memory(0, {});
+    for (size_t c = 0; c < message.size(); ++c)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                want[size_t(y) * 320 + c * 8 + size_t(x)] =
+                    (pc::bios_font_8x8[uint8_t(message[c])][y] >> (7 - x) & 1) ? 7 : 0;
+    EXPECT_EQ(g_memory, want) << first_difference(g_memory, want);
+    EXPECT_NE(host.console_bytes.find(message), std::string::npos);
 }
 
 // Only the low 16 bits of the entry's size count: of 65,536 + 3 bytes, the first 3 are read.

@@ -234,8 +234,8 @@ TEST_F(DosTest, StandardOutputGoesToConsoleAndScreen) {
     EXPECT_EQ(g_results[0].ax, 5);
 }
 
-// Tabs reach the next multiple of 8 columns on the text screen; in a graphics mode, where the
-// teletype draws nothing, they still reach the console.
+// Tabs reach the next multiple of 8 columns on the text screen and in a graphics mode; the
+// console gets them as they are.
 TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
     run([] {
         put_string(0x200, "a\tb\r\n\tc", false);
@@ -247,6 +247,8 @@ TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
         r.ax = 0x0010;
         pc::interrupt(0x10, r);
         dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 7);
+        EXPECT_EQ(m.vga.cursor_row, 1);
+        EXPECT_EQ(m.vga.cursor_column, 9);
     });
     EXPECT_EQ(output, "a\tb\r\n\tca\tb\r\n\tc");
 }
