@@ -9,6 +9,7 @@
 #include "kit/png_image.h"
 #include "sample/sample_support.h"
 #include "sample/tour_run.h"
+#include "support/run_vorx.h"
 
 namespace {
 
@@ -138,6 +139,29 @@ TEST(Tour, ClosingAnArticleRestoresTheContents) {
     EXPECT_EQ(differing(before, after, 320, 27, 16, 16), 0u);
     // After an article opened by a click the bar is back where it stood.
     EXPECT_EQ(differing(shot("12-closed-by-mouse.png"), after, 320, 27, 16, 16), 0u);
+}
+
+// As `make run` reads it without a display: build/vorx headless in a folder of its own, with
+// the sound written out.
+TEST(Tour, RunsThroughTheReadersCommandLine) {
+    test_support::TempDir work("vorx-tour-cli"), magazine("vorx-tour-cli-mag");
+    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, magazine / f);
+    test_support::VorxRun r = test_support::run_vorx(
+        {"--headless", "--dir", magazine.path().string(), "--script", (build_dir() / "sample-src/tour.script").string(),
+         "--audio-out", "tour.wav"},
+        "", work.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    int pictures = 0;
+    for (const auto& e : fs::directory_iterator(work.path())) pictures += e.path().extension() == ".png";
+    EXPECT_EQ(pictures, 13);
+    // The music plays: the sound file holds more than silence.
+    Bytes wav = kit::read_file(work / "tour.wav");
+    ASSERT_GT(wav.size(), 44u + 44100 * 4);
+    size_t loud = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) loud += std::abs(int16_t(wav[i] | (wav[i + 1] << 8))) > 2000;
+    EXPECT_GT(loud, 44100u);
+    // The same pictures as the tour run in this process.
+    EXPECT_EQ(differing(kit::read_png(work / "07-article.png"), shot("07-article.png")), 0u);
 }
 
 }  // namespace
