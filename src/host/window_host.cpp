@@ -32,6 +32,22 @@ bool same_place(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec);
 }
 
+// Whether the renderer draws with OpenGL that the CPU rasterises (Mesa's llvmpipe and softpipe).
+bool software_opengl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string) return false;
+    const unsigned char* name = get_string(0x1F01);  // GL_RENDERER
+    if (!name) return false;
+    std::string renderer_name(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (renderer_name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
@@ -81,6 +97,13 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && !set("SDL_RENDER_DRIVER") && software_opengl(renderer_)) {
+        // OpenGL drawn by the CPU (a virtual display, no graphics driver) costs several times
+        // what SDL's own software path costs: put the picture straight into the X window instead.
+        SDL_DestroyRenderer(renderer_);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
@@ -214,13 +237,22 @@ void WindowHost::present(const pc::Picture& picture) {
     if (!redraw_ && picture.rgb == shown_) return;  // nothing new: leave the window as it is
     if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
+        // 32-bit pixels: the format renderers and displays take without converting on the way.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, picture.width,
                                      picture.height);
         texture_width_ = picture.width;
         texture_height_ = picture.height;
         if (!texture_) return;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), picture.width * 3);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    const uint8_t* rgb = picture.rgb.data();
+    for (int y = 0; y < picture.height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        for (int x = 0; x < picture.width; ++x, rgb += 3) row[x] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    SDL_UnlockTexture(texture_);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     Rect a = picture_area(w, h);

@@ -154,8 +154,19 @@ std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int heigh
 
 // The window's environment. In the sanitizer build leak reports are left out: the X11 back end's
 // system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
-std::vector<std::pair<std::string, std::optional<std::string>>> window_env(const VirtualDisplay& display) {
-    return {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", "detect_leaks=0"}};
+// F12 saves its pictures in home.
+std::vector<std::pair<std::string, std::optional<std::string>>> window_env(const VirtualDisplay& display,
+                                                                           const fs::path& home) {
+    return {{"DISPLAY", display.name()},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"LSAN_OPTIONS", "detect_leaks=0"},
+            {"HOME", home.string()},
+            {"XDG_PICTURES_DIR", std::nullopt}};
+}
+
+std::string file_text(const fs::path& file) {
+    kit::Bytes b = test_support::read_bytes(file);
+    return std::string(b.begin(), b.end());
 }
 
 const std::string magazine_script = "idle\ntype t\nidle\n";
@@ -181,8 +192,9 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     test_support::write_bytes(work / "window.script",
                               test_support::bytes_of(magazine_script +
                                                      "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"}, window_env(display),
-               work.path(), work / "stderr");
+    TempDir home;
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
+               window_env(display, home.path()), work.path(), work / "stderr");
     wait_for_file(work / "done.png", vorx);
     EXPECT_EQ(kit::read_png(work / "w1.png").pixels, h1.pixels);
     EXPECT_EQ(kit::read_png(work / "w2.png").pixels, h2.pixels);
@@ -197,8 +209,22 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     auto seen = scaled_back(window, 720, 400);
     EXPECT_TRUE(seen == h1.pixels || seen == h2.pixels) << "the window differs from the headless picture";
 
+    // F12 saves the picture in the home directory and says where.
+    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key F12").c_str()), 0);
+    while (file_text(work / "stderr").find("picture saved as") == std::string::npos) {
+        ASSERT_TRUE(vorx.running());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(home.path())) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].filename().string().rfind("vorx-", 0), 0u);
+    EXPECT_NE(file_text(work / "stderr").find(saved[0].string()), std::string::npos);
+    kit::Image f12 = kit::read_png(saved[0]);
+    EXPECT_TRUE(f12.pixels == h1.pixels || f12.pixels == h2.pixels);
+
     // Keys from X: "0" chooses no music, and the dialog asks for the colours.
-    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key 0").c_str()), 0);
+    ASSERT_EQ(std::system((d + " xdotool key 0").c_str()), 0);
     ASSERT_TRUE(vorx.read_until("9 - seledynowy\r\n")) << vorx.output;
 
     // Closing the window (SDL turns SIGTERM into a quit event) closes the machine: 130.
