@@ -249,7 +249,8 @@ TEST(Adapter, FillSlotBackgroundUnfoldsTheStore) {
 }
 
 TEST(Adapter, CopySlotPairMovesRows127To346) {
-    for (auto [from, to] : {std::pair<uint16_t, uint16_t>{80, 0}, {0, 80}}) {
+    for (std::pair<uint16_t, uint16_t> p : {std::pair<uint16_t, uint16_t>{80, 0}, {0, 80}}) {
+        const uint16_t from = p.first, to = p.second;  // (clang 14 lambdas cannot capture structured bindings)
         VideoCopy area;
         run_program([&] {
             graphics_screen();
