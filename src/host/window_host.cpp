@@ -129,6 +129,8 @@ void WindowHost::frame(pc::Machine& machine) {
     queue_sound(take_sound(machine));
     flush_console();
 
+    ++frames_;
+    deliver_deferred(machine);
     SDL_Event event;
     while (!closing_ && SDL_PollEvent(&event)) handle_event(machine, event);
     if (script() && !closing_) {
@@ -162,18 +164,31 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
             auto key = pc_key(sc);
             if (!key) break;
             auto same = [&](const pc::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
-            if (std::none_of(held_keys_.begin(), held_keys_.end(), same)) held_keys_.push_back(*key);
+            if (auto d = std::find_if(deferred_key_ups_.begin(), deferred_key_ups_.end(), same);
+                d != deferred_key_ups_.end()) {
+                // Up and down again within one frame: to the machine it stays down.
+                deferred_key_ups_.erase(d);
+                held_keys_.push_back({*key, frames_});
+                break;
+            }
+            if (std::none_of(held_keys_.begin(), held_keys_.end(), [&](const Held& h) { return same(h.key); }))
+                held_keys_.push_back({*key, frames_});
             pc::key_down(machine, *key);
             break;
         }
         case SDL_KEYUP: {
             auto key = pc_key(event.key.keysym.scancode);
             if (!key) break;
-            auto same = [&](const pc::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
-            auto it = std::find_if(held_keys_.begin(), held_keys_.end(), same);
+            auto it = std::find_if(held_keys_.begin(), held_keys_.end(), [&](const Held& h) {
+                return h.key.make == key->make && h.key.extended == key->extended;
+            });
             if (it == held_keys_.end()) break;  // a host hotkey, or a key pressed before the window had focus
+            bool same_frame = it->frame == frames_;
             held_keys_.erase(it);
-            pc::key_up(machine, *key);
+            if (same_frame)
+                deferred_key_ups_.push_back(*key);
+            else
+                pc::key_up(machine, *key);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -188,8 +203,17 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
             pc::mouse_move(machine, p.x, p.scan_line);
+            if (down && deferred_button_up_[button]) {
+                deferred_button_up_[button] = false;  // up and down again within one frame
+            } else if (down) {
+                pc::mouse_button(machine, button, true);
+            } else if (held_buttons_[button] && button_frame_[button] == frames_) {
+                deferred_button_up_[button] = true;
+            } else if (held_buttons_[button]) {
+                pc::mouse_button(machine, button, false);
+            }
             held_buttons_[button] = down;
-            pc::mouse_button(machine, button, down);
+            if (down) button_frame_[button] = frames_;
             break;
         }
         case SDL_WINDOWEVENT:
@@ -201,9 +225,19 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
     }
 }
 
+void WindowHost::deliver_deferred(pc::Machine& machine) {
+    for (const pc::KeyCode& k : deferred_key_ups_) pc::key_up(machine, k);
+    deferred_key_ups_.clear();
+    for (int b = 0; b < 2; ++b)
+        if (deferred_button_up_[b]) {
+            deferred_button_up_[b] = false;
+            pc::mouse_button(machine, b, false);
+        }
+}
+
 // Keys and buttons still down when the window loses focus would never see their release.
 void WindowHost::release_held(pc::Machine& machine) {
-    for (const pc::KeyCode& k : held_keys_) pc::key_up(machine, k);
+    for (const Held& h : held_keys_) pc::key_up(machine, h.key);
     held_keys_.clear();
     for (int b = 0; b < 2; ++b)
         if (held_buttons_[b]) {

@@ -32,6 +32,7 @@ private:
 
     void handle_event(pc::Machine& machine, const SDL_Event& event);
     void release_held(pc::Machine& machine);
+    void deliver_deferred(pc::Machine& machine);
     void queue_sound(const std::vector<int16_t>& samples);
     void present(const pc::Picture& picture);
     void pace(pc::Machine& machine);
@@ -53,8 +54,19 @@ private:
     bool fullscreen_ = false;
     bool closing_ = false;
 
-    std::vector<pc::KeyCode> held_keys_;  // sent down to the machine, not yet up
+    // Keys and buttons sent down to the machine and not yet up, with the frame of their press.
+    // A release in the frame of its press waits for the next frame, so that the program sees
+    // every press however short (xdotool's are).
+    struct Held {
+        pc::KeyCode key;
+        uint64_t frame;
+    };
+    std::vector<Held> held_keys_;
+    std::vector<pc::KeyCode> deferred_key_ups_;
     bool held_buttons_[2] = {false, false};
+    uint64_t button_frame_[2] = {0, 0};
+    bool deferred_button_up_[2] = {false, false};
+    uint64_t frames_ = 0;
 
     bool paced_ = false;
     Clock::time_point anchor_wall_;

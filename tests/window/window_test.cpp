@@ -231,6 +231,41 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     EXPECT_EQ(vorx.stop(SIGTERM), 130);
 }
 
+// The sample magazine (made by the build) in a window: a click from X, on the picture area's
+// pixel that stands for (400, 100), opens the article under it as the script's click does headless.
+TEST(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
+    fs::path sample = fs::path(test_support::vorx_path()).parent_path() / "sample";
+    ASSERT_TRUE(fs::exists(sample / "vorx.AVD")) << "the build makes the sample magazine in " << sample;
+    VirtualDisplay display;
+    std::string d = "DISPLAY=" + display.name();
+    TempDir mag;  // a copy: the reader may rewrite vorx.cfg
+    fs::copy(sample, mag.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TempDir work;
+
+    auto headless = test_support::run_headless(
+        mag.path(), "idle\npress n\nidle\nmouse 400 100\nclick left\nidle\nshot h.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+
+    std::system((d + " xdotool mousemove 0 0").c_str());
+    // 200 frames (almost 3 s) for the click to come from X before the script looks for idle.
+    test_support::write_bytes(work / "window.script",
+                              test_support::bytes_of("idle\npress n\nidle\nshot ready.png\nwait 200\nidle\n"
+                                                     "shot w.png\nwait 100000000\n"));
+    TempDir home;
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
+               window_env(display, home.path()), work.path(), work / "stderr");
+    wait_for_file(work / "ready.png", vorx);
+    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
+    id = id.substr(0, id.find('\n'));
+    // In the 1280x960 window pixel 400 spans x 800..801, scan line 100 spans y 275..277.
+    ASSERT_EQ(std::system((d + " xdotool mousemove --window " + id + " 801 276 click 1").c_str()), 0);
+    wait_for_file(work / "w.png", vorx);
+    vorx.stop(SIGTERM);
+    kit::Image h = kit::read_png(work / "h.png"), w = kit::read_png(work / "w.png");
+    ASSERT_EQ(w.width, 640);
+    EXPECT_TRUE(w.pixels == h.pixels) << "the window's click did not do what the script's did";
+}
+
 TEST(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {
     TempDir mag;
     test_support::write_config(mag.path());
