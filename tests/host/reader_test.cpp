@@ -160,29 +160,17 @@ namespace {
 std::string run_on_terminal(const std::vector<std::string>& args, int& exit_code) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-    std::string program = test_support::vorx_path();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(slave, 1);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 2);
-        close(master);
-        close(slave);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    std::vector<std::string> argv = {test_support::vorx_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int null = open("/dev/null", O_RDWR);
+    pid_t pid = test_support::start_process(argv, {null, slave, null});
+    close(null);
     close(slave);
     std::string shown;
     char buffer[4096];
     for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(n));
     close(master);  // read fails with EIO once the child has closed the terminal
-    int status = 0;
-    waitpid(pid, &status, 0);
-    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit_code = test_support::wait_process(pid);
     return shown;
 }
 

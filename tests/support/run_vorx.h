@@ -15,6 +15,10 @@
 // which is the test's own unless given. The executable is $VORX_BUILD_DIR/vorx (CTest sets the
 // variable), else the build directory the test was compiled for. A run killed by a signal gives
 // exit_code 128 + the signal's number. Everything is captured in memory; there is no time limit.
+//
+// For other ways of running a program (output read as it comes, a terminal, another environment):
+//   pid_t pid = start_process({vorx_path(), "--dir", dir}, {0, out_fd, err_fd}, cwd, {{"DISPLAY", ":5"}});
+//   int code = wait_process(pid);
 #pragma once
 
 #include <fcntl.h>
@@ -27,6 +31,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,27 +53,53 @@ inline std::string vorx_path() {
     return (std::filesystem::path(dir) / "vorx").string();
 }
 
-inline VorxRun run_vorx(const std::vector<std::string>& args, const std::string& input = "",
-                        const std::filesystem::path& working_directory = {}) {
-    std::string program = vorx_path();
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+// Environment changes for a child: a value to set, or nothing to unset.
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Starts argv[0] (looked up in PATH when it has no slash) with standard input, output and error
+// on the three descriptors (the caller keeps and closes its own), in working_directory when given,
+// with the environment changed as asked. The child is killed should the test end before it.
+inline pid_t start_process(const std::vector<std::string>& argv, const int (&stdio)[3],
+                           const std::filesystem::path& working_directory = {}, const Environment& env = {}) {
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (const auto& [name, value] : env) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        int fds[3];
+        for (int i = 0; i < 3; ++i) fds[i] = dup(stdio[i]);  // out of the way of 0..2 first
+        for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+        closefrom(3);
         if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for the child's end: its exit code, or 128 + the signal that killed it.
+inline int wait_process(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+inline VorxRun run_vorx(const std::vector<std::string>& args, const std::string& input = "",
+                        const std::filesystem::path& working_directory = {}) {
+    std::vector<std::string> argv = {vorx_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = start_process(argv, {in[0], out[1], err[1]}, working_directory);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -121,10 +152,7 @@ inline VorxRun run_vorx(const std::vector<std::string>& args, const std::string&
     if (to_child >= 0) close(to_child);
     sigaction(SIGPIPE, &previous, nullptr);
 
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    run.exit_code = wait_process(pid);
     return run;
 }
 

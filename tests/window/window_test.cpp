@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,33 +26,15 @@ using test_support::TempDir;
 // A child process with extra environment and its standard output on a pipe.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+    Child(const std::vector<std::string>& argv, const test_support::Environment& env,
           const fs::path& working_directory = {}, const fs::path& stderr_file = "/dev/null") {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
-            for (const auto& [name, value] : env) {
-                if (value)
-                    setenv(name.c_str(), value->c_str(), 1);
-                else
-                    unsetenv(name.c_str());
-            }
-            int null = open("/dev/null", O_RDONLY);
-            int err = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(null, 0);
-            dup2(out[1], 1);
-            dup2(err, 2);
-            close(out[0]);
-            close(out[1]);
-            if (!working_directory.empty() && chdir(working_directory.c_str()) != 0) _exit(126);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
+        int null = open("/dev/null", O_RDONLY);
+        int err = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_ = test_support::start_process(argv, {null, out[1], err}, working_directory, env);
+        close(null);
+        close(err);
         close(out[1]);
         out_ = out[0];
     }
@@ -155,7 +136,7 @@ std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int heigh
 // The window's environment. In the sanitizer build leak reports are left out: the X11 back end's
 // system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
 // F12 saves its pictures in home.
-std::vector<std::pair<std::string, std::optional<std::string>>> window_env(const VirtualDisplay& display,
+test_support::Environment window_env(const VirtualDisplay& display,
                                                                            const fs::path& home) {
     return {{"DISPLAY", display.name()},
             {"SDL_AUDIODRIVER", "dummy"},
