@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "host/png_file.h"
@@ -26,6 +27,25 @@ constexpr uint32_t sound_high = pc::audio_rate_hz / 4 * bytes_per_sample_pair;  
 // When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
 // machine does not race to catch up: pacing starts afresh from the present moment.
 constexpr auto behind_limit = std::chrono::milliseconds(200);
+
+// The desktop's picture folder: $XDG_PICTURES_DIR, or its line in user-dirs.dirs
+// (XDG_PICTURES_DIR="$HOME/Pictures").
+fs::path pictures_folder() {
+    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path dirs = config && *config ? fs::path(config) : home && *home ? fs::path(home) / ".config" : fs::path();
+    if (dirs.empty()) return {};
+    std::ifstream in(dirs / "user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) != 0 || line.size() <= key.size() || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = std::string(home ? home : "") + value.substr(5);
+        return value;
+    }
+    return {};
+}
 
 bool same_place(const fs::path& a, const fs::path& b) {
     std::error_code ec;
@@ -330,7 +350,7 @@ void WindowHost::toggle_fullscreen() {
 // reader writes nothing there but its configuration).
 void WindowHost::save_picture(const pc::Picture& picture) {
     std::vector<fs::path> candidates;
-    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) candidates.emplace_back(p);
+    candidates.push_back(pictures_folder());
     if (const char* p = std::getenv("HOME"); p && *p) candidates.emplace_back(p);
     std::error_code ec;
     candidates.push_back(fs::current_path(ec));

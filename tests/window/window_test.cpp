@@ -136,13 +136,13 @@ std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int heigh
 // The window's environment. In the sanitizer build leak reports are left out: the X11 back end's
 // system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
 // F12 saves its pictures in home.
-test_support::Environment window_env(const VirtualDisplay& display,
-                                                                           const fs::path& home) {
+test_support::Environment window_env(const VirtualDisplay& display, const fs::path& home) {
     return {{"DISPLAY", display.name()},
             {"SDL_AUDIODRIVER", "dummy"},
             {"LSAN_OPTIONS", "detect_leaks=0"},
             {"HOME", home.string()},
-            {"XDG_PICTURES_DIR", std::nullopt}};
+            {"XDG_PICTURES_DIR", std::nullopt},
+            {"XDG_CONFIG_HOME", std::nullopt}};
 }
 
 std::string file_text(const fs::path& file) {
@@ -173,7 +173,13 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     test_support::write_bytes(work / "window.script",
                               test_support::bytes_of(magazine_script +
                                                      "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
-    TempDir home;
+    TempDir home;  // whose desktop keeps its pictures in ~/Bilder
+    fs::create_directories(home / ".config");
+    fs::create_directories(home / "Bilder");
+    test_support::write_bytes(home / ".config" / "user-dirs.dirs",
+                              test_support::bytes_of("# written by xdg-user-dirs-update\n"
+                                                     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
     Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
                window_env(display, home.path()), work.path(), work / "stderr");
     wait_for_file(work / "done.png", vorx);
@@ -190,14 +196,14 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     auto seen = scaled_back(window, 720, 400);
     EXPECT_TRUE(seen == h1.pixels || seen == h2.pixels) << "the window differs from the headless picture";
 
-    // F12 saves the picture in the home directory and says where.
+    // F12 saves the picture in the desktop's picture folder and says where.
     ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key F12").c_str()), 0);
     while (file_text(work / "stderr").find("picture saved as") == std::string::npos) {
         ASSERT_TRUE(vorx.running());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::vector<fs::path> saved;
-    for (const auto& e : fs::directory_iterator(home.path())) saved.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(home / "Bilder")) saved.push_back(e.path());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].filename().string().rfind("vorx-", 0), 0u);
     EXPECT_NE(file_text(work / "stderr").find(saved[0].string()), std::string::npos);
