@@ -25,6 +25,11 @@ Bytes read_file(const fs::path& path) {
 }
 
 void write_file_atomic(const fs::path& path, const Bytes& bytes) {
+    // Only a plain file is replaced: a device, a folder or a link standing at the target would
+    // be swapped for a file by the rename, which is never what the caller meant.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        throw KitError(path.string() + ": not a plain file; refusing to replace it");
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string pattern = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();

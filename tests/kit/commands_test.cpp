@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kit/archive_writer.h"
+#include "kit/kit_files.h"
 #include "support/magazine.h"
 
 namespace {
@@ -210,6 +211,25 @@ TEST(KitHelp, EveryCommandDescribesItself) {
     EXPECT_NE(top.out.find("extract"), std::string::npos);
     EXPECT_EQ(kit_run(d, {"frobnicate"}).code, 2);
     EXPECT_EQ(kit_run(d, {}).code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitFiles, ReplacesOnlyPlainFiles) {
+    TempDir d("kit");
+    fs::create_directories(d / "folder");
+    write_bytes(d / "real", bytes_of("kept"));
+    fs::create_symlink(d / "real", d / "link");
+    for (const char* target : {"folder", "link"}) {
+        EXPECT_THROW(kit::write_file_atomic(d / target, bytes_of("new")), kit::KitError) << target;
+    }
+    EXPECT_TRUE(fs::is_directory(d / "folder"));
+    EXPECT_TRUE(fs::is_symlink(d / "link"));
+    EXPECT_EQ(read_bytes(d / "real"), bytes_of("kept"));
+    kit::write_file_atomic(d / "real", bytes_of("new"));
+    EXPECT_EQ(read_bytes(d / "real"), bytes_of("new"));
 }
 
 }  // namespace
