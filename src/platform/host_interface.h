@@ -80,7 +80,21 @@ void mouse_button(Machine& machine, int button, bool down);  // 0 left, 1 right
 void request_close(Machine& machine, int exit_code);
 
 // State for hosts.
-const Picture& picture(const Machine& machine);  // the last complete frame
+// The picture of the last complete frame. While pictures are not wanted (below), frames are not
+// made as they pass; asked for, the last one is made at that moment from the VGA's current
+// state, with its own start address and blink phases. That is its true picture whenever nothing
+// the screen shows changed during it, which is so whenever the program waits for input.
+const Picture& picture(const Machine& machine);
+// A number that changes whenever picture() would give a different picture than before (it may
+// also change when the picture turns out the same): a host that keeps the serial of the picture
+// it presented need not look at the picture again until the serial moves.
+uint64_t picture_serial(const Machine& machine);
+// Whether the machine makes a picture of every frame (true at creation). While false the beam
+// still runs as ever (the program sees the same timing and status) but no scan line is made, and
+// picture() makes the last frame when asked for. A host that takes no picture of most frames
+// (headless, between shots) turns it off; one that records or presents every frame leaves it on.
+// Turned on at a frame boundary (inside Host::frame), the frame that begins is made.
+void set_pictures_wanted(Machine& machine, bool wanted);
 uint64_t frame_number(const Machine& machine);
 uint64_t virtual_dots(const Machine& machine);
 // True while the program waits for input and nothing else is happening (a key wait of the BIOS,

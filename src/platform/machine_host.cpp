@@ -120,7 +120,11 @@ void request_close(Machine& m, int exit_code) {
     m.close_code = exit_code;
 }
 
-const Picture& picture(const Machine& m) { return m.vga.shown; }
+// Making the last frame when it was not made is filling in a cache: machines are never made
+// const (create_machine), so the machine may be changed here.
+const Picture& picture(const Machine& m) { return vga_picture(const_cast<Machine&>(m).vga); }
+uint64_t picture_serial(const Machine& m) { return vga_picture_serial(m.vga); }
+void set_pictures_wanted(Machine& m, bool wanted) { vga_set_pictures_wanted(m.vga, wanted, m.clock.now); }
 uint64_t frame_number(const Machine& m) { return m.clock.frame; }
 uint64_t virtual_dots(const Machine& m) { return m.clock.now; }
 

@@ -24,8 +24,31 @@ int vga_picture_height(VideoMode mode);
 // 3DAh for the moment `now` (without the flip-flop side effect).
 uint8_t vga_status(const Vga& vga, uint64_t now);
 
-// Makes scan line `line` (0..picture lines-1) of `drawing` from the current registers and memory.
-void vga_render_line(Vga& vga, int line);
+// Makes scan line `line` (0..picture lines-1) of `drawing` from the current registers and memory
+// for the frame with inputs `frame`.
+void vga_render_line(Vga& vga, int line, const Vga::FrameInputs& frame);
+
+// Scan lines of the frame being drawn that the display has shown by `now` (at most the lines
+// the picture has).
+int vga_lines_due(const Vga& vga, uint64_t now);
+// Scan lines the display shows this frame that the picture has.
+int vga_lines_shown(const Vga& vga);
+
+// Something the picture shows is about to change at `now` (vga_catch_up(now) has been called):
+// counted, and a frame that was the same picture as `shown` until now becomes live.
+void vga_changing(Vga& vga, uint64_t now);
+// The same for the attribute palette, the DAC and the pel mask: the colour tables are rebuilt.
+inline void vga_palette_changing(Vga& vga, uint64_t now) {
+    vga_changing(vga, now);
+    ++vga.palette_changes;
+}
+
+// The inputs of a frame beyond registers and memory, as they stand now, for frame `number`.
+Vga::FrameInputs vga_frame_inputs(const Vga& vga, uint64_t number);
+// Whether frames with inputs `a` and `b` show the same picture of the same state.
+bool vga_same_frame_inputs(const Vga& vga, const Vga::FrameInputs& a, const Vga::FrameInputs& b);
+// How the frame being drawn is made, decided as it begins (or when pictures are wanted again).
+void vga_choose_making(Vga& vga);
 
 // Recomputes vga.next_due after the raster state changed.
 void vga_schedule(Vga& vga);

@@ -55,10 +55,15 @@ void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
     }
     if (planes == 0) return;
     const unsigned write_mode = vga.gc[5] & 3;
+    bool changed = false;  // the picture shows every byte of the planes it may show
     if (write_mode == 1) {  // the latch copy: the common case, kept short
         for (int k = 0; k < 4; ++k) {
-            if (planes >> k & 1) vga.planes[k][address] = vga.latch[k];
+            if (planes >> k & 1) {
+                changed |= vga.planes[k][address] != vga.latch[k];
+                vga.planes[k][address] = vga.latch[k];
+            }
         }
+        if (changed) vga_changing(vga, now);
         return;
     }
 
@@ -85,8 +90,11 @@ void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
             pixels = uint8_t(rotated & mask);
             break;
         }
-        vga.planes[k][address] = uint8_t((data & pixels) | (latch & ~pixels));
+        const uint8_t byte = uint8_t((data & pixels) | (latch & ~pixels));
+        changed |= vga.planes[k][address] != byte;
+        vga.planes[k][address] = byte;
     }
+    if (changed) vga_changing(vga, now);
 }
 
 }  // namespace pc

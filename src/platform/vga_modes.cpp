@@ -106,6 +106,7 @@ void load_table(Vga& vga, const ModeTable& t) {
 
 void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga_catch_up(vga, now);
+    vga_changing(vga, now);
     // Modes other than the three this machine has fall back to text mode, as a BIOS without
     // them leaves a usable screen.
     VideoMode m = VideoMode::text;
@@ -122,6 +123,7 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga.dac_write_index = vga.dac_read_index = 0;
     vga.dac_write_component = vga.dac_read_component = 0;
     if (m == VideoMode::chained256) load_256_dac(vga); else load_ega_dac(vga);
+    ++vga.palette_changes;
 
     for (auto& plane : vga.planes) plane.fill(0);
     if (m == VideoMode::text) {
@@ -133,6 +135,7 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     // The new mode shows from the next frame on; the lines of this frame already past stay as
     // they were made (black where the new picture has no lines yet).
     vga.frame_start_address = 0;
+    vga.frame_inputs = vga_frame_inputs(vga, vga.frame_start / dots_per_frame);
     vga.start_taken = now >= vga.frame_start + uint64_t(vga_raster(vga).retrace_start) * dots_per_line;
     vga_reset_drawing(vga);
     if (now >= vga.frame_start) {

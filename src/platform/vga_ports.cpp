@@ -12,15 +12,25 @@ void before_visible_change(Vga& vga, uint64_t now) {
     if (now >= vga.next_due) vga_catch_up(vga, now);
 }
 
-void crtc_write(Vga& vga, uint8_t index, uint8_t value) {
-    if (index >= vga.crtc.size()) return;
-    // Protect bit (11h bit 7): registers 00h..07h are read-only, except the line compare bit 8
-    // in 07h bit 4, as on the VGA.
+// The value a CRTC register holds after `value` is written to it. Protect bit (11h bit 7):
+// registers 00h..07h are read-only, except the line compare bit 8 in 07h bit 4, as on the VGA.
+uint8_t crtc_written(const Vga& vga, uint8_t index, uint8_t value) {
     if ((vga.crtc[0x11] & 0x80) && index <= 7) {
-        if (index == 7) vga.crtc[7] = uint8_t((vga.crtc[7] & ~0x10) | (value & 0x10));
-        return;
+        if (index == 7) return uint8_t((vga.crtc[7] & ~0x10) | (value & 0x10));
+        return vga.crtc[index];
     }
-    vga.crtc[index] = value;
+    return value;
+}
+
+// The start address reaches the picture only as it is taken up for a frame, and the cursor
+// location registers not at all (the cursor is drawn where the BIOS keeps it).
+bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
+
+void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
+    if (index >= vga.crtc.size()) return;
+    const uint8_t v = crtc_written(vga, index, value);
+    if (v != vga.crtc[index] && crtc_shown(index)) vga_changing(vga, now);
+    vga.crtc[index] = v;
 }
 
 }  // namespace
@@ -71,30 +81,41 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
     case 0x3C0:
         before_visible_change(vga, now);
         if (!vga.attr_flipflop_data) {
+            if ((vga.attr_index ^ value) & 0x20) vga_changing(vga, now);  // the palette address source
             vga.attr_index = value & 0x3F;
         } else {
             // Palette registers are taken whatever the palette address source; a program that
             // wants a clean change clears the bit first, as the VGA documentation asks.
             uint8_t i = vga.attr_index & 0x1F;
-            if (i < vga.attr.size()) vga.attr[i] = value;
+            if (i < vga.attr.size() && vga.attr[i] != value) {
+                vga_palette_changing(vga, now);
+                vga.attr[i] = value;
+            }
         }
         vga.attr_flipflop_data = !vga.attr_flipflop_data;
         break;
     case 0x3C2:
-        before_visible_change(vga, now);
+        // The clocks and sync polarities it selects are those the mode set chose; the picture
+        // does not depend on it.
         vga.misc_output = value;
         break;
     case 0x3C4: vga.seq_index = value; break;
     case 0x3C5: {
         uint8_t i = vga.seq_index & 0x07;
         if (i >= 5) break;
-        if (i != 2) before_visible_change(vga, now);  // the map mask changes nothing shown
+        if (i != 2 && vga.seq[i] != value) {  // the map mask changes nothing shown
+            before_visible_change(vga, now);
+            vga_changing(vga, now);
+        }
         vga.seq[i] = value;
         break;
     }
     case 0x3C6:
-        before_visible_change(vga, now);
-        vga.dac_mask = value;
+        if (vga.dac_mask != value) {
+            before_visible_change(vga, now);
+            vga_palette_changing(vga, now);
+            vga.dac_mask = value;
+        }
         break;
     case 0x3C7:
         vga.dac_read_index = value;
@@ -107,8 +128,11 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
         vga.dac_last_was_read = false;
         break;
     case 0x3C9:
-        before_visible_change(vga, now);
-        vga.dac[vga.dac_write_index * 3 + vga.dac_write_component] = value & 0x3F;
+        if (uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component]; entry != (value & 0x3F)) {
+            before_visible_change(vga, now);
+            vga_palette_changing(vga, now);
+            entry = value & 0x3F;
+        }
         vga.dac_last_was_read = false;
         if (++vga.dac_write_component == 3) {
             vga.dac_write_component = 0;
@@ -119,14 +143,14 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
     case 0x3CF: {
         uint8_t i = vga.gc_index & 0x0F;
         if (i >= vga.gc.size()) break;
-        if (i == 5 || i == 6) before_visible_change(vga, now);  // shift mode, memory map
+        // Shift mode and memory map are those of the mode set: the picture follows the mode.
         vga.gc[i] = value;
         break;
     }
     case 0x3D4: vga.crtc_index = value; break;
     case 0x3D5:
         before_visible_change(vga, now);
-        crtc_write(vga, vga.crtc_index, value);
+        crtc_write(vga, vga.crtc_index, value, now);
         vga_schedule(vga);  // display end and retrace lines may have moved
         break;
     default: break;

@@ -27,11 +27,14 @@ void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
     if (vga.mode != VideoMode::text) return;
     if (now >= vga.next_due) vga_catch_up(vga, now);
     const unsigned o = offset & 0x7FFF;
-    vga.planes[o & 1][o >> 1] = value;
+    uint8_t& byte = vga.planes[o & 1][o >> 1];
+    if (byte != value) vga_changing(vga, now);
+    byte = value;
 }
 
 void vga_set_cursor(Vga& vga, uint8_t row, uint8_t column, uint64_t now) {
     vga_catch_up(vga, now);
+    if (row != vga.cursor_row || column != vga.cursor_column) vga_changing(vga, now);
     vga.cursor_row = row;
     vga.cursor_column = column;
     update_cursor_registers(vga);
