@@ -55,11 +55,14 @@ void BM_LatchCopy(benchmark::State& state) {
 BENCHMARK(BM_LatchCopy);
 
 // A frame of the reader waiting for input: mouse polls and the shared byte, as the input wait
-// does.
-void BM_IdleFrame(benchmark::State& state) {
+// does. With pictures wanted (the screen stays as it is: nothing is made), or not. Counter
+// "lines": scan lines made a frame.
+void idle_frames(benchmark::State& state, bool pictures) {
     Bench b;
     set_mode_10h();
     pc::Machine& m = *b.machine;
+    pc::set_pictures_wanted(m, pictures);
+    const uint64_t lines = m.vga.lines_made;
     uint8_t* shared = pc::data_segment() + 0x500;
     const uint64_t virtual_start = m.clock.now;
     for (auto _ : state) {
@@ -73,8 +76,12 @@ void BM_IdleFrame(benchmark::State& state) {
         }
     }
     report_realtime(state, m, virtual_start);
+    state.counters["lines"] = double(m.vga.lines_made - lines) / double(state.iterations());
 }
+void BM_IdleFrame(benchmark::State& state) { idle_frames(state, true); }
+void BM_IdleFramePicturesNotWanted(benchmark::State& state) { idle_frames(state, false); }
 BENCHMARK(BM_IdleFrame);
+BENCHMARK(BM_IdleFramePicturesNotWanted);
 
 // A frame of an animation step: a retrace wait on the status port and 40 register writes.
 void BM_RetraceWaitFrame(benchmark::State& state) {

@@ -1,6 +1,7 @@
-// Speed of the VGA model: making one 640x350 frame, and latch-copy bytes (a read and a write in
-// write mode 1). The frame's counter "realtime_ratio" is how many times faster than the 14.27 ms
-// a frame lasts on the VGA the model makes it.
+// Speed of the VGA model: making a frame in each mode, a frame that shows what the last one
+// showed, a frame while pictures are not wanted, and latch-copy bytes (a read and a write in
+// write mode 1). The frames' counter "realtime_ratio" is how many times faster than the
+// 14.27 ms a frame lasts on the VGA the model makes it; "lines" the scan lines made a frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,19 +31,78 @@ std::unique_ptr<pc::Vga> reading_screen() {
     return vga;
 }
 
+double frame_seconds() { return double(pc::dots_per_frame) / double(pc::dot_clock_hz); }
+
+void report(benchmark::State& state, const pc::Vga& vga, uint64_t lines_before) {
+    state.counters["realtime_ratio"] =
+        benchmark::Counter(frame_seconds() * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines"] = double(vga.lines_made - lines_before) / double(state.iterations());
+}
+
+// Frames made in full: a DAC entry the picture shows changes in each vertical blank, as in a
+// palette fade.
+void frames_in_full(benchmark::State& state, pc::Vga& vga) {
+    uint64_t frame = 1;
+    const uint64_t lines = vga.lines_made;
+    for (auto _ : state) {
+        const uint64_t blank = frame * pc::dots_per_frame - 10 * pc::dots_per_line;
+        pc::vga_out(vga, 0x3C8, 1, blank);
+        pc::vga_out(vga, 0x3C9, uint8_t(frame & 0x3F), blank);
+        pc::vga_begin_frame(vga, frame * pc::dots_per_frame);
+        ++frame;
+        benchmark::DoNotOptimize(vga.shown.rgb.data());
+    }
+    report(state, vga, lines);
+}
+
 void BM_Frame640x350(benchmark::State& state) {
     auto vga = reading_screen();
-    uint64_t frame = 1;
+    frames_in_full(state, *vga);
+}
+BENCHMARK(BM_Frame640x350)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame320x200(benchmark::State& state) {
+    auto vga = std::make_unique<pc::Vga>();
+    pc::vga_init(*vga, 0);
+    pc::vga_set_mode(*vga, 0x13, 0);
+    for (int k = 0; k < 4; ++k) {
+        for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = uint8_t(o * (k + 3) ^ (o >> 7));
+    }
+    frames_in_full(state, *vga);
+}
+BENCHMARK(BM_Frame320x200)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameText720x400(benchmark::State& state) {
+    auto vga = std::make_unique<pc::Vga>();
+    pc::vga_init(*vga, 0);
+    for (uint16_t o = 0; o < 4000; ++o) pc::vga_text_write(*vga, o, uint8_t(o * 7 + (o & 1) * 13), 0);
+    frames_in_full(state, *vga);
+}
+BENCHMARK(BM_FrameText720x400)->Unit(benchmark::kMicrosecond);
+
+// The reading screen left alone: every frame shows what the last one showed.
+void BM_UnchangedFrame640x350(benchmark::State& state) {
+    auto vga = reading_screen();
+    pc::vga_begin_frame(*vga, pc::dots_per_frame);
+    pc::vga_begin_frame(*vga, 2 * pc::dots_per_frame);
+    uint64_t frame = 3;
+    const uint64_t lines = vga->lines_made;
     for (auto _ : state) {
         pc::vga_begin_frame(*vga, frame * pc::dots_per_frame);
         ++frame;
         benchmark::DoNotOptimize(vga->shown.rgb.data());
     }
-    const double frame_seconds = double(pc::dots_per_frame) / double(pc::dot_clock_hz);
-    state.counters["realtime_ratio"] =
-        benchmark::Counter(frame_seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    report(state, *vga, lines);
 }
-BENCHMARK(BM_Frame640x350)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrame640x350)->Unit(benchmark::kMicrosecond);
+
+// The palette changing every frame while pictures are not wanted.
+void BM_FrameNotWanted640x350(benchmark::State& state) {
+    auto vga = reading_screen();
+    pc::vga_set_pictures_wanted(*vga, false, 0);
+    frames_in_full(state, *vga);
+}
+BENCHMARK(BM_FrameNotWanted640x350)->Unit(benchmark::kMicrosecond);
 
 void BM_LatchCopyMillionBytes(benchmark::State& state) {
     auto vga = reading_screen();
