@@ -51,6 +51,7 @@ void ScriptRunner::frame(pc::Machine& machine) {
     // The machine shows one more frame after the program has ended: the rest of the script is
     // skipped, nothing more is recorded.
     if (closed_ || pc::program_ended(machine)) return;
+    if (pictures_on_demand_ && frames_ == 1) pc::set_pictures_wanted(machine, false);
 
     if (record_dir_) {
         char name[32];
@@ -108,9 +109,13 @@ void ScriptRunner::frame(pc::Machine& machine) {
                 record_dir_ = step.path;
                 recorded_ = 0;
                 record_line_ = step.line;
+                if (pictures_on_demand_) pc::set_pictures_wanted(machine, true);
                 break;
             }
-            case Step::Kind::record_off: record_dir_.reset(); break;
+            case Step::Kind::record_off:
+                record_dir_.reset();
+                if (pictures_on_demand_) pc::set_pictures_wanted(machine, false);
+                break;
             case Step::Kind::quit: close(machine, exit_host_closed); return;
         }
     }

@@ -32,6 +32,9 @@ public:
 
     // Call at every frame boundary.
     void frame(pc::Machine& machine);
+    // For a host that shows no frames itself (headless): the machine makes pictures only while
+    // recording, and a shot's picture when it is taken.
+    void make_pictures_on_demand() { pictures_on_demand_ = true; }
     // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
     void fail(pc::Machine& machine, const std::string& message);
     bool closed() const { return closed_; }
@@ -53,6 +56,7 @@ private:
     uint64_t recorded_ = 0;
     int record_line_ = 0;
     bool closed_ = false;
+    bool pictures_on_demand_ = false;
 };
 
 }  // namespace host

@@ -159,7 +159,7 @@ void WindowHost::frame(pc::Machine& machine) {
     }
     if (closing_) return;
 
-    present(pc::picture(machine));
+    present(machine);
     pace(machine);
 }
 
@@ -286,9 +286,11 @@ Rect WindowHost::area_in_window() const {
     return picture_area(w, h);
 }
 
-void WindowHost::present(const pc::Picture& picture) {
+void WindowHost::present(pc::Machine& machine) {
+    uint64_t serial = pc::picture_serial(machine);
+    if (!redraw_ && serial == shown_serial_) return;  // nothing new: leave the window as it is
+    const pc::Picture& picture = pc::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return;
-    if (!redraw_ && picture.rgb == shown_) return;  // nothing new: leave the window as it is
     if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         // 32-bit pixels: the format renderers and displays take without converting on the way.
@@ -315,7 +317,7 @@ void WindowHost::present(const pc::Picture& picture) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
-    shown_ = picture.rgb;
+    shown_serial_ = serial;
     redraw_ = false;
 }
 

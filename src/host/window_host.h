@@ -34,7 +34,7 @@ private:
     void release_held(pc::Machine& machine);
     void deliver_deferred(pc::Machine& machine);
     void queue_sound(const std::vector<int16_t>& samples);
-    void present(const pc::Picture& picture);
+    void present(pc::Machine& machine);
     void pace(pc::Machine& machine);
     void toggle_fullscreen();
     void save_picture(const pc::Picture& picture);
@@ -49,7 +49,7 @@ private:
     unsigned audio_ = 0;  // SDL_AudioDeviceID
     bool video_ready_ = false;
 
-    std::vector<uint8_t> shown_;  // the picture last put in the window
+    uint64_t shown_serial_ = 0;  // picture_serial of the picture last put in the window
     bool redraw_ = true;
     bool fullscreen_ = false;
     bool closing_ = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "host/script_runner.h"
@@ -17,7 +18,9 @@ namespace fs = std::filesystem;
 
 class ScriptHost : public pc::Host {
 public:
-    ScriptHost(const std::string& script, uint64_t idle_limit) : runner_(parse(script), idle_limit) {}
+    ScriptHost(const std::string& script, uint64_t idle_limit, bool pictures_on_demand) : runner_(parse(script), idle_limit) {
+        if (pictures_on_demand) runner_.make_pictures_on_demand();
+    }
     void frame(pc::Machine& machine) override { runner_.frame(machine); }
     void console(const uint8_t* bytes, size_t count) override { out.append(reinterpret_cast<const char*>(bytes), count); }
     std::string out;
@@ -40,9 +43,10 @@ struct Outcome {
 
 constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
 
-Outcome run(const std::string& script, void (*program)(), bool trace = false) {
+// As the headless host runs scripts: pictures made only when recorded or shot, unless every_picture.
+Outcome run(const std::string& script, void (*program)(), bool trace = false, bool every_picture = false) {
     test_support::TempDir dir;
-    ScriptHost host(script, idle_limit);
+    ScriptHost host(script, idle_limit, !every_picture);
     pc::MachineOptions options;
     options.directory = dir.path().string();
     options.sound = false;
@@ -165,6 +169,30 @@ TEST(ScriptRunner, RecordWritesEveryFrameUntilOff) {
     kit::Image first = kit::read_png(frames / "000000.png");
     EXPECT_EQ(first.width, 720);
     EXPECT_EQ(first.height, 400);
+}
+
+TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
+    // The text screen's cursor blinks every 8 frames: 20 frames hold changes of the picture.
+    test_support::TempDir lazy, every;
+    const std::string script = "type a\nrecord frames\nwait 20\nrecord off\nwait 5\nshot last.png\n";
+    auto in = [](const test_support::TempDir& d, const std::string& s) {
+        std::string out = s;
+        for (const char* name : {"frames", "last.png"})
+            out.replace(out.find(name), std::string(name).size(), (d / name).string());
+        return out;
+    };
+    ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, host::exit_host_closed);
+    std::set<kit::Bytes> distinct;
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d.png", i);
+        kit::Bytes a = test_support::read_bytes(lazy / "frames" / name);
+        EXPECT_EQ(a, test_support::read_bytes(every / "frames" / name)) << name;
+        distinct.insert(a);
+    }
+    EXPECT_GE(distinct.size(), 2u);
+    EXPECT_EQ(test_support::read_bytes(lazy / "last.png"), test_support::read_bytes(every / "last.png"));
 }
 
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
