@@ -1,0 +1,79 @@
+// Pictures for hosts: a program that waits for input costs no picture making, pictures not
+// wanted are made when the host asks for them, and the serial tells a host when to look again.
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+
+namespace {
+
+// Mode 10h, stripes drawn in write mode 2, then 40 frames of a loop that only polls the mouse.
+void draw_then_wait() {
+    pc::Registers r;
+    r.ax = 0x0010;
+    pc::interrupt(0x10, r);
+    pc::out16(0x3CE, 0x0205);  // write mode 2
+    for (uint16_t o = 0; o < 28000; ++o) {
+        pc::video_read(o);
+        pc::video_write(o, uint8_t(o / 80 % 16));
+    }
+    pc::Machine& m = pc::current_machine();
+    const uint64_t end = m.clock.frame + 40;
+    while (m.clock.frame < end) {
+        pc::Registers poll;
+        poll.ax = 3;
+        pc::interrupt(0x33, poll);
+    }
+}
+
+struct Seen {
+    std::vector<uint64_t> lines;    // scan lines made by each frame boundary
+    std::vector<uint64_t> serials;  // picture_serial at each
+    pc::Picture asked;              // the picture taken at frame 30
+};
+
+Seen run_with(bool wanted) {
+    static Seen seen;
+    static bool pictures;
+    seen = Seen{};
+    pictures = wanted;
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+        if (frame == 1) pc::set_pictures_wanted(m, pictures);
+        seen.lines.push_back(m.vga.lines_made);
+        seen.serials.push_back(pc::picture_serial(m));
+        if (frame == 30) {
+            seen.asked = pc::picture(m);
+            seen.lines.back() = m.vga.lines_made;
+        }
+    };
+    EXPECT_EQ(rig.run(draw_then_wait), 0);
+    return seen;
+}
+
+TEST(Pictures, WaitingCostsNothingAndPicturesNotWantedAreMadeWhenAsked) {
+    const Seen wanted = run_with(true);
+    const Seen unwanted = run_with(false);
+    ASSERT_GE(wanted.lines.size(), 40u);
+    ASSERT_EQ(wanted.lines.size(), unwanted.lines.size());
+    // The drawing is over within a few frames; from frame 10 on the program only waits.
+    for (size_t f = 10; f < 29; ++f) {
+        EXPECT_EQ(wanted.lines[f], wanted.lines[9]) << "frame " << f + 1 << " made again";
+        EXPECT_EQ(wanted.serials[f], wanted.serials[9]);
+    }
+    // Not wanted: nothing made until the host asks, at frame 30, and then one frame.
+    EXPECT_EQ(unwanted.lines[28], unwanted.lines[0]);
+    EXPECT_EQ(unwanted.lines[29], unwanted.lines[0] + 350);
+    EXPECT_NE(unwanted.serials[28], unwanted.serials[0]) << "the serial says there is a new picture to ask for";
+    EXPECT_EQ(unwanted.serials[29], unwanted.serials[28]) << "and it is the one made";
+    EXPECT_EQ(unwanted.lines[30], unwanted.lines[29]);
+    ASSERT_EQ(wanted.asked.width, 640);
+    EXPECT_EQ(unwanted.asked.width, wanted.asked.width);
+    EXPECT_EQ(unwanted.asked.height, wanted.asked.height);
+    EXPECT_TRUE(unwanted.asked.rgb == wanted.asked.rgb) << "the same picture";
+    // The stripes are there: line 0 colour 0, line 1 colour 1 (blue).
+    EXPECT_EQ(wanted.asked.rgb[640 * 3 + 2], 0xAA);
+}
+
+}  // namespace
