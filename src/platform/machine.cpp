@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/machine_core.h"
+#include "platform/vga_access.h"
 
 namespace pc {
 
@@ -97,6 +98,50 @@ void advance_to(Machine& m, uint64_t target) {
 
 void advance(Machine& m, uint64_t dots) { advance_to(m, m.clock.now + dots); }
 
+namespace {
+
+// The program's calls in short: most of them cross no frame boundary, find no keyboard byte on
+// its way and no interrupt requested.
+inline void pass_time_to(Machine& m, uint64_t target) {
+    if (target >= m.clock.next_frame) {
+        advance_to(m, target);
+    } else if (target > m.clock.now) {
+        m.clock.now = target;
+    }
+}
+
+inline void keyboard_due(Machine& m) {
+    if (m.keyboard.repeating || m.keyboard.queue_count > 0) keyboard_update(m);
+}
+
+inline void irq_due(Machine& m) {
+    if (m.pic.request & 0x02) deliver_pending_irq(m);
+}
+
+inline uint64_t next_keyboard_moment(const Machine& m) {
+    if (!m.keyboard.repeating && m.keyboard.queue_count == 0) return std::numeric_limits<uint64_t>::max();
+    return next_keyboard_event(m);
+}
+
+// The value of 3DAh now, worked out once for each span of time it holds.
+inline uint8_t status_now(Machine& m) {
+    if (m.clock.now >= m.status_span_end || m.status_span_crtc != m.vga.crtc_changes) {
+        m.status_span_value = vga_status_until(m.vga, m.clock.now, m.status_span_end);
+        m.status_span_crtc = m.vga.crtc_changes;
+    }
+    return m.status_span_value;
+}
+
+inline void call_point(Machine& m, uint64_t cost) {
+    if (m.close_requested && m.running) throw MachineClosed{};
+    m.activity.busy = true;
+    pass_time_to(m, m.clock.now + cost);
+    keyboard_due(m);
+    irq_due(m);
+}
+
+}  // namespace
+
 void busy_wait_until(Machine& m, uint64_t target) {
     while (m.clock.now < target) {
         uint64_t step = std::min({target, m.clock.next_frame, next_keyboard_event(m)});
@@ -110,13 +155,7 @@ void busy_wait_until(Machine& m, uint64_t target) {
 // ---------------------------------------------------------------------------------------------
 // Interrupt points and hardware interrupts.
 
-void interrupt_point(Machine& m, uint64_t cost) {
-    if (m.close_requested && m.running) throw MachineClosed{};
-    m.activity.busy = true;
-    advance(m, cost);
-    keyboard_update(m);
-    deliver_pending_irq(m);
-}
+void interrupt_point(Machine& m, uint64_t cost) { call_point(m, cost); }
 
 // A poll that finds the program doing nothing but polling since the frame began (and often
 // enough to be sure of it) lets the clock jump to the next moment anything can change: the next
@@ -127,12 +166,12 @@ void poll_point(Machine& m, uint64_t cost) {
     ++m.activity.polls;
     uint64_t target = m.clock.now + cost;
     if (!m.activity.busy && m.activity.polls >= idle_poll_threshold && m.cpu.handler_depth == 0) {
-        const uint64_t next = std::min(m.clock.next_frame, next_keyboard_event(m));
+        const uint64_t next = std::min(m.clock.next_frame, next_keyboard_moment(m));
         if (next > target) target = next;
     }
-    advance_to(m, target);
-    keyboard_update(m);
-    deliver_pending_irq(m);
+    pass_time_to(m, target);
+    keyboard_due(m);
+    irq_due(m);
 }
 
 void (*procedure_at(const Machine& m, FarPtr address))() {
@@ -246,23 +285,23 @@ uint8_t in8(uint16_t port) {
         // read, the clock jumps to the moment it changes (or to the keyboard's next byte, so
         // that interrupts are still served in time), so a retrace wait costs a few reads.
         if (m.close_requested && m.running) throw MachineClosed{};
-        advance(m, cost_port);
-        keyboard_update(m);
-        deliver_pending_irq(m);
-        uint8_t value = vga_in(m.vga, port, m.clock.now);
+        pass_time_to(m, m.clock.now + cost_port);
+        keyboard_due(m);
+        irq_due(m);
+        m.vga.attr_flipflop_data = false;  // as every read of 3DAh does
+        uint8_t value = status_now(m);
         if (m.status_read && value == m.last_status) {
-            const uint64_t change = vga_next_status_change(m.vga, m.clock.now);
-            const uint64_t target = std::min(change, next_keyboard_event(m));
+            const uint64_t target = std::min(m.status_span_end, next_keyboard_moment(m));
             if (target > m.clock.now) {
-                advance_to(m, target);
-                value = vga_in(m.vga, port, m.clock.now);
+                pass_time_to(m, target);
+                value = status_now(m);
             }
         }
         m.last_status = value;
         m.status_read = true;
         return value;
     }
-    interrupt_point(m, cost_port);
+    call_point(m, cost_port);
     const uint8_t value = port_in(m, port);
     if (tracing(m)) trace_line(m, "in %X %02X", port, value);
     return value;
@@ -270,7 +309,7 @@ uint8_t in8(uint16_t port) {
 
 uint16_t in16(uint16_t port) {
     Machine& m = current_machine();
-    interrupt_point(m, cost_port);
+    call_point(m, cost_port);
     const uint16_t value = uint16_t(port_in(m, port) | (port_in(m, uint16_t(port + 1)) << 8));
     if (tracing(m)) trace_line(m, "in %X %04X", port, value);
     return value;
@@ -278,14 +317,14 @@ uint16_t in16(uint16_t port) {
 
 void out8(uint16_t port, uint8_t value) {
     Machine& m = current_machine();
-    interrupt_point(m, cost_port);
+    call_point(m, cost_port);
     if (tracing(m)) trace_line(m, "out %X %02X", port, value);
     port_out(m, port, value);
 }
 
 void out16(uint16_t port, uint16_t value) {
     Machine& m = current_machine();
-    interrupt_point(m, cost_port);
+    call_point(m, cost_port);
     if (tracing(m)) trace_line(m, "out %X %04X", port, value);
     port_out(m, port, uint8_t(value));
     port_out(m, uint16_t(port + 1), uint8_t(value >> 8));
@@ -293,15 +332,14 @@ void out16(uint16_t port, uint16_t value) {
 
 uint8_t video_read(uint16_t offset) {
     Machine& m = current_machine();
-    interrupt_point(m, cost_video_access);
-    return vga_read(m.vga, offset, m.clock.now);
+    call_point(m, cost_video_access);
+    return vga_cpu_read(m.vga, offset, m.clock.now);
 }
 
 void video_write(uint16_t offset, uint8_t value) {
     Machine& m = current_machine();
-    interrupt_point(m, cost_video_access);
-    vga_catch_up(m.vga, m.clock.now);
-    vga_write(m.vga, offset, value, m.clock.now);
+    call_point(m, cost_video_access);
+    vga_cpu_write(m.vga, offset, value, m.clock.now);  // it makes the lines due first
 }
 
 uint8_t* memory(FarPtr p) { return linear_pointer(current_machine(), linear(p)); }
@@ -331,7 +369,7 @@ uint8_t read_shared(const uint8_t& byte) {
 }
 
 void write_shared(uint8_t& byte, uint8_t value) {
-    interrupt_point(current_machine(), cost_memory_access);
+    call_point(current_machine(), cost_memory_access);
     byte = value;
 }
 

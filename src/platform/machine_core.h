@@ -212,6 +212,11 @@ struct Machine {
 
     uint8_t last_status = 0;      // the previous value read from 3DAh
     bool status_read = false;
+    // 3DAh holds status_span_value until status_span_end, as worked out while the VGA's
+    // crtc_changes stood at status_span_crtc.
+    uint8_t status_span_value = 0;
+    uint64_t status_span_end = 0;
+    uint64_t status_span_crtc = UINT64_MAX;
 
     bool running = false;
     bool ended = false;

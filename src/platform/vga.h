@@ -87,6 +87,13 @@ struct Vga {
     std::array<uint64_t, 256> pair_colours{};   // two 4-bit pixel values, the left one in the
                                                 //   high nibble -> r, g, b, r, g, b (and two spare)
 
+    // The raster's scan lines (display end, retrace start and end) as worked out last from the
+    // CRTC's vertical registers, with the register values they came from.
+    mutable bool raster_known = false;
+    mutable uint32_t raster_key = 0;
+    mutable std::array<int, 3> raster_lines{};
+    uint64_t crtc_changes = 0;  // counts changed CRTC values and mode sets: the raster may have moved
+
     // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
     uint8_t cursor_column = 0;
     uint8_t cursor_row = 0;
@@ -106,6 +113,9 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now);
 
 // The next moment after `now` at which the value of port 3DAh changes.
 uint64_t vga_next_status_change(const Vga& vga, uint64_t now);
+// The value of port 3DAh at `now` (without reading it: the flip-flop stays) and, in
+// `next_change`, the next moment it changes.
+uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change);
 
 // CPU access to A000:offset (mode 10h: planar with latches; mode 13h: chain-4).
 uint8_t vga_read(Vga& vga, uint16_t offset, uint64_t now);
@@ -126,9 +136,12 @@ void vga_teletype(Vga& vga, uint8_t ch, uint64_t now, uint8_t colour = 0x07);
 // location registers.
 void vga_set_cursor(Vga& vga, uint8_t row, uint8_t column, uint64_t now);
 
-// Makes the scan lines whose time has come by `now`. Called before anything that changes what
-// the screen shows, and by vga_begin_frame.
-void vga_catch_up(Vga& vga, uint64_t now);
+// Makes the scan lines whose time has come by `now` (and takes up the start address when the
+// retrace has begun). Called before anything that changes what the screen shows.
+void vga_make_due(Vga& vga, uint64_t now);
+inline void vga_catch_up(Vga& vga, uint64_t now) {
+    if (now >= vga.next_due) vga_make_due(vga, now);
+}
 
 // The frame that began at `frame_time` (a multiple of dots_per_frame): finishes the previous
 // picture into `shown` (or keeps `shown` when the frame was the same picture) and starts a new one.

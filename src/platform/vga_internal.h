@@ -1,4 +1,5 @@
-// What the parts of the VGA model share among themselves; not for use outside src/platform/vga*.
+// What the parts of the VGA model share among themselves; not for use outside src/platform/vga*
+// (and the machine's path to video memory through vga_access.h).
 #pragma once
 
 #include "platform/vga.h"
@@ -36,7 +37,11 @@ int vga_lines_shown(const Vga& vga);
 
 // Something the picture shows is about to change at `now` (vga_catch_up(now) has been called):
 // counted, and a frame that was the same picture as `shown` until now becomes live.
-void vga_changing(Vga& vga, uint64_t now);
+void vga_start_live(Vga& vga, uint64_t now);
+inline void vga_changing(Vga& vga, uint64_t now) {
+    ++vga.changes;
+    if (vga.making == Vga::Making::copy) vga_start_live(vga, now);
+}
 // The same for the attribute palette, the DAC and the pel mask: the colour tables are rebuilt.
 inline void vga_palette_changing(Vga& vga, uint64_t now) {
     vga_changing(vga, now);

@@ -107,6 +107,7 @@ void load_table(Vga& vga, const ModeTable& t) {
 void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga_catch_up(vga, now);
     vga_changing(vga, now);
+    ++vga.crtc_changes;
     // Modes other than the three this machine has fall back to text mode, as a BIOS without
     // them leaves a usable screen.
     VideoMode m = VideoMode::text;

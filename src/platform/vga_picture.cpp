@@ -289,9 +289,7 @@ void vga_render_line(Vga& vga, int line, const Vga::FrameInputs& frame) {
     }
 }
 
-void vga_changing(Vga& vga, uint64_t now) {
-    ++vga.changes;
-    if (vga.making != Vga::Making::copy) return;
+void vga_start_live(Vga& vga, uint64_t now) {
     // Until now the frame was the picture `shown` holds: the lines the beam has passed are its.
     const int due = vga_lines_due(vga, now);
     copy_shown_lines(vga, 0, due);

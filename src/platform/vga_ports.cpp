@@ -29,7 +29,9 @@ bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
     if (index >= vga.crtc.size()) return;
     const uint8_t v = crtc_written(vga, index, value);
-    if (v != vga.crtc[index] && crtc_shown(index)) vga_changing(vga, now);
+    if (v == vga.crtc[index]) return;
+    if (crtc_shown(index)) vga_changing(vga, now);
+    ++vga.crtc_changes;
     vga.crtc[index] = v;
 }
 

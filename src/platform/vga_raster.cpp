@@ -38,6 +38,10 @@ int vga_picture_height(VideoMode mode) {
 }
 
 VgaRaster vga_raster(const Vga& vga) {
+    const uint32_t key = uint32_t(vga.crtc[0x07]) | uint32_t(vga.crtc[0x10]) << 8 | uint32_t(vga.crtc[0x11]) << 16 |
+                         uint32_t(vga.crtc[0x12]) << 24;
+    if (vga.raster_known && vga.raster_key == key)
+        return VgaRaster{vga.raster_lines[0], vga.raster_lines[1], vga.raster_lines[2]};
     VgaRaster r{};
     r.display_lines = std::clamp(vertical_display_end(vga) + 1, 1, total_lines);
     r.retrace_start = std::min(vertical_retrace_start(vga), total_lines - 1);
@@ -45,21 +49,13 @@ VgaRaster vga_raster(const Vga& vga) {
     int length = (vga.crtc[0x11] - r.retrace_start) & 0x0F;
     if (length == 0) length = 16;
     r.retrace_end = std::min(r.retrace_start + length, total_lines);
+    vga.raster_known = true;
+    vga.raster_key = key;
+    vga.raster_lines = {r.display_lines, r.retrace_start, r.retrace_end};
     return r;
 }
 
-uint8_t vga_status(const Vga& vga, uint64_t now) {
-    const VgaRaster r = vga_raster(vga);
-    const uint64_t in_frame = now % dots_per_frame;
-    const int line = int(in_frame / dots_per_line);
-    const int dot = int(in_frame % dots_per_line);
-    uint8_t status = 0;
-    if (line >= r.display_lines || dot >= vga_display_dots) status |= 0x01;
-    if (line >= r.retrace_start && line < r.retrace_end) status |= 0x08;
-    return status;
-}
-
-uint64_t vga_next_status_change(const Vga& vga, uint64_t now) {
+uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
     const VgaRaster r = vga_raster(vga);
     const uint64_t frame = now - now % dots_per_frame;
     const uint64_t in_frame = now - frame;
@@ -67,16 +63,41 @@ uint64_t vga_next_status_change(const Vga& vga, uint64_t now) {
     const int dot = int(in_frame % dots_per_line);
     auto at = [&](int l, int d) { return frame + uint64_t(l) * dots_per_line + uint64_t(d); };
 
+    uint8_t status = 0;
+    if (line >= r.display_lines || dot >= vga_display_dots) status |= 0x01;
+    if (line >= r.retrace_start && line < r.retrace_end) status |= 0x08;
+
     if (line < r.display_lines) {
-        if (dot < vga_display_dots) return at(line, vga_display_dots);
-        if (line + 1 < r.display_lines) return at(line + 1, 0);
+        if (dot < vga_display_dots) {
+            next_change = at(line, vga_display_dots);
+            return status;
+        }
+        if (line + 1 < r.display_lines) {
+            next_change = at(line + 1, 0);
+            return status;
+        }
     }
     // The vertical non-display period: bit 0 stays 1; bit 3 changes at the retrace lines, and
     // display begins again with line 0 of the next frame.
+    next_change = frame + dots_per_frame;
     for (int l : {r.retrace_start, r.retrace_end}) {
-        if (l > line && l >= r.display_lines && l < total_lines) return at(l, 0);
+        if (l > line && l >= r.display_lines && l < total_lines) {
+            next_change = at(l, 0);
+            break;
+        }
     }
-    return frame + dots_per_frame;
+    return status;
+}
+
+uint8_t vga_status(const Vga& vga, uint64_t now) {
+    uint64_t next;
+    return vga_status_until(vga, now, next);
+}
+
+uint64_t vga_next_status_change(const Vga& vga, uint64_t now) {
+    uint64_t next;
+    vga_status_until(vga, now, next);
+    return next;
 }
 
 int vga_lines_shown(const Vga& vga) { return std::min(vga_raster(vga).display_lines, vga_picture_lines(vga.mode)); }
@@ -98,8 +119,7 @@ void vga_schedule(Vga& vga) {
     vga.next_due = due;
 }
 
-void vga_catch_up(Vga& vga, uint64_t now) {
-    if (now < vga.next_due) return;
+void vga_make_due(Vga& vga, uint64_t now) {
     const VgaRaster r = vga_raster(vga);
     if (vga.making == Vga::Making::live) {
         const int lines = std::min(r.display_lines, vga_picture_lines(vga.mode));
