@@ -64,7 +64,7 @@ inline bool chain4(const Vga& vga) { return (vga.seq[4] & 0x08) != 0; }
 
 }  // namespace vga_access
 
-inline uint8_t vga_cpu_read(Vga& vga, uint16_t offset, uint64_t now) {
+[[gnu::always_inline]] inline uint8_t vga_cpu_read(Vga& vga, uint16_t offset, uint64_t now) {
     (void)now;  // reads change nothing the picture shows
     if (vga.mode == VideoMode::text) return 0xFF;  // A000h is not decoded in text mode
     uint16_t address = offset;
@@ -83,7 +83,7 @@ inline uint8_t vga_cpu_read(Vga& vga, uint16_t offset, uint64_t now) {
     return vga.latch[vga.gc[4] & 3];
 }
 
-inline void vga_cpu_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
+[[gnu::always_inline]] inline void vga_cpu_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
     if (vga.mode == VideoMode::text) return;
     if (now >= vga.next_due) vga_catch_up(vga, now);
 

@@ -57,10 +57,11 @@ VgaRaster vga_raster(const Vga& vga) {
 
 uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
     const VgaRaster r = vga_raster(vga);
-    const uint64_t frame = now - now % dots_per_frame;
-    const uint64_t in_frame = now - frame;
-    const int line = int(in_frame / dots_per_line);
-    const int dot = int(in_frame % dots_per_line);
+    // Nearly always `now` falls in the frame being drawn.
+    const uint64_t frame = now - vga.frame_start < dots_per_frame ? vga.frame_start : now - now % dots_per_frame;
+    const uint32_t in_frame = uint32_t(now - frame);
+    const int line = int(in_frame / uint32_t(dots_per_line));
+    const int dot = int(in_frame % uint32_t(dots_per_line));
     auto at = [&](int l, int d) { return frame + uint64_t(l) * dots_per_line + uint64_t(d); };
 
     uint8_t status = 0;
