@@ -203,11 +203,10 @@ void render_text(Vga& vga, int line, const Vga::FrameInputs& frame) {
         bits <<= 1;  // the ninth dot
         if (line_graphics && ch >= 0xC0 && ch <= 0xDF) bits |= bits >> 1 & 1;
         if (cursor_shown && column == vga.cursor_column) bits = 0x1FF;
-        const uint32_t fg = colours[foreground];
-        const uint32_t bg = colours[background];
-        for (int d = 8; d > 0; --d, out += 3) put4(out, (bits >> d & 1) ? fg : bg);
+        const uint32_t pair[2] = {colours[background], colours[foreground]};
+        for (int d = 8; d > 0; --d, out += 3) put4(out, pair[bits >> d & 1]);
         // The ninth dot: a full store would reach past the last cell of the row.
-        if (column < 79) put4(out, (bits & 1) ? fg : bg); else put3(out, (bits & 1) ? fg : bg);
+        if (column < 79) put4(out, pair[bits & 1]); else put3(out, pair[bits & 1]);
         out += 3;
     }
 }

@@ -25,18 +25,25 @@ void begin_frame_in_full(pc::Vga& v, uint64_t frame) {
 // The operations a program does, at random moments over hundreds of frames with quiet frames
 // between: memory in every write mode, latch copies, palette, DAC, pel mask, start address,
 // split, pitch, screen off, mode sets, text cells, cursor, and writes that change nothing.
+// A third VGA has pictures not wanted: asked for after a frame in which nothing happened, its
+// picture is that frame's too.
 TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
     auto vga = make_vga(0x10);
     auto full = make_vga(0x10);
+    auto lazy = make_vga(0x10);
+    pc::vga_set_pictures_wanted(*lazy, false, 0);
     std::mt19937 random(20240601);
     auto below = [&](uint32_t n) { return uint32_t(random() % n); };
     auto both = [&](const std::function<void(pc::Vga&)>& op) {
         op(*vga);
         op(*full);
+        op(*lazy);
     };
     for (int k = 0; k < 4; ++k) {
-        for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = full->planes[k][o] = uint8_t(o * (k + 5) ^ (o >> 6));
+        for (unsigned o = 0; o < 65536; ++o)
+            vga->planes[k][o] = full->planes[k][o] = lazy->planes[k][o] = uint8_t(o * (k + 5) ^ (o >> 6));
     }
+    int asked = 0;
     const int frames = 500;
     int kept = 0;
     for (uint64_t f = 0; f < uint64_t(frames); ++f) {
@@ -121,12 +128,19 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
         const uint64_t lines_before = vga->lines_made;
         pc::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
         begin_frame_in_full(*full, f + 1);
+        pc::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
         kept += vga->lines_made == lines_before;
         ASSERT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f << " in mode " << int(vga->mode);
+        if (count == 0 && below(2) == 0) {
+            ++asked;
+            ASSERT_TRUE(same_picture(pc::vga_picture(*lazy), full->shown)) << "frame " << f << " asked for";
+        }
     }
     // The quiet frames after the first one after a change cost nothing.
     EXPECT_GT(kept, frames / 4);
     EXPECT_LT(vga->lines_made, full->lines_made);
+    EXPECT_GT(asked, frames / 8);
+    EXPECT_LT(lazy->lines_made, uint64_t(asked) * 400) << "made only when asked for, and not always then";
 }
 
 struct Touch {
