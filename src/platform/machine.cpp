@@ -250,7 +250,10 @@ uint8_t port_in(Machine& m, uint16_t port) {
     }
 }
 
-void port_out(Machine& m, uint16_t port, uint8_t value) {
+namespace {
+
+// The port bus, inline on the program's own path (out8, out16).
+[[gnu::always_inline]] inline void port_write(Machine& m, uint16_t port, uint8_t value) {
     if (vga_port(port)) {
         vga_catch_up(m.vga, m.clock.now);
         vga_out(m.vga, port, value, m.clock.now);
@@ -274,6 +277,10 @@ void port_out(Machine& m, uint16_t port, uint8_t value) {
         break;
     }
 }
+
+}  // namespace
+
+void port_out(Machine& m, uint16_t port, uint8_t value) { port_write(m, port, value); }
 
 // ---------------------------------------------------------------------------------------------
 // The program's calls.
@@ -319,15 +326,15 @@ void out8(uint16_t port, uint8_t value) {
     Machine& m = current_machine();
     call_point(m, cost_port);
     if (tracing(m)) trace_line(m, "out %X %02X", port, value);
-    port_out(m, port, value);
+    port_write(m, port, value);
 }
 
 void out16(uint16_t port, uint16_t value) {
     Machine& m = current_machine();
     call_point(m, cost_port);
     if (tracing(m)) trace_line(m, "out %X %04X", port, value);
-    port_out(m, port, uint8_t(value));
-    port_out(m, uint16_t(port + 1), uint8_t(value >> 8));
+    port_write(m, port, uint8_t(value));
+    port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
 }
 
 uint8_t video_read(uint16_t offset) {
