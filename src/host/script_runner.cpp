@@ -39,6 +39,22 @@ void ScriptRunner::fail_step(pc::Machine& machine, const Step& step, const std::
         fail(machine, "after the script: " + message);
 }
 
+// Whether a shot comes at the boundary where the steps from `step` on are carried out, before any
+// further wait.
+bool ScriptRunner::shot_follows(size_t step) const {
+    for (size_t i = step; i < steps_.size(); ++i) {
+        switch (steps_[i].kind) {
+            case Step::Kind::shot: return true;
+            case Step::Kind::key_down:
+            case Step::Kind::key_up:
+            case Step::Kind::mouse_move:
+            case Step::Kind::button: continue;
+            default: return false;
+        }
+    }
+    return false;
+}
+
 bool ScriptRunner::idle_reached(pc::Machine& machine) {
     bool waiting = pc::waiting_for_input(machine);
     bool reached = waiting && was_waiting_;
@@ -52,6 +68,10 @@ void ScriptRunner::frame(pc::Machine& machine) {
     // skipped, nothing more is recorded.
     if (closed_ || pc::program_ended(machine)) return;
     if (pictures_on_demand_ && frames_ == 1) pc::set_pictures_wanted(machine, false);
+    if (pictures_on_at_ != 0 && frames_ == pictures_on_at_) {
+        pc::set_pictures_wanted(machine, true);
+        pictures_on_at_ = 0;
+    }
 
     if (record_dir_) {
         char name[32];
@@ -85,6 +105,13 @@ void ScriptRunner::frame(pc::Machine& machine) {
             case Step::Kind::wait:
                 if (step.frames == 0) break;
                 resume_at_ = frames_ + step.frames;
+                if (pictures_on_demand_ && !record_dir_ && shot_follows(next_)) {
+                    // The frame the shot shows is the wait's last: have it made from its start.
+                    if (step.frames == 1)
+                        pc::set_pictures_wanted(machine, true);
+                    else
+                        pictures_on_at_ = resume_at_ - 1;
+                }
                 return;
             case Step::Kind::idle:
                 idling_ = true;
@@ -97,6 +124,7 @@ void ScriptRunner::frame(pc::Machine& machine) {
                     fail_step(machine, step, "shot: " + error);
                     return;
                 }
+                if (pictures_on_demand_ && !record_dir_) pc::set_pictures_wanted(machine, false);
                 break;
             }
             case Step::Kind::record: {

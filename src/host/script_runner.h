@@ -33,7 +33,8 @@ public:
     // Call at every frame boundary.
     void frame(pc::Machine& machine);
     // For a host that shows no frames itself (headless): the machine makes pictures only while
-    // recording, and a shot's picture when it is taken.
+    // recording, and for the frame a shot will show: a shot after a wait has the wait's last
+    // frame made as the beam drew it; a shot after idle shows a frame in which nothing changed.
     void make_pictures_on_demand() { pictures_on_demand_ = true; }
     // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
     void fail(pc::Machine& machine, const std::string& message);
@@ -41,6 +42,7 @@ public:
 
 private:
     bool idle_reached(pc::Machine& machine);
+    bool shot_follows(size_t step) const;
     void fail_step(pc::Machine& machine, const Step& step, const std::string& message);
     void close(pc::Machine& machine, int exit_code);
 
@@ -57,6 +59,7 @@ private:
     int record_line_ = 0;
     bool closed_ = false;
     bool pictures_on_demand_ = false;
+    uint64_t pictures_on_at_ = 0;  // the boundary from which a coming shot's frame is made
 };
 
 }  // namespace host

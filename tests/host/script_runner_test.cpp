@@ -195,6 +195,43 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
     EXPECT_EQ(test_support::read_bytes(lazy / "last.png"), test_support::read_bytes(every / "last.png"));
 }
 
+// Changes the background's colour (DAC entry 0) once a frame, in the vertical blank after the
+// retrace: each frame shows the colour written in the blank before it.
+void pulse_background() {
+    for (uint8_t v = 0;; v = uint8_t((v + 1) & 63)) {
+        while (!(pc::in8(0x3DA) & 0x08)) {
+        }
+        while (pc::in8(0x3DA) & 0x08) {
+        }
+        pc::out8(0x3C8, 0);
+        pc::out8(0x3C9, v);
+        pc::out8(0x3C9, 0);
+        pc::out8(0x3C9, 0);
+    }
+}
+
+TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
+    // Every frame differs from the one before, and the last change before a shot falls after the
+    // shown frame's last line: a shot must show that frame, not the state after it.
+    test_support::TempDir lazy, every;
+    const std::string script = "wait 5\nshot a.png\nwait 1\nshot b.png\npress a\nshot c.png\nquit\n";
+    auto in = [](const test_support::TempDir& d, const std::string& s) {
+        std::string out = s;
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            out.replace(out.find(name), std::string(name).size(), (d / name).string());
+        return out;
+    };
+    ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, host::exit_host_closed);
+    std::set<kit::Bytes> distinct;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        kit::Bytes a = test_support::read_bytes(lazy / name);
+        EXPECT_TRUE(a == test_support::read_bytes(every / name)) << name;
+        distinct.insert(a);
+    }
+    EXPECT_EQ(distinct.size(), 3u);
+}
+
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
     test_support::TempDir out;
     Outcome r = run("type a\nshot " + (out / "missing" / "a.png").string() + "\ntype b\n", &echo_keys);
