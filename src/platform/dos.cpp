@@ -76,7 +76,7 @@ struct Resolved {
     std::string path_for_new;  // where a file of this name is created
 };
 
-Resolved resolve(const std::string& directory, const std::string& raw) {
+Resolved resolve(const std::string& directory, const std::string& raw, Dos* cache = nullptr) {
     Resolved r;
     bool truncated = false;
     r.error = parse_name(raw, r.given, truncated);
@@ -87,6 +87,27 @@ Resolved resolve(const std::string& directory, const std::string& raw) {
     if (::stat(r.path_for_new.c_str(), &st) == 0) {
         r.host = r.path_for_new;
         return r;
+    }
+    if (cache) {
+        // A name spelt in another case than the file's is looked up once per state of the
+        // directory, not scanned for on every open (the archive reader opens its file by name
+        // for every read).
+        struct stat dir_st {};
+        if (::stat(directory.c_str(), &dir_st) == 0 &&
+            (dir_st.st_mtim.tv_sec != cache->found_names_mtime.tv_sec ||
+             dir_st.st_mtim.tv_nsec != cache->found_names_mtime.tv_nsec)) {
+            cache->found_names.clear();
+            cache->found_names_mtime = dir_st.st_mtim;
+        }
+        auto hit = cache->found_names.find(key);
+        if (hit != cache->found_names.end()) {
+            const std::string path = directory + "/" + hit->second;
+            if (::stat(path.c_str(), &st) == 0) {
+                r.host = path;
+                return r;
+            }
+            cache->found_names.erase(hit);
+        }
     }
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) {
@@ -105,6 +126,7 @@ Resolved resolve(const std::string& directory, const std::string& raw) {
     if (!matches.empty()) {
         std::sort(matches.begin(), matches.end());
         r.host = directory + "/" + matches.front();
+        if (cache) cache->found_names[key] = matches.front();
     }
     return r;
 }
@@ -187,7 +209,7 @@ void dos_open(Machine& m, Registers& r) {
     if (access > 2) return fail(r, 12);
     std::string raw;
     if (!read_asciiz(m, r.ds, r.dx, raw)) return fail(r, 3);
-    const Resolved name = resolve(m.dos.directory, raw);
+    const Resolved name = resolve(m.dos.directory, raw, &m.dos);
     if (name.error) return fail(r, name.error);
     if (name.host.empty()) return fail(r, 2);
     struct stat st {};
@@ -216,7 +238,7 @@ void dos_create(Machine& m, Registers& r) {
     if (r.cx & 0x18) return fail(r, 5);
     std::string raw;
     if (!read_asciiz(m, r.ds, r.dx, raw)) return fail(r, 3);
-    const Resolved name = resolve(m.dos.directory, raw);
+    const Resolved name = resolve(m.dos.directory, raw, &m.dos);
     if (name.error) return fail(r, name.error);
     const int handle = free_handle(m.dos);
     if (handle < 0) return fail(r, 4);
@@ -339,7 +361,7 @@ void dos_delete(Machine& m, Registers& r) {
     advance(m, cost_dos_open);
     std::string raw;
     if (!read_asciiz(m, r.ds, r.dx, raw)) return fail(r, 3);
-    const Resolved name = resolve(m.dos.directory, raw);
+    const Resolved name = resolve(m.dos.directory, raw, &m.dos);
     if (name.error) return fail(r, name.error);
     if (name.host.empty()) return fail(r, 2);
     struct stat st {};
@@ -356,10 +378,10 @@ void dos_rename(Machine& m, Registers& r) {
     advance(m, cost_dos_open);
     std::string raw_from, raw_to;
     if (!read_asciiz(m, r.ds, r.dx, raw_from) || !read_asciiz(m, r.es, r.di, raw_to)) return fail(r, 3);
-    const Resolved from = resolve(m.dos.directory, raw_from);
+    const Resolved from = resolve(m.dos.directory, raw_from, &m.dos);
     if (from.error) return fail(r, from.error);
     if (from.host.empty()) return fail(r, 2);
-    const Resolved to = resolve(m.dos.directory, raw_to);
+    const Resolved to = resolve(m.dos.directory, raw_to, &m.dos);
     if (to.error) return fail(r, to.error);
     std::string target = to.path_for_new;
     if (!to.host.empty()) {

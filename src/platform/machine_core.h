@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host_interface.h"
@@ -172,6 +174,11 @@ struct Dos {
     static constexpr int handle_count = 20;
     std::array<Handle, handle_count> handles{};
     std::string directory;
+    // Host names found by scanning the directory for a DOS name spelt in another case, by the
+    // upper-case name; each is checked to exist before use, and all are forgotten when the
+    // directory's modification time moves.
+    std::unordered_map<std::string, std::string> found_names;
+    struct timespec found_names_mtime {};
 };
 
 // What the program did since the last frame boundary: whether it only polled for input.

@@ -132,6 +132,28 @@ TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("vorx.cfg")));
 }
 
+// A name spelt in another case than its file is found again after the directory changes: the
+// file renamed to another spelling, then gone.
+TEST_F(DosTest, NamesInAnotherCaseFollowTheDirectory) {
+    dir.write("vorx.AVD", "first");
+    run([] {
+        pc::Registers h = open_file("VORX.AVD", 0);
+        g_results.push_back(read_file(h.ax, 5));
+        dos(0x3E00, {}, h.ax);
+        std::filesystem::rename(g_dir->file("vorx.AVD"), g_dir->file("Vorx.avd"));
+        h = open_file("VORX.AVD", 0);
+        g_results.push_back(h);
+        dos(0x3E00, {}, h.ax);
+        std::filesystem::remove(g_dir->file("Vorx.avd"));
+        g_results.push_back(open_file("VORX.AVD", 0));
+    });
+    ASSERT_EQ(g_results.size(), 3u);
+    EXPECT_EQ(g_results[0].ax, 5);
+    EXPECT_FALSE(g_results[1].carry);
+    EXPECT_TRUE(g_results[2].carry);
+    EXPECT_EQ(g_results[2].ax, 2);
+}
+
 TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
     dir.write("f.bin", "0123456789");
     static std::string got;
