@@ -15,25 +15,38 @@ namespace {
 
 Machine* g_current = nullptr;
 Machine* g_last_made = nullptr;
+// The machine the calls go to, kept as the two above change: one load on every call.
+Machine* g_target = nullptr;
+
+void retarget() { g_target = g_current ? g_current : g_last_made; }
+
+[[noreturn, gnu::cold]] void no_machine() {
+    std::fputs("vorx machine: the program called the machine with no machine made\n", stderr);
+    std::abort();
+}
 
 }  // namespace
 
-Machine* current_machine_or_null() { return g_current ? g_current : g_last_made; }
+Machine* current_machine_or_null() { return g_target; }
 
 Machine& current_machine() {
-    Machine* m = current_machine_or_null();
-    if (!m) {
-        std::fputs("vorx machine: the program called the machine with no machine made\n", stderr);
-        std::abort();
-    }
+    Machine* m = g_target;
+    if (!m) [[unlikely]] no_machine();
     return *m;
 }
 
-void set_current_machine(Machine* m) { g_current = m; }
-void machine_made(Machine* m) { g_last_made = m; }
+void set_current_machine(Machine* m) {
+    g_current = m;
+    retarget();
+}
+void machine_made(Machine* m) {
+    g_last_made = m;
+    retarget();
+}
 void machine_gone(Machine* m) {
     if (g_current == m) g_current = nullptr;
     if (g_last_made == m) g_last_made = nullptr;
+    retarget();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,21 +136,37 @@ inline uint64_t next_keyboard_moment(const Machine& m) {
     return next_keyboard_event(m);
 }
 
-// The value of 3DAh now, worked out once for each span of time it holds.
+// The value of 3DAh now, worked out once for each span of time it holds, from the raster worked
+// out once for each state of the CRTC.
 inline uint8_t status_now(Machine& m) {
-    if (m.clock.now >= m.status_span_end || m.status_span_crtc != m.vga.crtc_changes) {
-        m.status_span_value = vga_status_until(m.vga, m.clock.now, m.status_span_end);
+    if (m.status_span_crtc != m.vga.crtc_changes) {
+        const VgaRaster r = vga_raster(m.vga);
+        m.status_raster = {r.display_lines, r.retrace_start, r.retrace_end};
         m.status_span_crtc = m.vga.crtc_changes;
+        m.status_span_end = 0;
+    }
+    if (m.clock.now >= m.status_span_end) {
+        const VgaRaster r{m.status_raster[0], m.status_raster[1], m.status_raster[2]};
+        m.status_span_value = vga_status_in_raster(m.vga, r, m.clock.now, m.status_span_end);
     }
     return m.status_span_value;
 }
 
+// The calls' common path: one test for the frame boundary and one for the keyboard and the
+// interrupt controller together; neither has anything to do on nearly every call.
 inline void call_point(Machine& m, uint64_t cost) {
-    if (m.close_requested && m.running) throw MachineClosed{};
+    if (m.close_requested && m.running) [[unlikely]] throw MachineClosed{};
     m.activity.busy = true;
-    pass_time_to(m, m.clock.now + cost);
-    keyboard_due(m);
-    irq_due(m);
+    const uint64_t target = m.clock.now + cost;  // never before now
+    if (target >= m.clock.next_frame) [[unlikely]] {
+        advance_to(m, target);
+    } else {
+        m.clock.now = target;
+    }
+    if ((m.keyboard.repeating | (m.keyboard.queue_count != 0) | ((m.pic.request & 0x02) != 0))) [[unlikely]] {
+        keyboard_due(m);
+        irq_due(m);
+    }
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ struct Machine {
     uint8_t status_span_value = 0;
     uint64_t status_span_end = 0;
     uint64_t status_span_crtc = UINT64_MAX;
+    std::array<int, 3> status_raster{};  // the raster's lines as the CRTC stood at status_span_crtc
 
     bool running = false;
     bool ended = false;

@@ -56,38 +56,7 @@ VgaRaster vga_raster(const Vga& vga) {
 }
 
 uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
-    const VgaRaster r = vga_raster(vga);
-    // Nearly always `now` falls in the frame being drawn.
-    const uint64_t frame = now - vga.frame_start < dots_per_frame ? vga.frame_start : now - now % dots_per_frame;
-    const uint32_t in_frame = uint32_t(now - frame);
-    const int line = int(in_frame / uint32_t(dots_per_line));
-    const int dot = int(in_frame % uint32_t(dots_per_line));
-    auto at = [&](int l, int d) { return frame + uint64_t(l) * dots_per_line + uint64_t(d); };
-
-    uint8_t status = 0;
-    if (line >= r.display_lines || dot >= vga_display_dots) status |= 0x01;
-    if (line >= r.retrace_start && line < r.retrace_end) status |= 0x08;
-
-    if (line < r.display_lines) {
-        if (dot < vga_display_dots) {
-            next_change = at(line, vga_display_dots);
-            return status;
-        }
-        if (line + 1 < r.display_lines) {
-            next_change = at(line + 1, 0);
-            return status;
-        }
-    }
-    // The vertical non-display period: bit 0 stays 1; bit 3 changes at the retrace lines, and
-    // display begins again with line 0 of the next frame.
-    next_change = frame + dots_per_frame;
-    for (int l : {r.retrace_start, r.retrace_end}) {
-        if (l > line && l >= r.display_lines && l < total_lines) {
-            next_change = at(l, 0);
-            break;
-        }
-    }
-    return status;
+    return vga_status_in_raster(vga, vga_raster(vga), now, next_change);
 }
 
 uint8_t vga_status(const Vga& vga, uint64_t now) {
