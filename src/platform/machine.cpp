@@ -314,6 +314,18 @@ void port_out(Machine& m, uint16_t port, uint8_t value) { port_write(m, port, va
 // ---------------------------------------------------------------------------------------------
 // The program's calls.
 
+namespace {
+
+// Whether a call that ends at `target` needs nothing beyond its time: no close asked for, no
+// frame boundary reached, no keyboard byte or interrupt request in sight. Such a call is
+// call_point without any call out.
+inline bool quiet_call(const Machine& m, uint64_t target) {
+    return !(m.close_requested && m.running) && target < m.clock.next_frame &&
+           !(m.keyboard.repeating | (m.keyboard.queue_count != 0) | ((m.pic.request & 0x02) != 0));
+}
+
+}  // namespace
+
 uint8_t in8(uint16_t port) {
     Machine& m = current_machine();
     if (port == 0x3DA) {
@@ -366,16 +378,50 @@ void out16(uint16_t port, uint16_t value) {
     port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
 }
 
-uint8_t video_read(uint16_t offset) {
+namespace {
+
+[[gnu::noinline]] uint8_t video_read_in_full(uint16_t offset) {
     Machine& m = current_machine();
     call_point(m, cost_video_access);
     return vga_cpu_read(m.vga, offset, m.clock.now);
 }
 
-void video_write(uint16_t offset, uint8_t value) {
+[[gnu::noinline]] void video_write_in_full(uint16_t offset, uint8_t value) {
     Machine& m = current_machine();
     call_point(m, cost_video_access);
     vga_cpu_write(m.vga, offset, value, m.clock.now);  // it makes the lines due first
+}
+
+}  // namespace
+
+// The video memory calls, the most frequent of all, take a path that calls nothing (and so
+// saves no registers) when the call is quiet and the VGA has no lines due and no frame to turn
+// live; every other call goes the full way. Both do the same.
+uint8_t video_read(uint16_t offset) {
+    Machine* m = g_target;
+    if (m) [[likely]] {
+        const uint64_t target = m->clock.now + cost_video_access;
+        if (quiet_call(*m, target)) [[likely]] {
+            m->activity.busy = true;
+            m->clock.now = target;
+            return vga_cpu_read(m->vga, offset, target);
+        }
+    }
+    return video_read_in_full(offset);
+}
+
+void video_write(uint16_t offset, uint8_t value) {
+    Machine* m = g_target;
+    if (m) [[likely]] {
+        const uint64_t target = m->clock.now + cost_video_access;
+        if (quiet_call(*m, target) && target < m->vga.next_due && m->vga.making != Vga::Making::copy) [[likely]] {
+            m->activity.busy = true;
+            m->clock.now = target;
+            vga_cpu_write(m->vga, offset, value, target);
+            return;
+        }
+    }
+    video_write_in_full(offset, value);
 }
 
 uint8_t* memory(FarPtr p) { return linear_pointer(current_machine(), linear(p)); }
