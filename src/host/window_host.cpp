@@ -27,6 +27,13 @@ constexpr uint32_t sound_high = pc::audio_rate_hz / 4 * bytes_per_sample_pair;  
 // When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
 // machine does not race to catch up: pacing starts afresh from the present moment.
 constexpr auto behind_limit = std::chrono::milliseconds(200);
+constexpr auto frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::duration<double>(double(pc::dots_per_frame) / double(pc::dot_clock_hz)));
+// While the program waits for input and the picture stands still, the machine runs up to this
+// far ahead of the wall clock and then sleeps it off in one go: the host wakes a few times less
+// often than once a frame. Kept short, because input that comes in the meantime meets a machine
+// that far ahead of the moment it was given.
+constexpr auto run_ahead = 4 * frame_time;
 
 // The desktop's picture folder: $XDG_PICTURES_DIR, or its line in user-dirs.dirs
 // (XDG_PICTURES_DIR="$HOME/Pictures").
@@ -145,22 +152,47 @@ bool WindowHost::open(std::string& error) {
 
 void WindowHost::frame(pc::Machine& machine) {
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
-    if (closing_ || pc::program_ended(machine)) return;
-    queue_sound(take_sound(machine));
+    if (closing_ || pc::program_ended(machine)) {
+        send_sound();
+        return;
+    }
+    const std::vector<int16_t>& sound = take_sound(machine);
+    pending_sound_.insert(pending_sound_.end(), sound.begin(), sound.end());
     flush_console();
 
     ++frames_;
+    bool input = !deferred_key_ups_.empty() || deferred_button_up_[0] || deferred_button_up_[1];
     deliver_deferred(machine);
     SDL_Event event;
-    while (!closing_ && SDL_PollEvent(&event)) handle_event(machine, event);
+    while (!closing_ && SDL_PollEvent(&event)) {
+        handle_event(machine, event);
+        input = true;
+    }
     if (script() && !closing_) {
         script()->frame(machine);
         closing_ = script()->closed();
     }
-    if (closing_) return;
+    if (closing_) {
+        send_sound();
+        return;
+    }
+    if (input) input_since_wait_ = true;
 
-    present(machine);
-    pace(machine);
+    // A new picture made while the machine ran ahead is held back until its frame's time, so that
+    // changes the program makes while waiting (a blink) keep their pace. Not after input: its
+    // answer is shown at once.
+    bool new_picture = redraw_ || pc::picture_serial(machine) != shown_serial_;
+    if (new_picture && paced_ && !input_since_wait_) {
+        Clock::time_point shown_at = due(machine) - frame_time;
+        if (shown_at > Clock::now()) {
+            send_sound();
+            std::this_thread::sleep_until(shown_at);
+        }
+    }
+    bool presented = present(machine);
+    bool quiet = !input && !presented && pc::waiting_for_input(machine) && held_keys_.empty() &&
+                 !held_buttons_[0] && !held_buttons_[1];
+    pace(machine, quiet);
 }
 
 void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
@@ -266,6 +298,11 @@ void WindowHost::release_held(pc::Machine& machine) {
         }
 }
 
+void WindowHost::send_sound() {
+    queue_sound(pending_sound_);
+    pending_sound_.clear();  // keeps its capacity: no allocation per frame
+}
+
 void WindowHost::queue_sound(const std::vector<int16_t>& samples) {
     if (!audio_) return;
     uint32_t queued = SDL_GetQueuedAudioSize(audio_);
@@ -286,11 +323,12 @@ Rect WindowHost::area_in_window() const {
     return picture_area(w, h);
 }
 
-void WindowHost::present(pc::Machine& machine) {
+// Puts the machine's picture in the window when it is new; true when it did.
+bool WindowHost::present(pc::Machine& machine) {
     uint64_t serial = pc::picture_serial(machine);
-    if (!redraw_ && serial == shown_serial_) return;  // nothing new: leave the window as it is
+    if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
     const pc::Picture& picture = pc::picture(machine);
-    if (picture.width <= 0 || picture.height <= 0) return;
+    if (picture.width <= 0 || picture.height <= 0) return false;
     if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         // 32-bit pixels: the format renderers and displays take without converting on the way.
@@ -298,11 +336,11 @@ void WindowHost::present(pc::Machine& machine) {
                                      picture.height);
         texture_width_ = picture.width;
         texture_height_ = picture.height;
-        if (!texture_) return;
+        if (!texture_) return false;
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
     const uint8_t* rgb = picture.rgb.data();
     for (int y = 0; y < picture.height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
@@ -319,27 +357,49 @@ void WindowHost::present(pc::Machine& machine) {
     SDL_RenderPresent(renderer_);
     shown_serial_ = serial;
     redraw_ = false;
+    return true;
 }
 
 // Virtual time is held to the wall clock: the frame that begins at virtual time t is shown at
 // anchor + t. Measured from one anchor, not frame to frame, so rounding never adds up to drift.
-void WindowHost::pace(pc::Machine& machine) {
-    uint64_t dots = pc::virtual_dots(machine);
+WindowHost::Clock::time_point WindowHost::due(pc::Machine& machine) const {
+    return anchor_wall_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                              double(pc::virtual_dots(machine) - anchor_dots_) / double(pc::dot_clock_hz)));
+}
+
+// Waits until the frame that begins now is due. While `quiet` (the program waits for input and
+// the picture stands still) the machine runs on without waiting until it is run_ahead in front of
+// the wall clock, then waits the whole lead off at once, woken early by any event of the window.
+void WindowHost::pace(pc::Machine& machine, bool quiet) {
     Clock::time_point now = Clock::now();
     if (!paced_) {
         paced_ = true;
         anchor_wall_ = now;
-        anchor_dots_ = dots;
+        anchor_dots_ = pc::virtual_dots(machine);
+        send_sound();
         return;
     }
-    auto due = anchor_wall_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                  double(dots - anchor_dots_) / double(pc::dot_clock_hz)));
-    if (due > now) {
-        std::this_thread::sleep_until(due);
-    } else if (now - due > behind_limit) {
+    Clock::time_point when = due(machine);
+    if (now - when > behind_limit) {
         anchor_wall_ = now;
-        anchor_dots_ = dots;
+        anchor_dots_ = pc::virtual_dots(machine);
+        when = now;
     }
+    if (quiet && when - now < run_ahead) return;  // run on; the sound goes with the next wait
+    send_sound();
+    input_since_wait_ = false;
+    if (when <= now) return;
+    if (!quiet) {
+        std::this_thread::sleep_until(when);
+        return;
+    }
+    // SDL counts its timeout in whole milliseconds: the rest of the wait is slept.
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+        if (left <= 0) break;
+        if (SDL_WaitEventTimeout(nullptr, int(left))) return;  // an event: the next frame takes it now
+    }
+    std::this_thread::sleep_until(when);
 }
 
 void WindowHost::toggle_fullscreen() {

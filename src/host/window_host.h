@@ -34,8 +34,10 @@ private:
     void release_held(pc::Machine& machine);
     void deliver_deferred(pc::Machine& machine);
     void queue_sound(const std::vector<int16_t>& samples);
-    void present(pc::Machine& machine);
-    void pace(pc::Machine& machine);
+    void send_sound();
+    bool present(pc::Machine& machine);
+    Clock::time_point due(pc::Machine& machine) const;
+    void pace(pc::Machine& machine, bool quiet);
     void toggle_fullscreen();
     void save_picture(const pc::Picture& picture);
     Rect area_in_window() const;
@@ -68,7 +70,12 @@ private:
     bool deferred_button_up_[2] = {false, false};
     uint64_t frames_ = 0;
 
+    // Sound taken from the machine and not yet handed to the device: while the machine runs
+    // ahead of the wall clock it goes to the device once per wake-up, not once per frame.
+    std::vector<int16_t> pending_sound_;
+
     bool paced_ = false;
+    bool input_since_wait_ = false;  // an event from the window came after the last wait
     Clock::time_point anchor_wall_;
     uint64_t anchor_dots_ = 0;
 };
