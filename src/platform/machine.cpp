@@ -363,11 +363,31 @@ uint16_t in16(uint16_t port) {
     return value;
 }
 
-void out8(uint16_t port, uint8_t value) {
+namespace {
+
+[[gnu::noinline]] void out8_in_full(uint16_t port, uint8_t value) {
     Machine& m = current_machine();
     call_point(m, cost_port);
     if (tracing(m)) trace_line(m, "out %X %02X", port, value);
     port_write(m, port, value);
+}
+
+}  // namespace
+
+// The VGA's index registers, graphics controller and DAC, written by the thousand, in short: a
+// quiet call, no trace, and no lines due (port_write's catch-up would do nothing).
+void out8(uint16_t port, uint8_t value) {
+    Machine* m = g_target;
+    if (m) [[likely]] {
+        const uint64_t target = m->clock.now + cost_port;
+        if (quiet_call(*m, target) && !tracing(*m) && target < m->vga.next_due &&
+            vga_out_quick(m->vga, port, value, target)) [[likely]] {
+            m->activity.busy = true;
+            m->clock.now = target;
+            return;
+        }
+    }
+    out8_in_full(port, value);
 }
 
 void out16(uint16_t port, uint16_t value) {

@@ -84,6 +84,42 @@ inline void vga_palette_changing(Vga& vga, uint64_t now) {
     ++vga.palette_changes;
 }
 
+// The writes of ports 3C4h, 3C8h, 3C9h, 3CEh and 3CFh, which call nothing: the index registers,
+// the graphics controller (the picture follows the mode, not its shift mode or memory map) and a
+// DAC value when no lines are due and no kept frame has to turn live. For any other write it
+// returns false, having done nothing: vga_out does it.
+inline bool vga_out_quick(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
+    switch (port) {
+    case 0x3C4: vga.seq_index = value; return true;
+    case 0x3C8:
+        vga.dac_write_index = value;
+        vga.dac_write_component = 0;
+        vga.dac_last_was_read = false;
+        return true;
+    case 0x3C9: {
+        uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component];
+        if (entry != (value & 0x3F)) {
+            if (now >= vga.next_due || vga.making == Vga::Making::copy) return false;
+            vga_palette_changing(vga, now);
+            entry = value & 0x3F;
+        }
+        vga.dac_last_was_read = false;
+        if (++vga.dac_write_component == 3) {
+            vga.dac_write_component = 0;
+            ++vga.dac_write_index;
+        }
+        return true;
+    }
+    case 0x3CE: vga.gc_index = value; return true;
+    case 0x3CF: {
+        const uint8_t i = vga.gc_index & 0x0F;
+        if (i < vga.gc.size()) vga.gc[i] = value;
+        return true;
+    }
+    default: return false;
+    }
+}
+
 // The inputs of a frame beyond registers and memory, as they stand now, for frame `number`.
 Vga::FrameInputs vga_frame_inputs(const Vga& vga, uint64_t number);
 // Whether frames with inputs `a` and `b` show the same picture of the same state.

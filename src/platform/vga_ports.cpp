@@ -79,6 +79,7 @@ uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
 }
 
 void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
+    if (vga_out_quick(vga, port, value, now)) return;  // 3C4h, 3C8h, 3CEh, 3CFh and most of 3C9h
     switch (port) {
     case 0x3C0:
         before_visible_change(vga, now);
@@ -101,7 +102,6 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
         // does not depend on it.
         vga.misc_output = value;
         break;
-    case 0x3C4: vga.seq_index = value; break;
     case 0x3C5: {
         uint8_t i = vga.seq_index & 0x07;
         if (i >= 5) break;
@@ -124,11 +124,6 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
         vga.dac_read_component = 0;
         vga.dac_last_was_read = true;
         break;
-    case 0x3C8:
-        vga.dac_write_index = value;
-        vga.dac_write_component = 0;
-        vga.dac_last_was_read = false;
-        break;
     case 0x3C9:
         if (uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component]; entry != (value & 0x3F)) {
             before_visible_change(vga, now);
@@ -141,14 +136,6 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
             ++vga.dac_write_index;
         }
         break;
-    case 0x3CE: vga.gc_index = value; break;
-    case 0x3CF: {
-        uint8_t i = vga.gc_index & 0x0F;
-        if (i >= vga.gc.size()) break;
-        // Shift mode and memory map are those of the mode set: the picture follows the mode.
-        vga.gc[i] = value;
-        break;
-    }
     case 0x3D4: vga.crtc_index = value; break;
     case 0x3D5:
         before_visible_change(vga, now);
