@@ -26,14 +26,14 @@ constexpr uint32_t sound_low = pc::audio_rate_hz / 100 * bytes_per_sample_pair; 
 constexpr uint32_t sound_high = pc::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
 // When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
 // machine does not race to catch up: pacing starts afresh from the present moment.
-constexpr auto behind_limit = std::chrono::milliseconds(200);
+constexpr auto behind = std::chrono::milliseconds(200);
 constexpr auto frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
     std::chrono::duration<double>(double(pc::dots_per_frame) / double(pc::dot_clock_hz)));
 // While the program waits for input and the picture stands still, the machine runs up to this
 // far ahead of the wall clock and then sleeps it off in one go: the host wakes a few times less
 // often than once a frame. Kept short, because input that comes in the meantime meets a machine
 // that far ahead of the moment it was given.
-constexpr auto run_ahead = 4 * frame_time;
+constexpr auto lead = 4 * frame_time;
 
 // The desktop's picture folder: $XDG_PICTURES_DIR, or its line in user-dirs.dirs
 // (XDG_PICTURES_DIR="$HOME/Pictures").
@@ -76,6 +76,22 @@ bool software_opengl(SDL_Renderer* renderer) {
 }
 
 }  // namespace
+
+std::chrono::steady_clock::duration run_ahead() { return lead; }
+std::chrono::steady_clock::duration behind_limit() { return behind; }
+
+PaceStep pace_step(std::chrono::steady_clock::duration ahead, bool quiet) {
+    PaceStep step;
+    if (-ahead > behind) {
+        step.restart = true;
+        ahead = ahead.zero();
+    }
+    if (quiet)
+        step.wait = ahead < lead ? PaceStep::run_on : PaceStep::until_event;
+    else
+        step.wait = ahead > ahead.zero() ? PaceStep::sleep : PaceStep::none;
+    return step;
+}
 
 WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
                        const Options& options)
@@ -380,16 +396,17 @@ void WindowHost::pace(pc::Machine& machine, bool quiet) {
         return;
     }
     Clock::time_point when = due(machine);
-    if (now - when > behind_limit) {
+    PaceStep step = pace_step(when - now, quiet);
+    if (step.restart) {
         anchor_wall_ = now;
         anchor_dots_ = pc::virtual_dots(machine);
         when = now;
     }
-    if (quiet && when - now < run_ahead) return;  // run on; the sound goes with the next wait
+    if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
     send_sound();
     input_since_wait_ = false;
-    if (when <= now) return;
-    if (!quiet) {
+    if (step.wait == PaceStep::none) return;
+    if (step.wait == PaceStep::sleep) {
         std::this_thread::sleep_until(when);
         return;
     }
