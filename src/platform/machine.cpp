@@ -327,6 +327,32 @@ inline bool quiet_call(const Machine& m, uint64_t target) {
 }  // namespace
 
 uint8_t in8(uint16_t port) {
+    if (port == 0x3DA) {
+        // The common read in short, calling nothing: a quiet call inside the span worked out,
+        // whose jump (if the value repeats) stays inside the frame. The same as below.
+        Machine* q = g_target;
+        if (q) [[likely]] {
+            const uint64_t target = q->clock.now + cost_port;
+            if (quiet_call(*q, target) && q->status_span_crtc == q->vga.crtc_changes && target < q->status_span_end) {
+                uint8_t value = q->status_span_value;
+                const bool jump = q->status_read && value == q->last_status;
+                if (!jump || q->status_span_end < q->clock.next_frame) [[likely]] {
+                    if (jump) {
+                        // No keyboard byte is due (the call is quiet): the jump is to the span's end.
+                        q->clock.now = q->status_span_end;
+                        const VgaRaster r{q->status_raster[0], q->status_raster[1], q->status_raster[2]};
+                        value = q->status_span_value = vga_status_in_raster(q->vga, r, q->clock.now, q->status_span_end);
+                    } else {
+                        q->clock.now = target;
+                    }
+                    q->vga.attr_flipflop_data = false;
+                    q->last_status = value;
+                    q->status_read = true;
+                    return value;
+                }
+            }
+        }
+    }
     Machine& m = current_machine();
     if (port == 0x3DA) {
         // Reading the input status port moves the beam: when the value would repeat the previous
