@@ -163,3 +163,80 @@ TEST(Timing, NoSoundWhenSoundIsOff) {
 }
 
 }  // namespace
+
+// Every read of 3DAh gives the status of the moment the clock stands at after it, and no read
+// passes over a change of it (unless a keyboard interrupt ran in between): across frame
+// boundaries, a retrace moved by a CRTC write between reads, and keyboard bytes (a make and a
+// break code) arriving during the reads.
+struct StatusReadCase {
+    const char* name;
+    uint8_t mode;
+    bool move_retrace;  // CRTC 10h written once the first frame has ended
+    bool key;           // a key pressed at the second frame boundary, released at the fourth
+};
+
+class StatusReads : public ::testing::TestWithParam<StatusReadCase> {};
+
+TEST_P(StatusReads, EachReadIsTheStatusOfItsMomentAndNoChangeIsPassedOver) {
+    static StatusReadCase c;
+    static size_t reads, wrong, passed_over, changes, interrupted;
+    c = GetParam();
+    reads = wrong = passed_over = changes = interrupted = 0;
+    Rig rig;
+    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+        if (c.key && frame == 2) pc::key_down(m, {0x1E, false});
+        if (c.key && frame == 4) pc::key_up(m, {0x1E, false});
+    };
+    rig.run([] {
+        pc::Registers r;
+        r.ax = c.mode;
+        pc::interrupt(0x10, r);
+        pc::Machine& m = pc::current_machine();
+        const uint64_t first = m.clock.frame;
+        bool moved = false;
+        uint64_t next_change = 0;
+        uint64_t taken = m.keyboard.taken_time;
+        uint8_t last = pc::in8(0x3DA);
+        pc::vga_status_until(m.vga, m.clock.now, next_change);
+        while (m.clock.frame < first + 5) {
+            if (c.move_retrace && !moved && m.clock.frame > first) {
+                pc::out8(0x3D4, 0x10);
+                pc::out8(0x3D5, uint8_t(m.vga.crtc[0x10] - 20));
+                moved = true;
+                last = pc::in8(0x3DA);
+                pc::vga_status_until(m.vga, m.clock.now, next_change);
+                continue;
+            }
+            const uint8_t value = pc::in8(0x3DA);
+            ++reads;
+            uint64_t next = 0;
+            if (value != pc::vga_status_until(m.vga, m.clock.now, next)) ++wrong;
+            if (m.clock.now >= m.clock.next_frame) ++wrong;  // a frame boundary passed uncrossed
+            const bool keyboard = m.keyboard.taken_time != taken;
+            taken = m.keyboard.taken_time;
+            if (keyboard) ++interrupted;
+            if (!keyboard && m.clock.now > next_change + pc::cost_port) ++passed_over;
+            if (value != last) ++changes;
+            last = value;
+            next_change = next;
+        }
+    });
+    EXPECT_GT(reads, 1000u);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(passed_over, 0u);
+    EXPECT_GT(changes, 4u * 2u * 340u);  // about two changes a displayed line, four frames and more
+    if (c.key) {
+        EXPECT_EQ(interrupted, 2u);  // the make and the break code reached the BIOS during the reads
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, StatusReads,
+                         ::testing::Values(StatusReadCase{"mode10", 0x10, false, false},
+                                           StatusReadCase{"mode13", 0x13, false, false},
+                                           StatusReadCase{"text", 0x03, false, false},
+                                           StatusReadCase{"mode10_retrace_moved", 0x10, true, false},
+                                           StatusReadCase{"mode13_retrace_moved", 0x13, true, false},
+                                           StatusReadCase{"mode10_key_held", 0x10, false, true},
+                                           StatusReadCase{"mode13_key_held_retrace_moved", 0x13, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
