@@ -158,7 +158,7 @@ bool WindowHost::open(std::string& error) {
         want.freq = pc::audio_rate_hz;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
-        want.samples = 512;
+        want.samples = 1024;  // the device thread wakes 43 times a second, not 86; the queue holds far more
         // No changes allowed: SDL converts to whatever rate and format the device has.
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
