@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tests/support/magazine.h"
+#include "../tests/support/reading_screen.h"
 #include "display/display.h"
 #include "platform/host_interface.h"
 #include "platform/machine.h"
@@ -61,18 +62,7 @@ pc::Machine* machine = nullptr;
 TimingHost* timing = nullptr;
 
 void set_up_reading_screen() {
-    vorx::load_font();
-    vorx::load_section_pictures();
-    vorx::set_graphics_mode();
-    vorx::load_palette("ega.pal");
-    vorx::set_colour_scheme(0);
-    vorx::set_identity_attributes();
-    vorx::palette_black();
-    vorx::set_row_pitch(0xFFA0);
-    vorx::set_line_compare(249);
-    vorx::load_logo();
-    vorx::load_page_background();
-    vorx::load_bottom_panel();
+    test_support::set_up_reading_screen();
     vorx::ProgramState& s = vorx::state();
     for (size_t i = 0; i < vorx::page_text_size; ++i) s.page_text[i] = uint8_t(32 + i % 90);
     s.contents_mode = 1;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "display/display.h"
+#include "support/reading_screen.h"
 
 namespace display_test {
 
@@ -199,18 +200,7 @@ void fill_page_text() {
 }
 
 void set_up_screen() {
-    vorx::load_font();
-    vorx::load_section_pictures();
-    vorx::set_graphics_mode();
-    vorx::load_palette("ega.pal");
-    vorx::set_colour_scheme(0);
-    vorx::set_identity_attributes();
-    vorx::palette_black();
-    vorx::set_row_pitch(0xFFA0);
-    vorx::set_line_compare(249);
-    vorx::load_logo();
-    vorx::load_page_background();
-    vorx::load_bottom_panel();
+    test_support::set_up_reading_screen();
     fill_page_text();
     vorx::set_start_address(vorx::scroll_origin);
     vorx::copy_logo(0);
