@@ -36,25 +36,15 @@ int contents_command(const Args& args) {
         std::fputs(contents_help, stdout);
         return 0;
     }
-    ParsedArgs p = parse_args(args, {}, {"--back"});
-    if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
-    const std::string& source = p.positional[0];
-    const std::string& target = p.positional[1];
-    Bytes in = read_file(source);
-    if (p.flags.count("--back")) {
-        if (in.size() != contents_table_size)
-            throw KitError(source + ": " + std::to_string(in.size()) + " bytes, a contents table is 8658");
-        std::string text = contents_table_to_text(in);
-        write_output(target, Bytes(text.begin(), text.end()));
-        return 0;
-    }
-    Bytes table;
-    try {
-        table = build_contents_table(parse_contents(std::string(in.begin(), in.end())));
-    } catch (const KitError& e) {
-        throw KitError(source + ": " + e.what());
-    }
-    write_output(target, table);
+    convert_file(
+        args,
+        [](const Bytes& in) { return build_contents_table(parse_contents(std::string(in.begin(), in.end()))); },
+        [](const Bytes& in) {
+            if (in.size() != contents_table_size)
+                throw KitError(std::to_string(in.size()) + " bytes, a contents table is 8658");
+            std::string text = contents_table_to_text(in);
+            return Bytes(text.begin(), text.end());
+        });
     return 0;
 }
 

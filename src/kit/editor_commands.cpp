@@ -48,4 +48,22 @@ ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value,
     return p;
 }
 
+Converted convert_file(const Args& args, const std::function<Bytes(const Bytes&)>& forth,
+                       const std::function<Bytes(const Bytes&)>& back) {
+    ParsedArgs p = parse_args(args, {}, {"--back"});
+    if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
+    const std::string& source = p.positional[0];
+    Converted c;
+    c.target = p.positional[1];
+    c.back = p.flags.count("--back") != 0;
+    const Bytes in = read_file(source);
+    try {
+        c.bytes = c.back ? back(in) : forth(in);
+    } catch (const KitError& e) {
+        throw KitError(source + ": " + e.what());
+    }
+    write_output(c.target, c.bytes);
+    return c;
+}
+
 }  // namespace kit

@@ -2,6 +2,7 @@
 // conversions, building a whole magazine and checking one. Same conventions as commands.h.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,16 @@ int check_command(const Args& args);
 // write_file_atomic), and refused when it exists as something else than a file, such as a
 // device or a link to one, which replacing would destroy.
 void write_output(const std::string& target, const Bytes& bytes);
+
+// `vorxkit NAME [--back] SOURCE TARGET`: reads SOURCE, converts it forth (or back with --back)
+// and writes TARGET with write_output; a KitError of the conversion is reported as the source's.
+struct Converted {
+    std::string target;
+    Bytes bytes;
+    bool back = false;
+};
+Converted convert_file(const Args& args, const std::function<Bytes(const Bytes&)>& forth,
+                       const std::function<Bytes(const Bytes&)>& back);
 
 // Options ("--name VALUE" or "--name=VALUE" for those in with_value, "--name" for the flags) and
 // the other arguments in order. UsageError for an unknown option or a missing value.

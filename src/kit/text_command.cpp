@@ -33,26 +33,17 @@ int text_command(const Args& args) {
         std::fputs(text_help, stdout);
         return 0;
     }
-    ParsedArgs p = parse_args(args, {}, {"--back"});
-    if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
-    const std::string& source = p.positional[0];
-    const std::string& target = p.positional[1];
-    Bytes in = read_file(source);
-    if (p.flags.count("--back")) {
-        std::string text = article_to_text(in);
-        write_output(target, Bytes(text.begin(), text.end()));
-        return 0;
+    const Converted c = convert_file(
+        args, [](const Bytes& in) { return make_article(std::string(in.begin(), in.end())); },
+        [](const Bytes& in) {
+            std::string text = article_to_text(in);
+            return Bytes(text.begin(), text.end());
+        });
+    if (!c.back) {
+        size_t lines = (c.bytes.size() + 2) / size_t(article_line_bytes);
+        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", c.target.c_str(), lines,
+                    (lines + article_page_lines - 1) / article_page_lines, c.bytes.size());
     }
-    Bytes entry;
-    try {
-        entry = make_article(std::string(in.begin(), in.end()));
-    } catch (const KitError& e) {
-        throw KitError(source + ": " + e.what());
-    }
-    write_output(target, entry);
-    size_t lines = (entry.size() + 2) / size_t(article_line_bytes);
-    std::printf("%s: %zu lines, %zu pages, %zu bytes\n", target.c_str(), lines,
-                (lines + article_page_lines - 1) / article_page_lines, entry.size());
     return 0;
 }
 
