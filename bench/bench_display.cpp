@@ -16,21 +16,21 @@
 
 #include "../tests/support/magazine.h"
 #include "../tests/support/reading_screen.h"
-#include "display/display.h"
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "shell/state.h"
+#include "program/display/display.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "program/state.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Keeps the longest wall time between two frames while `measuring` is on.
-struct TimingHost : pc::Host {
+struct TimingHost : machine::Host {
     bool measuring = false;
     Clock::time_point last{};
     int64_t longest_ns = 0;
-    void frame(pc::Machine&) override {
+    void frame(machine::Machine&) override {
         Clock::time_point now = Clock::now();
         if (measuring && last != Clock::time_point{})
             longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
@@ -58,7 +58,7 @@ std::vector<kit::Entry> assets() {
 
 benchmark::State* current = nullptr;
 void (*measured)() = nullptr;
-pc::Machine* machine = nullptr;
+machine::Machine* machine = nullptr;
 TimingHost* timing = nullptr;
 
 void set_up_reading_screen() {
@@ -84,14 +84,14 @@ void program() {
     int64_t wall_ns = 0;
     timing->measuring = true;
     for (auto _ : state) {
-        uint64_t before = pc::virtual_dots(*machine);
+        uint64_t before = machine::virtual_dots(*machine);
         auto t0 = Clock::now();
         measured();
         wall_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
-        dots += pc::virtual_dots(*machine) - before;
+        dots += machine::virtual_dots(*machine) - before;
     }
     timing->measuring = false;
-    double virtual_s = double(dots) / double(pc::dot_clock_hz);
+    double virtual_s = double(dots) / double(machine::dot_clock_hz);
     state.counters["frame_ms"] = benchmark::Counter(double(timing->longest_ns) * 1e-6);
     state.counters["virtual_ms"] = benchmark::Counter(1000.0 * virtual_s / double(state.iterations()));
     state.counters["speed"] = benchmark::Counter(wall_ns > 0 ? virtual_s / (double(wall_ns) * 1e-9) : 0.0);
@@ -100,18 +100,18 @@ void program() {
 void run(benchmark::State& state, void (*operation)(), bool pictures = true) {
     test_support::Magazine mag({}, assets(), "vorx-bench");
     TimingHost host;
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = mag.path().string();
     options.mouse = false;
     options.player = false;
     options.sound = false;
-    pc::MachinePtr m = pc::create_machine(options, host);
-    pc::set_pictures_wanted(*m, pictures);
+    machine::MachinePtr m = machine::create_machine(options, host);
+    machine::set_pictures_wanted(*m, pictures);
     current = &state;
     measured = operation;
     machine = m.get();
     timing = &host;
-    pc::run(*m, program);
+    machine::run(*m, program);
     machine = nullptr;
     timing = nullptr;
 }

@@ -3,38 +3,38 @@
 // virtual seconds per wall second, how many times faster than the PC it runs).
 #include <benchmark/benchmark.h>
 
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "platform/machine_core.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 namespace {
 
-class NullHost : public pc::Host {
+class NullHost : public machine::Host {
 public:
-    void frame(pc::Machine&) override {}
+    void frame(machine::Machine&) override {}
     void console(const uint8_t*, size_t) override {}
 };
 
 struct Bench {
     NullHost host;
-    pc::MachinePtr machine = pc::create_machine(pc::MachineOptions{}, host);
+    machine::MachinePtr machine = machine::create_machine(machine::MachineOptions{}, host);
 };
 
 void set_mode_10h() {
-    pc::Registers r;
+    machine::Registers r;
     r.ax = 0x0010;
-    pc::interrupt(0x10, r);
+    machine::interrupt(0x10, r);
 }
 
-void report_realtime(benchmark::State& state, const pc::Machine& m, uint64_t virtual_start) {
+void report_realtime(benchmark::State& state, const machine::Machine& m, uint64_t virtual_start) {
     state.counters["realtime"] =
-        benchmark::Counter(double(m.clock.now - virtual_start) / double(pc::dot_clock_hz), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(m.clock.now - virtual_start) / double(machine::dot_clock_hz), benchmark::Counter::kIsRate);
 }
 
 // One port write: the cheapest interrupt point.
 void BM_PortWrite(benchmark::State& state) {
     Bench b;
-    for (auto _ : state) pc::out8(0x3C8, 0);
+    for (auto _ : state) machine::out8(0x3C8, 0);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_PortWrite);
@@ -43,11 +43,11 @@ BENCHMARK(BM_PortWrite);
 void BM_LatchCopy(benchmark::State& state) {
     Bench b;
     set_mode_10h();
-    pc::out16(0x3CE, 0x0105);
+    machine::out16(0x3CE, 0x0105);
     uint16_t at = 0;
     for (auto _ : state) {
-        pc::video_read(at);
-        pc::video_write(uint16_t(at + 8000), 0);
+        machine::video_read(at);
+        machine::video_write(uint16_t(at + 8000), 0);
         at = uint16_t((at + 1) % 8000);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
@@ -60,18 +60,18 @@ BENCHMARK(BM_LatchCopy);
 void idle_frames(benchmark::State& state, bool pictures) {
     Bench b;
     set_mode_10h();
-    pc::Machine& m = *b.machine;
-    pc::set_pictures_wanted(m, pictures);
+    machine::Machine& m = *b.machine;
+    machine::set_pictures_wanted(m, pictures);
     const uint64_t lines = m.vga.lines_made;
-    uint8_t* shared = pc::data_segment() + 0x500;
+    uint8_t* shared = machine::data_segment() + 0x500;
     const uint64_t virtual_start = m.clock.now;
     for (auto _ : state) {
         const uint64_t frame = m.clock.frame;
-        while (m.clock.frame == frame && pc::read_shared(*shared) == 0) {
+        while (m.clock.frame == frame && machine::read_shared(*shared) == 0) {
             for (int i = 0; i < 4; ++i) {
-                pc::Registers r;
+                machine::Registers r;
                 r.ax = 3;
-                pc::interrupt(0x33, r);
+                machine::interrupt(0x33, r);
             }
         }
     }
@@ -87,14 +87,14 @@ BENCHMARK(BM_IdleFramePicturesNotWanted);
 void BM_RetraceWaitFrame(benchmark::State& state) {
     Bench b;
     set_mode_10h();
-    pc::Machine& m = *b.machine;
+    machine::Machine& m = *b.machine;
     const uint64_t virtual_start = m.clock.now;
     for (auto _ : state) {
-        while (pc::in8(0x3DA) & 8) {
+        while (machine::in8(0x3DA) & 8) {
         }
-        while (!(pc::in8(0x3DA) & 8)) {
+        while (!(machine::in8(0x3DA) & 8)) {
         }
-        for (int i = 0; i < 40; ++i) pc::out16(0x3D4, 0x000C);
+        for (int i = 0; i < 40; ++i) machine::out16(0x3D4, 0x000C);
     }
     report_realtime(state, m, virtual_start);
 }

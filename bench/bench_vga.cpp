@@ -6,34 +6,34 @@
 
 #include <memory>
 
-#include "platform/vga.h"
+#include "machine/vga.h"
 
 namespace {
 
-std::unique_ptr<pc::Vga> reading_screen() {
-    auto vga = std::make_unique<pc::Vga>();
-    pc::vga_init(*vga, 0);
-    pc::vga_set_mode(*vga, 0x10, 0);
+std::unique_ptr<machine::Vga> reading_screen() {
+    auto vga = std::make_unique<machine::Vga>();
+    machine::vga_init(*vga, 0);
+    machine::vga_set_mode(*vga, 0x10, 0);
     // The reader's screen: 160-byte rows, split after line 249, a busy picture in all planes.
-    pc::vga_out(*vga, 0x3D4, 0x13, 0);
-    pc::vga_out(*vga, 0x3D5, 80, 0);
-    pc::vga_out(*vga, 0x3D4, 0x18, 0);
-    pc::vga_out(*vga, 0x3D5, 249, 0);
+    machine::vga_out(*vga, 0x3D4, 0x13, 0);
+    machine::vga_out(*vga, 0x3D5, 80, 0);
+    machine::vga_out(*vga, 0x3D4, 0x18, 0);
+    machine::vga_out(*vga, 0x3D5, 249, 0);
     vga->crtc[0x07] &= uint8_t(~0x10);
     vga->crtc[0x09] &= uint8_t(~0x40);
     for (int k = 0; k < 4; ++k) {
         for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = uint8_t(o * (k + 3) ^ (o >> 7));
     }
-    pc::vga_out(*vga, 0x3D4, 0x0C, 0);
-    pc::vga_out(*vga, 0x3D5, 16040 >> 8, 0);
-    pc::vga_out(*vga, 0x3D4, 0x0D, 0);
-    pc::vga_out(*vga, 0x3D5, 16040 & 0xFF, 0);
+    machine::vga_out(*vga, 0x3D4, 0x0C, 0);
+    machine::vga_out(*vga, 0x3D5, 16040 >> 8, 0);
+    machine::vga_out(*vga, 0x3D4, 0x0D, 0);
+    machine::vga_out(*vga, 0x3D5, 16040 & 0xFF, 0);
     return vga;
 }
 
-double frame_seconds() { return double(pc::dots_per_frame) / double(pc::dot_clock_hz); }
+double frame_seconds() { return double(machine::dots_per_frame) / double(machine::dot_clock_hz); }
 
-void report(benchmark::State& state, const pc::Vga& vga, uint64_t lines_before) {
+void report(benchmark::State& state, const machine::Vga& vga, uint64_t lines_before) {
     state.counters["realtime_ratio"] =
         benchmark::Counter(frame_seconds() * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["lines"] = double(vga.lines_made - lines_before) / double(state.iterations());
@@ -41,14 +41,14 @@ void report(benchmark::State& state, const pc::Vga& vga, uint64_t lines_before) 
 
 // Frames made in full: a DAC entry the picture shows changes in each vertical blank, as in a
 // palette fade.
-void frames_in_full(benchmark::State& state, pc::Vga& vga) {
+void frames_in_full(benchmark::State& state, machine::Vga& vga) {
     uint64_t frame = 1;
     const uint64_t lines = vga.lines_made;
     for (auto _ : state) {
-        const uint64_t blank = frame * pc::dots_per_frame - 10 * pc::dots_per_line;
-        pc::vga_out(vga, 0x3C8, 1, blank);
-        pc::vga_out(vga, 0x3C9, uint8_t(frame & 0x3F), blank);
-        pc::vga_begin_frame(vga, frame * pc::dots_per_frame);
+        const uint64_t blank = frame * machine::dots_per_frame - 10 * machine::dots_per_line;
+        machine::vga_out(vga, 0x3C8, 1, blank);
+        machine::vga_out(vga, 0x3C9, uint8_t(frame & 0x3F), blank);
+        machine::vga_begin_frame(vga, frame * machine::dots_per_frame);
         ++frame;
         benchmark::DoNotOptimize(vga.shown.rgb.data());
     }
@@ -62,9 +62,9 @@ void BM_Frame640x350(benchmark::State& state) {
 BENCHMARK(BM_Frame640x350)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame320x200(benchmark::State& state) {
-    auto vga = std::make_unique<pc::Vga>();
-    pc::vga_init(*vga, 0);
-    pc::vga_set_mode(*vga, 0x13, 0);
+    auto vga = std::make_unique<machine::Vga>();
+    machine::vga_init(*vga, 0);
+    machine::vga_set_mode(*vga, 0x13, 0);
     for (int k = 0; k < 4; ++k) {
         for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = uint8_t(o * (k + 3) ^ (o >> 7));
     }
@@ -73,9 +73,9 @@ void BM_Frame320x200(benchmark::State& state) {
 BENCHMARK(BM_Frame320x200)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameText720x400(benchmark::State& state) {
-    auto vga = std::make_unique<pc::Vga>();
-    pc::vga_init(*vga, 0);
-    for (uint16_t o = 0; o < 4000; ++o) pc::vga_text_write(*vga, o, uint8_t(o * 7 + (o & 1) * 13), 0);
+    auto vga = std::make_unique<machine::Vga>();
+    machine::vga_init(*vga, 0);
+    for (uint16_t o = 0; o < 4000; ++o) machine::vga_text_write(*vga, o, uint8_t(o * 7 + (o & 1) * 13), 0);
     frames_in_full(state, *vga);
 }
 BENCHMARK(BM_FrameText720x400)->Unit(benchmark::kMicrosecond);
@@ -83,12 +83,12 @@ BENCHMARK(BM_FrameText720x400)->Unit(benchmark::kMicrosecond);
 // The reading screen left alone: every frame shows what the last one showed.
 void BM_UnchangedFrame640x350(benchmark::State& state) {
     auto vga = reading_screen();
-    pc::vga_begin_frame(*vga, pc::dots_per_frame);
-    pc::vga_begin_frame(*vga, 2 * pc::dots_per_frame);
+    machine::vga_begin_frame(*vga, machine::dots_per_frame);
+    machine::vga_begin_frame(*vga, 2 * machine::dots_per_frame);
     uint64_t frame = 3;
     const uint64_t lines = vga->lines_made;
     for (auto _ : state) {
-        pc::vga_begin_frame(*vga, frame * pc::dots_per_frame);
+        machine::vga_begin_frame(*vga, frame * machine::dots_per_frame);
         ++frame;
         benchmark::DoNotOptimize(vga->shown.rgb.data());
     }
@@ -99,21 +99,21 @@ BENCHMARK(BM_UnchangedFrame640x350)->Unit(benchmark::kMicrosecond);
 // The palette changing every frame while pictures are not wanted.
 void BM_FrameNotWanted640x350(benchmark::State& state) {
     auto vga = reading_screen();
-    pc::vga_set_pictures_wanted(*vga, false, 0);
+    machine::vga_set_pictures_wanted(*vga, false, 0);
     frames_in_full(state, *vga);
 }
 BENCHMARK(BM_FrameNotWanted640x350)->Unit(benchmark::kMicrosecond);
 
 void BM_LatchCopyMillionBytes(benchmark::State& state) {
     auto vga = reading_screen();
-    pc::vga_out(*vga, 0x3CE, 0x05, 0);
-    pc::vga_out(*vga, 0x3CF, 0x01, 0);
+    machine::vga_out(*vga, 0x3CE, 0x05, 0);
+    machine::vga_out(*vga, 0x3CF, 0x01, 0);
     uint64_t t = 0;
     for (auto _ : state) {
         for (unsigned i = 0; i < 1'000'000; ++i) {
             const uint16_t from = uint16_t(56000 + i % 2160);
-            pc::vga_read(*vga, from, t);
-            pc::vga_write(*vga, uint16_t(16000 + i % 40000), 0, t);
+            machine::vga_read(*vga, from, t);
+            machine::vga_write(*vga, uint16_t(16000 + i % 40000), 0, t);
             t += 2;  // a little virtual time per access, so the beam moves as it does in use
         }
         benchmark::DoNotOptimize(vga->planes[0].data());

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <string>
 
-#include "archive/archive.h"
-#include "platform/host_interface.h"
-#include "shell/state.h"
+#include "program/archive/archive.h"
+#include "machine/host_interface.h"
+#include "program/state.h"
 
 namespace {
 
 const uint8_t* input;
 size_t input_size;
 
-class QuietHost : public pc::Host {
+class QuietHost : public machine::Host {
 public:
-    void frame(pc::Machine&) override {}
+    void frame(machine::Machine&) override {}
     void console(const uint8_t*, size_t) override {}
 };
 
@@ -56,11 +56,11 @@ void program() {
     // The archive is read in the graphics modes too. In mode 13h with the screen switched off
     // (sequencer clocking mode, bit 5) the machine's frames are the cheapest to make, and the
     // beeps of the reports let many frames pass.
-    pc::Registers mode;
+    machine::Registers mode;
     mode.ax = 0x0013;
-    pc::interrupt(0x10, mode);
-    pc::out8(0x3C4, 0x01);
-    pc::out8(0x3C5, uint8_t(pc::in8(0x3C5) | 0x20));
+    machine::interrupt(0x10, mode);
+    machine::out8(0x3C4, 0x01);
+    machine::out8(0x3C5, uint8_t(machine::in8(0x3C5) | 0x20));
     const char* fixed = "fnt.fnt";
     int lookups = input_size > 0 && (input[input_size - 1] & 1) ? 2 : 1;
     std::string first;
@@ -86,7 +86,7 @@ void program() {
         check(r == 1 || r == -2 || r == -3, "open_entry result");
         for (int i = 0; i < 4; ++i) read_some(h, next16());
     }
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 std::string work_dir() {
@@ -116,12 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input_size = size;
 
     QuietHost host;
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir;
     options.mouse = false;
     options.player = false;
     options.sound = false;
-    pc::MachinePtr machine = pc::create_machine(options, host);
-    check(pc::run(*machine, &program) == 0, "the program did not end with 0");
+    machine::MachinePtr machine = machine::create_machine(options, host);
+    check(machine::run(*machine, &program) == 0, "the program did not end with 0");
     return 0;
 }

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "intro/intro.h"
+#include "program/intro/intro.h"
 #include "kit/archive_writer.h"
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "shell/state.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "program/state.h"
 
 namespace {
 
-class QuietHost : public pc::Host {
+class QuietHost : public machine::Host {
 public:
-    void frame(pc::Machine&) override {}
+    void frame(machine::Machine&) override {}
     void console(const uint8_t*, size_t) override {}
 };
 
@@ -25,22 +25,22 @@ const std::vector<uint8_t>* g_input;
 
 void program() {
     vorx::reset_state();
-    pc::Registers regs;
+    machine::Registers regs;
     regs.ax = 0x0013;
-    pc::interrupt(0x10, regs);
+    machine::interrupt(0x10, regs);
     const std::vector<uint8_t>& in = *g_input;
     if (in.size() >= 2) {
         uint16_t destination = uint16_t(in[0] | in[1] << 8);
         size_t count = in.size() - 2;
         // The packed bytes in a heap block of exactly their size, so a read past them is caught.
-        pc::FarPtr block = pc::heap_allocate(uint32_t(count ? count : 1), pc::call_site(99, 1));
-        uint8_t* packed = pc::memory(block);
+        machine::FarPtr block = machine::heap_allocate(uint32_t(count ? count : 1), machine::call_site(99, 1));
+        uint8_t* packed = machine::memory(block);
         std::copy(in.begin() + 2, in.end(), packed);
         vorx::decode_packed(packed, uint16_t(count), destination);
-        pc::heap_release(block, uint32_t(count ? count : 1));
+        machine::heap_release(block, uint32_t(count ? count : 1));
     }
     vorx::load_packed_picture("mag", 0);
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 std::filesystem::path magazine_dir() {
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::write_file_atomic(dir / "vorx.AVD", kit::build_archive({{"mag.adp", input}}));
 
     QuietHost host;
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.string();
     options.sound = false;
-    pc::MachinePtr machine = pc::create_machine(options, host);
-    pc::run(*machine, program);
+    machine::MachinePtr machine = machine::create_machine(options, host);
+    machine::run(*machine, program);
     return 0;
 }

@@ -18,7 +18,7 @@ constexpr uint8_t digit_code(char d) { return d == '0' ? 0x0B : uint8_t(0x01 + (
 
 struct Named {
     std::string_view name;
-    pc::KeyCode key;
+    machine::KeyCode key;
 };
 
 constexpr Named named_keys[] = {
@@ -46,10 +46,10 @@ constexpr std::string_view shifted_digits = "!@#$%^&*()";
 
 }  // namespace
 
-pc::KeyCode letter_key(char lower) { return {letter_codes[size_t(lower - 'a')], false}; }
-pc::KeyCode digit_key(char digit) { return {digit_code(digit), false}; }
+machine::KeyCode letter_key(char lower) { return {letter_codes[size_t(lower - 'a')], false}; }
+machine::KeyCode digit_key(char digit) { return {digit_code(digit), false}; }
 
-std::optional<pc::KeyCode> key_by_name(std::string_view name) {
+std::optional<machine::KeyCode> key_by_name(std::string_view name) {
     for (const Named& n : named_keys)
         if (n.name == name) return n.key;
     if (name.size() == 1) {

@@ -5,25 +5,25 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
 // The left shift key (make code 2Ah).
-constexpr pc::KeyCode left_shift{0x2A, false};
+constexpr machine::KeyCode left_shift{0x2A, false};
 
 // The keys of the letters a..z and the digits 0..9 of the main block.
-pc::KeyCode letter_key(char lower);
-pc::KeyCode digit_key(char digit);
+machine::KeyCode letter_key(char lower);
+machine::KeyCode digit_key(char digit);
 
 // A script key name: esc enter space up down left right (the separate arrow keys, with the E0
 // prefix), kp2 kp4 kp6 kp8 (the keypad's arrows, without it), a-z, 0-9, shift.
-std::optional<pc::KeyCode> key_by_name(std::string_view name);
+std::optional<machine::KeyCode> key_by_name(std::string_view name);
 
 // The key that types a printable ASCII character on the US layout, and whether shift is held for
 // it. Nothing for characters outside 20h..7Eh.
 struct TypedKey {
-    pc::KeyCode key;
+    machine::KeyCode key;
     bool shift = false;
 };
 std::optional<TypedKey> key_for_char(char c);

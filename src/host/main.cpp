@@ -5,7 +5,7 @@
 
 #include "host/options.h"
 #include "host/reader.h"
-#include "shell/shell.h"
+#include "program/shell/shell.h"
 
 int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));

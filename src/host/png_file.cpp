@@ -4,7 +4,7 @@
 
 namespace host {
 
-bool write_png(const std::string& path, const pc::Picture& picture, std::string& error) {
+bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3) {
         error = "no picture to write";

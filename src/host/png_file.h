@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
 // Writes the picture to path; on failure returns false with a reason in error.
-bool write_png(const std::string& path, const pc::Picture& picture, std::string& error);
+bool write_png(const std::string& path, const machine::Picture& picture, std::string& error);
 
 }  // namespace host

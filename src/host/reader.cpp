@@ -18,8 +18,8 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-const std::vector<int16_t>& ReaderHost::take_sound(pc::Machine& machine) {
-    pc::take_audio(machine, sound_);
+const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
+    machine::take_audio(machine, sound_);
     if (wav_ && wav_->is_open()) {
         std::string error;
         if (!wav_->write(sound_.data(), sound_.size(), error)) {
@@ -41,7 +41,7 @@ namespace {
 class HeadlessHost : public ReaderHost {
 public:
     using ReaderHost::ReaderHost;
-    void frame(pc::Machine& machine) override {
+    void frame(machine::Machine& machine) override {
         take_sound(machine);
         script()->frame(machine);
     }
@@ -118,7 +118,7 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::move(window);
     }
 
-    pc::MachineOptions machine_options;
+    machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
     machine_options.mouse = options.mouse;
     machine_options.player = options.player;
@@ -126,8 +126,8 @@ int run_reader(const Options& options, void (*program)()) {
     machine_options.sound = device_sound || wav.is_open();
 
     auto started = std::chrono::steady_clock::now();
-    pc::MachinePtr machine = pc::create_machine(machine_options, *host);
-    int exit_code = pc::run(*machine, program);
+    machine::MachinePtr machine = machine::create_machine(machine_options, *host);
+    int exit_code = machine::run(*machine, program);
     host->finish(*machine);
     std::fflush(stdout);
 
@@ -140,9 +140,9 @@ int run_reader(const Options& options, void (*program)()) {
     }
     if (options.stats) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        double virtual_seconds = double(pc::virtual_dots(*machine)) / double(pc::dot_clock_hz);
+        double virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
         std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f\n",
-                     static_cast<unsigned long long>(pc::frame_number(*machine)), virtual_seconds, wall);
+                     static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall);
     }
     return exit_code;
 }

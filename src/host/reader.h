@@ -10,7 +10,7 @@
 #include "host/options.h"
 #include "host/script_runner.h"
 #include "host/wav_file.h"
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
@@ -18,7 +18,7 @@ constexpr int exit_usage = 2;        // a bad command line, or a file it names t
 constexpr int exit_no_display = 3;   // the window host found no display
 
 // What both hosts share: the console, the sound file, the script.
-class ReaderHost : public pc::Host {
+class ReaderHost : public machine::Host {
 public:
     ReaderHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script)
         : console_(console), wav_(wav), script_(script) {}
@@ -26,12 +26,12 @@ public:
     void console(const uint8_t* bytes, size_t count) override { console_.write(bytes, count); }
 
     // Called once after the run, with the machine's last state.
-    virtual void finish(pc::Machine& machine) { take_sound(machine); }
+    virtual void finish(machine::Machine& machine) { take_sound(machine); }
 
 protected:
     void flush_console() { console_.flush(); }
     // The sound made since the last call, also written to the WAV file when there is one.
-    const std::vector<int16_t>& take_sound(pc::Machine& machine);
+    const std::vector<int16_t>& take_sound(machine::Machine& machine);
     std::optional<ScriptRunner>& script() { return script_; }
 
 private:

@@ -62,7 +62,7 @@ Step make(Step::Kind kind) {
     return s;
 }
 
-Step key_step(Step::Kind kind, pc::KeyCode key) {
+Step key_step(Step::Kind kind, machine::KeyCode key) {
     Step s = make(kind);
     s.key = key;
     return s;
@@ -81,7 +81,7 @@ Step button_step(int button, bool down) {
     return s;
 }
 
-void add_press(std::vector<Step>& steps, pc::KeyCode key) {
+void add_press(std::vector<Step>& steps, machine::KeyCode key) {
     steps.push_back(key_step(Step::Kind::key_down, key));
     steps.push_back(wait_step(1));
     steps.push_back(key_step(Step::Kind::key_up, key));
@@ -109,7 +109,7 @@ LineResult parse_line(std::string_view line) {
         r.error = std::string("usage: ") + usage;
         return false;
     };
-    auto key_arg = [&](std::string_view name) -> std::optional<pc::KeyCode> {
+    auto key_arg = [&](std::string_view name) -> std::optional<machine::KeyCode> {
         std::string lower(name);
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         auto key = key_by_name(lower);
@@ -238,7 +238,7 @@ ParsedScript parse_script(std::string_view text) {
 }
 
 std::string describe(const Step& step) {
-    auto key = [](pc::KeyCode k) { return (k.extended ? "E0 " : "") + hex(k.make); };
+    auto key = [](machine::KeyCode k) { return (k.extended ? "E0 " : "") + hex(k.make); };
     switch (step.kind) {
         case Step::Kind::key_down: return "down " + key(step.key);
         case Step::Kind::key_up: return "up " + key(step.key);

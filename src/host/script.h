@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
@@ -31,7 +31,7 @@ struct Step {
     enum class Kind { key_down, key_up, mouse_move, button, wait, idle, shot, record, record_off, quit };
     Kind kind = Kind::wait;
     int line = 0;          // the script line it came from; 0 for steps the host adds itself
-    pc::KeyCode key{};     // key_down, key_up
+    machine::KeyCode key{};     // key_down, key_up
     int x = 0, y = 0;      // mouse_move
     int button = 0;        // button: 0 left, 1 right
     bool down = false;     // button

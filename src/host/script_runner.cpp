@@ -21,18 +21,18 @@ ScriptRunner::ScriptRunner(std::vector<Step> steps, uint64_t idle_limit)
     steps_.push_back(quit);
 }
 
-void ScriptRunner::close(pc::Machine& machine, int exit_code) {
-    pc::request_close(machine, exit_code);
+void ScriptRunner::close(machine::Machine& machine, int exit_code) {
+    machine::request_close(machine, exit_code);
     closed_ = true;
 }
 
-void ScriptRunner::fail(pc::Machine& machine, const std::string& message) {
+void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
     std::fprintf(stderr, "vorx: %s\n", message.c_str());
     close(machine, exit_script_failed);
 }
 
-void ScriptRunner::fail_step(pc::Machine& machine, const Step& step, const std::string& message) {
+void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
     if (step.line > 0)
         fail(machine, "script line " + std::to_string(step.line) + ": " + message);
     else
@@ -55,21 +55,21 @@ bool ScriptRunner::shot_follows(size_t step) const {
     return false;
 }
 
-bool ScriptRunner::idle_reached(pc::Machine& machine) {
-    bool waiting = pc::waiting_for_input(machine);
+bool ScriptRunner::idle_reached(machine::Machine& machine) {
+    bool waiting = machine::waiting_for_input(machine);
     bool reached = waiting && was_waiting_;
     was_waiting_ = waiting;
     return reached;
 }
 
-void ScriptRunner::frame(pc::Machine& machine) {
+void ScriptRunner::frame(machine::Machine& machine) {
     ++frames_;
     // The machine shows one more frame after the program has ended: the rest of the script is
     // skipped, nothing more is recorded.
-    if (closed_ || pc::program_ended(machine)) return;
-    if (pictures_on_demand_ && frames_ == 1) pc::set_pictures_wanted(machine, false);
+    if (closed_ || machine::program_ended(machine)) return;
+    if (pictures_on_demand_ && frames_ == 1) machine::set_pictures_wanted(machine, false);
     if (pictures_on_at_ != 0 && frames_ == pictures_on_at_) {
-        pc::set_pictures_wanted(machine, true);
+        machine::set_pictures_wanted(machine, true);
         pictures_on_at_ = 0;
     }
 
@@ -77,7 +77,7 @@ void ScriptRunner::frame(pc::Machine& machine) {
         char name[32];
         std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(recorded_++));
         std::string error;
-        if (!write_png((fs::path(*record_dir_) / name).string(), pc::picture(machine), error)) {
+        if (!write_png((fs::path(*record_dir_) / name).string(), machine::picture(machine), error)) {
             fail(machine, "script line " + std::to_string(record_line_) + ": record: " + error);
             return;
         }
@@ -98,17 +98,17 @@ void ScriptRunner::frame(pc::Machine& machine) {
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_++];
         switch (step.kind) {
-            case Step::Kind::key_down: pc::key_down(machine, step.key); break;
-            case Step::Kind::key_up: pc::key_up(machine, step.key); break;
-            case Step::Kind::mouse_move: pc::mouse_move(machine, step.x, step.y); break;
-            case Step::Kind::button: pc::mouse_button(machine, step.button, step.down); break;
+            case Step::Kind::key_down: machine::key_down(machine, step.key); break;
+            case Step::Kind::key_up: machine::key_up(machine, step.key); break;
+            case Step::Kind::mouse_move: machine::mouse_move(machine, step.x, step.y); break;
+            case Step::Kind::button: machine::mouse_button(machine, step.button, step.down); break;
             case Step::Kind::wait:
                 if (step.frames == 0) break;
                 resume_at_ = frames_ + step.frames;
                 if (pictures_on_demand_ && !record_dir_ && shot_follows(next_)) {
                     // The frame the shot shows is the wait's last: have it made from its start.
                     if (step.frames == 1)
-                        pc::set_pictures_wanted(machine, true);
+                        machine::set_pictures_wanted(machine, true);
                     else
                         pictures_on_at_ = resume_at_ - 1;
                 }
@@ -120,11 +120,11 @@ void ScriptRunner::frame(pc::Machine& machine) {
                 return;
             case Step::Kind::shot: {
                 std::string error;
-                if (!write_png(step.path, pc::picture(machine), error)) {
+                if (!write_png(step.path, machine::picture(machine), error)) {
                     fail_step(machine, step, "shot: " + error);
                     return;
                 }
-                if (pictures_on_demand_ && !record_dir_) pc::set_pictures_wanted(machine, false);
+                if (pictures_on_demand_ && !record_dir_) machine::set_pictures_wanted(machine, false);
                 break;
             }
             case Step::Kind::record: {
@@ -137,12 +137,12 @@ void ScriptRunner::frame(pc::Machine& machine) {
                 record_dir_ = step.path;
                 recorded_ = 0;
                 record_line_ = step.line;
-                if (pictures_on_demand_) pc::set_pictures_wanted(machine, true);
+                if (pictures_on_demand_) machine::set_pictures_wanted(machine, true);
                 break;
             }
             case Step::Kind::record_off:
                 record_dir_.reset();
-                if (pictures_on_demand_) pc::set_pictures_wanted(machine, false);
+                if (pictures_on_demand_) machine::set_pictures_wanted(machine, false);
                 break;
             case Step::Kind::quit: close(machine, exit_host_closed); return;
         }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/script.h"
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
@@ -31,20 +31,20 @@ public:
     explicit ScriptRunner(std::vector<Step> steps, uint64_t idle_limit = idle_frame_limit);
 
     // Call at every frame boundary.
-    void frame(pc::Machine& machine);
+    void frame(machine::Machine& machine);
     // For a host that shows no frames itself (headless): the machine makes pictures only while
     // recording, and for the frame a shot will show: a shot after a wait has the wait's last
     // frame made as the beam drew it; a shot after idle shows a frame in which nothing changed.
     void make_pictures_on_demand() { pictures_on_demand_ = true; }
     // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
-    void fail(pc::Machine& machine, const std::string& message);
+    void fail(machine::Machine& machine, const std::string& message);
     bool closed() const { return closed_; }
 
 private:
-    bool idle_reached(pc::Machine& machine);
+    bool idle_reached(machine::Machine& machine);
     bool shot_follows(size_t step) const;
-    void fail_step(pc::Machine& machine, const Step& step, const std::string& message);
-    void close(pc::Machine& machine, int exit_code);
+    void fail_step(machine::Machine& machine, const Step& step, const std::string& message);
+    void close(machine::Machine& machine, int exit_code);
 
     std::vector<Step> steps_;
     uint64_t idle_limit_;

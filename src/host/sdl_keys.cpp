@@ -4,9 +4,9 @@
 
 namespace host {
 
-std::optional<pc::KeyCode> pc_key(SDL_Scancode s) {
-    auto plain = [](uint8_t make) { return std::optional<pc::KeyCode>(pc::KeyCode{make, false}); };
-    auto extended = [](uint8_t make) { return std::optional<pc::KeyCode>(pc::KeyCode{make, true}); };
+std::optional<machine::KeyCode> pc_key(SDL_Scancode s) {
+    auto plain = [](uint8_t make) { return std::optional<machine::KeyCode>(machine::KeyCode{make, false}); };
+    auto extended = [](uint8_t make) { return std::optional<machine::KeyCode>(machine::KeyCode{make, true}); };
 
     if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return letter_key(char('a' + (s - SDL_SCANCODE_A)));
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return digit_key(char('1' + (s - SDL_SCANCODE_1)));

@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
-std::optional<pc::KeyCode> pc_key(SDL_Scancode scancode);
+std::optional<machine::KeyCode> pc_key(SDL_Scancode scancode);
 
 }  // namespace host

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace host {
 
@@ -35,8 +35,8 @@ std::array<uint8_t, header_size> header(uint64_t data_bytes) {
     put32(&h[16], 16);  // fmt chunk size
     put16(&h[20], 1);   // PCM
     put16(&h[22], channels);
-    put32(&h[24], uint32_t(pc::audio_rate_hz));
-    put32(&h[28], uint32_t(pc::audio_rate_hz) * block_align);
+    put32(&h[24], uint32_t(machine::audio_rate_hz));
+    put32(&h[28], uint32_t(machine::audio_rate_hz) * block_align);
     put16(&h[32], block_align);
     put16(&h[34], bits);
     std::memcpy(&h[36], "data", 4);

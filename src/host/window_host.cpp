@@ -21,14 +21,14 @@ namespace {
 
 constexpr int bytes_per_sample_pair = 4;  // stereo int16
 // Sound queued ahead of the device: enough to ride over a late frame, little enough not to lag.
-constexpr uint32_t sound_target = pc::audio_rate_hz / 16 * bytes_per_sample_pair;   // 62.5 ms
-constexpr uint32_t sound_low = pc::audio_rate_hz / 100 * bytes_per_sample_pair;     // 10 ms
-constexpr uint32_t sound_high = pc::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
+constexpr uint32_t sound_target = machine::audio_rate_hz / 16 * bytes_per_sample_pair;   // 62.5 ms
+constexpr uint32_t sound_low = machine::audio_rate_hz / 100 * bytes_per_sample_pair;     // 10 ms
+constexpr uint32_t sound_high = machine::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
 // When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
 // machine does not race to catch up: pacing starts afresh from the present moment.
 constexpr auto behind = std::chrono::milliseconds(200);
 constexpr auto frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-    std::chrono::duration<double>(double(pc::dots_per_frame) / double(pc::dot_clock_hz)));
+    std::chrono::duration<double>(double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
 // While the program waits for input and the picture stands still, the machine runs up to this
 // far ahead of the wall clock and then sleeps it off in one go: the host wakes a few times less
 // often than once a frame. Kept short, because input that comes in the meantime meets a machine
@@ -155,7 +155,7 @@ bool WindowHost::open(std::string& error) {
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
-        want.freq = pc::audio_rate_hz;
+        want.freq = machine::audio_rate_hz;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 1024;  // the device thread wakes 43 times a second, not 86; the queue holds far more
@@ -166,9 +166,9 @@ bool WindowHost::open(std::string& error) {
     return true;
 }
 
-void WindowHost::frame(pc::Machine& machine) {
+void WindowHost::frame(machine::Machine& machine) {
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
-    if (closing_ || pc::program_ended(machine)) {
+    if (closing_ || machine::program_ended(machine)) {
         send_sound();
         return;
     }
@@ -197,7 +197,7 @@ void WindowHost::frame(pc::Machine& machine) {
     // A new picture made while the machine ran ahead is held back until its frame's time, so that
     // changes the program makes while waiting (a blink) keep their pace. Not after input: its
     // answer is shown at once.
-    bool new_picture = redraw_ || pc::picture_serial(machine) != shown_serial_;
+    bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
     if (new_picture && paced_ && !input_since_wait_) {
         Clock::time_point shown_at = due(machine) - frame_time;
         if (shown_at > Clock::now()) {
@@ -206,15 +206,15 @@ void WindowHost::frame(pc::Machine& machine) {
         }
     }
     bool presented = present(machine);
-    bool quiet = !input && !presented && pc::waiting_for_input(machine) && held_keys_.empty() &&
+    bool quiet = !input && !presented && machine::waiting_for_input(machine) && held_keys_.empty() &&
                  !held_buttons_[0] && !held_buttons_[1];
     pace(machine, quiet);
 }
 
-void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
+void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            pc::request_close(machine, exit_host_closed);
+            machine::request_close(machine, exit_host_closed);
             closing_ = true;
             break;
         case SDL_KEYDOWN: {
@@ -226,12 +226,12 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
                 break;
             }
             if (sc == SDL_SCANCODE_F12) {
-                save_picture(pc::picture(machine));
+                save_picture(machine::picture(machine));
                 break;
             }
             auto key = pc_key(sc);
             if (!key) break;
-            auto same = [&](const pc::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
+            auto same = [&](const machine::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
             if (auto d = std::find_if(deferred_key_ups_.begin(), deferred_key_ups_.end(), same);
                 d != deferred_key_ups_.end()) {
                 // Up and down again within one frame: to the machine it stays down.
@@ -241,7 +241,7 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
             }
             if (std::none_of(held_keys_.begin(), held_keys_.end(), [&](const Held& h) { return same(h.key); }))
                 held_keys_.push_back({*key, frames_});
-            pc::key_down(machine, *key);
+            machine::key_down(machine, *key);
             break;
         }
         case SDL_KEYUP: {
@@ -256,12 +256,12 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
             if (same_frame)
                 deferred_key_ups_.push_back(*key);
             else
-                pc::key_up(machine, *key);
+                machine::key_up(machine, *key);
             break;
         }
         case SDL_MOUSEMOTION: {
             MousePoint p = mouse_point(area_in_window(), event.motion.x, event.motion.y);
-            pc::mouse_move(machine, p.x, p.scan_line);
+            machine::mouse_move(machine, p.x, p.scan_line);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -270,15 +270,15 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
             if (button < 0) break;
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
-            pc::mouse_move(machine, p.x, p.scan_line);
+            machine::mouse_move(machine, p.x, p.scan_line);
             if (down && deferred_button_up_[button]) {
                 deferred_button_up_[button] = false;  // up and down again within one frame
             } else if (down) {
-                pc::mouse_button(machine, button, true);
+                machine::mouse_button(machine, button, true);
             } else if (held_buttons_[button] && button_frame_[button] == frames_) {
                 deferred_button_up_[button] = true;
             } else if (held_buttons_[button]) {
-                pc::mouse_button(machine, button, false);
+                machine::mouse_button(machine, button, false);
             }
             held_buttons_[button] = down;
             if (down) button_frame_[button] = frames_;
@@ -293,24 +293,24 @@ void WindowHost::handle_event(pc::Machine& machine, const SDL_Event& event) {
     }
 }
 
-void WindowHost::deliver_deferred(pc::Machine& machine) {
-    for (const pc::KeyCode& k : deferred_key_ups_) pc::key_up(machine, k);
+void WindowHost::deliver_deferred(machine::Machine& machine) {
+    for (const machine::KeyCode& k : deferred_key_ups_) machine::key_up(machine, k);
     deferred_key_ups_.clear();
     for (int b = 0; b < 2; ++b)
         if (deferred_button_up_[b]) {
             deferred_button_up_[b] = false;
-            pc::mouse_button(machine, b, false);
+            machine::mouse_button(machine, b, false);
         }
 }
 
 // Keys and buttons still down when the window loses focus would never see their release.
-void WindowHost::release_held(pc::Machine& machine) {
-    for (const Held& h : held_keys_) pc::key_up(machine, h.key);
+void WindowHost::release_held(machine::Machine& machine) {
+    for (const Held& h : held_keys_) machine::key_up(machine, h.key);
     held_keys_.clear();
     for (int b = 0; b < 2; ++b)
         if (held_buttons_[b]) {
             held_buttons_[b] = false;
-            pc::mouse_button(machine, b, false);
+            machine::mouse_button(machine, b, false);
         }
 }
 
@@ -340,10 +340,10 @@ Rect WindowHost::area_in_window() const {
 }
 
 // Puts the machine's picture in the window when it is new; true when it did.
-bool WindowHost::present(pc::Machine& machine) {
-    uint64_t serial = pc::picture_serial(machine);
+bool WindowHost::present(machine::Machine& machine) {
+    uint64_t serial = machine::picture_serial(machine);
     if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
-    const pc::Picture& picture = pc::picture(machine);
+    const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
     if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -378,20 +378,20 @@ bool WindowHost::present(pc::Machine& machine) {
 
 // Virtual time is held to the wall clock: the frame that begins at virtual time t is shown at
 // anchor + t. Measured from one anchor, not frame to frame, so rounding never adds up to drift.
-WindowHost::Clock::time_point WindowHost::due(pc::Machine& machine) const {
+WindowHost::Clock::time_point WindowHost::due(machine::Machine& machine) const {
     return anchor_wall_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                              double(pc::virtual_dots(machine) - anchor_dots_) / double(pc::dot_clock_hz)));
+                              double(machine::virtual_dots(machine) - anchor_dots_) / double(machine::dot_clock_hz)));
 }
 
 // Waits until the frame that begins now is due. While `quiet` (the program waits for input and
 // the picture stands still) the machine runs on without waiting until it is run_ahead in front of
 // the wall clock, then waits the whole lead off at once, woken early by any event of the window.
-void WindowHost::pace(pc::Machine& machine, bool quiet) {
+void WindowHost::pace(machine::Machine& machine, bool quiet) {
     Clock::time_point now = Clock::now();
     if (!paced_) {
         paced_ = true;
         anchor_wall_ = now;
-        anchor_dots_ = pc::virtual_dots(machine);
+        anchor_dots_ = machine::virtual_dots(machine);
         send_sound();
         return;
     }
@@ -399,7 +399,7 @@ void WindowHost::pace(pc::Machine& machine, bool quiet) {
     PaceStep step = pace_step(when - now, quiet);
     if (step.restart) {
         anchor_wall_ = now;
-        anchor_dots_ = pc::virtual_dots(machine);
+        anchor_dots_ = machine::virtual_dots(machine);
         when = now;
     }
     if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
@@ -427,7 +427,7 @@ void WindowHost::toggle_fullscreen() {
 
 // F12: the picture goes next to the user's pictures, never into the magazine's directory (the
 // reader writes nothing there but its configuration).
-void WindowHost::save_picture(const pc::Picture& picture) {
+void WindowHost::save_picture(const machine::Picture& picture) {
     std::vector<fs::path> candidates;
     candidates.push_back(pictures_folder());
     if (const char* p = std::getenv("HOME"); p && *p) candidates.emplace_back(p);

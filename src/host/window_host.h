@@ -46,21 +46,21 @@ public:
     bool open(std::string& error);
     bool has_sound() const { return audio_ != 0; }
 
-    void frame(pc::Machine& machine) override;
+    void frame(machine::Machine& machine) override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    void handle_event(pc::Machine& machine, const SDL_Event& event);
-    void release_held(pc::Machine& machine);
-    void deliver_deferred(pc::Machine& machine);
+    void handle_event(machine::Machine& machine, const SDL_Event& event);
+    void release_held(machine::Machine& machine);
+    void deliver_deferred(machine::Machine& machine);
     void queue_sound(const std::vector<int16_t>& samples);
     void send_sound();
-    bool present(pc::Machine& machine);
-    Clock::time_point due(pc::Machine& machine) const;
-    void pace(pc::Machine& machine, bool quiet);
+    bool present(machine::Machine& machine);
+    Clock::time_point due(machine::Machine& machine) const;
+    void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
-    void save_picture(const pc::Picture& picture);
+    void save_picture(const machine::Picture& picture);
     Rect area_in_window() const;
 
     Options options_;
@@ -81,11 +81,11 @@ private:
     // A release in the frame of its press waits for the next frame, so that the program sees
     // every press however short (xdotool's are).
     struct Held {
-        pc::KeyCode key;
+        machine::KeyCode key;
         uint64_t frame;
     };
     std::vector<Held> held_keys_;
-    std::vector<pc::KeyCode> deferred_key_ups_;
+    std::vector<machine::KeyCode> deferred_key_ups_;
     bool held_buttons_[2] = {false, false};
     uint64_t button_frame_[2] = {0, 0};
     bool deferred_button_up_[2] = {false, false};

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include "archive/archive.h"
+#include "program/archive/archive.h"
 #include "kit/archive_writer.h"
-#include "shell/state.h"
+#include "program/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
 
@@ -24,7 +24,7 @@ using vorx::state;
 std::function<void()> body;
 void run_body() {
     body();
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 struct Outcome {
@@ -36,7 +36,7 @@ struct Outcome {
 Outcome run_in(const TempDir& dir, std::function<void()> f) {
     body = std::move(f);
     std::FILE* trace = std::tmpfile();
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.path().string();
     options.mouse = false;
     options.player = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "harness.h"
 
 namespace {
@@ -26,14 +26,14 @@ std::string hex2(unsigned v) {
 uint8_t pattern(int plane, uint32_t offset) { return uint8_t(offset * 13 + offset / 160 + plane * 71 + 1); }
 
 void write_pattern(uint16_t from, uint32_t count) {
-    pc::out16(0x3CE, 0x0005);
-    pc::out16(0x3CE, 0x0001);
-    pc::out16(0x3CE, 0xFF08);
+    machine::out16(0x3CE, 0x0005);
+    machine::out16(0x3CE, 0x0001);
+    machine::out16(0x3CE, 0xFF08);
     for (int p = 0; p < 4; ++p) {
-        pc::out16(0x3C4, uint16_t(((1 << p) << 8) | 0x02));
-        for (uint32_t i = 0; i < count; ++i) pc::video_write(uint16_t(from + i), pattern(p, from + i));
+        machine::out16(0x3C4, uint16_t(((1 << p) << 8) | 0x02));
+        for (uint32_t i = 0; i < count; ++i) machine::video_write(uint16_t(from + i), pattern(p, from + i));
     }
-    pc::out16(0x3C4, 0x0F02);
+    machine::out16(0x3C4, 0x0F02);
 }
 
 void graphics_screen() {
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"write_mode_1", nullptr, [] { vorx::select_write_mode_1(); }, {"out 3CE 0105"}},
         PortCase{"write_mode_3", nullptr, [] { vorx::select_write_mode_3(); }, {"out 3CE 0305"}},
         // Write mode 2 keeps the other bits of the mode register (here read mode 1, bit 6).
-        PortCase{"write_mode_2_keeps_other_bits", [] { pc::out16(0x3CE, 0x4B05); },
+        PortCase{"write_mode_2_keeps_other_bits", [] { machine::out16(0x3CE, 0x4B05); },
                  [] { vorx::select_write_mode_2(); }, {"out 3CE 05", "in 3CF 4B", "out 3CF 4A"}},
         PortCase{"attribute_register", nullptr, [] { vorx::set_attribute_register(3, 7); },
                  {"out 3C0 03", "out 3C0 07", "out 3C0 20"}},
@@ -116,13 +116,13 @@ TEST_P(LineCompare, SetsTheTenBitsAndKeepsTheRest) {
     RunResult r = run_program(
         [&] {
             vorx::set_graphics_mode();
-            if (c.max_scan_line >= 0) pc::out16(0x3D4, uint16_t((c.max_scan_line << 8) | 0x09));
+            if (c.max_scan_line >= 0) machine::out16(0x3D4, uint16_t((c.max_scan_line << 8) | 0x09));
             mark();
             vorx::set_line_compare(c.line);
             mark();
             for (uint8_t index : {0x18, 0x07, 0x09}) {
-                pc::out8(0x3D4, index);
-                pc::in8(0x3D5);
+                machine::out8(0x3D4, index);
+                machine::in8(0x3D5);
             }
             mark();
         },
@@ -171,8 +171,8 @@ TEST(Adapter, LineCompareOfStartUpValues) {
             vorx::set_line_compare(249);
             mark();
             for (uint8_t index : {0x18, 0x07, 0x09}) {
-                pc::out8(0x3D4, index);
-                pc::in8(0x3D5);
+                machine::out8(0x3D4, index);
+                machine::in8(0x3D5);
             }
             mark();
         },

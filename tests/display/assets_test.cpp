@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "harness.h"
 #include "support/magazine.h"
 
@@ -38,7 +38,7 @@ Loaded load_everything(const std::vector<kit::Entry>& entries, int* exit_code = 
             vorx::load_bottom_panel();
             l.font.assign(state().font, state().font + 4096);
             for (int k = 1; k <= 6; ++k) {
-                const uint8_t* p = pc::memory(state().section_pictures[k]);
+                const uint8_t* p = machine::memory(state().section_pictures[k]);
                 l.pictures[size_t(k)].assign(p, p + 8000);
             }
             l.video = copy_video(0, 65536);
@@ -201,7 +201,7 @@ TEST(Assets, SectionPicturesKeepSixBlocksAndReleaseTheSeventh) {
         [&] {
             vorx::load_section_pictures();
             // Six blocks of 16001 bytes stay; the seventh must have gone back to the heap.
-            pc::heap_allocate(16001, pc::call_site(9, 9));
+            machine::heap_allocate(16001, machine::call_site(9, 9));
             allocated = true;
         },
         {.directory = mag.path().string()});
@@ -213,7 +213,7 @@ TEST(Assets, ExhaustedHeapStopsAtThePictureBlocks) {
     test_support::Magazine mag({}, standard_entries());
     RunResult r = run_program(
         [&] {
-            pc::heap_allocate(120000 - 3 * 16008, pc::call_site(9, 9));
+            machine::heap_allocate(120000 - 3 * 16008, machine::call_site(9, 9));
             vorx::load_section_pictures();
         },
         {.directory = mag.path().string()});
@@ -251,7 +251,7 @@ TEST(Assets, ScreenStaysBlackWhileAssetsAreDrawn) {
     ASSERT_EQ(r.exit_code, 0);
     ASSERT_GT(r.frames.size(), 3u);
     for (size_t f = 0; f < r.frames.size(); ++f) {
-        const pc::Picture& p = r.frames[f];
+        const machine::Picture& p = r.frames[f];
         ASSERT_EQ(p.width, 640);
         size_t lit = 0;
         for (uint8_t v : p.rgb) lit += v != 0;

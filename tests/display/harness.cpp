@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "support/reading_screen.h"
 
 namespace display_test {
@@ -43,8 +43,8 @@ std::vector<std::string> lines_between_marks(const std::string& trace, int n) {
 }
 
 uint8_t plane_byte(int plane, uint16_t offset) {
-    pc::out16(0x3CE, uint16_t((plane << 8) | 0x04));  // read map select
-    return pc::video_read(offset);
+    machine::out16(0x3CE, uint16_t((plane << 8) | 0x04));  // read map select
+    return machine::video_read(offset);
 }
 
 uint8_t pixel_colour(uint16_t offset, int bit) {
@@ -57,19 +57,19 @@ VideoCopy copy_video(uint16_t from, uint32_t count) {
     VideoCopy copy;
     copy.from = from;
     for (int p = 0; p < 4; ++p) {
-        pc::out16(0x3CE, uint16_t((p << 8) | 0x04));
+        machine::out16(0x3CE, uint16_t((p << 8) | 0x04));
         copy.planes[p].resize(count);
-        for (uint32_t i = 0; i < count; ++i) copy.planes[p][i] = pc::video_read(uint16_t(from + i));
+        for (uint32_t i = 0; i < count; ++i) copy.planes[p][i] = machine::video_read(uint16_t(from + i));
     }
     return copy;
 }
 
 void fill_video(uint16_t from, uint32_t count, uint8_t value) {
-    pc::out16(0x3CE, 0x0005);  // write mode 0
-    pc::out16(0x3CE, 0x0001);  // no set/reset
-    pc::out16(0x3CE, 0xFF08);  // all bits
-    pc::out16(0x3C4, 0x0F02);  // all planes
-    for (uint32_t i = 0; i < count; ++i) pc::video_write(uint16_t(from + i), value);
+    machine::out16(0x3CE, 0x0005);  // write mode 0
+    machine::out16(0x3CE, 0x0001);  // no set/reset
+    machine::out16(0x3CE, 0xFF08);  // all bits
+    machine::out16(0x3C4, 0x0F02);  // all planes
+    for (uint32_t i = 0; i < count; ++i) machine::video_write(uint16_t(from + i), value);
 }
 
 void show_index_palette() {
@@ -85,16 +85,16 @@ void show_index_palette() {
     vorx::write_dac();
 }
 
-std::array<int, 3> dac_at(const pc::Picture& picture, int x, int y) {
+std::array<int, 3> dac_at(const machine::Picture& picture, int x, int y) {
     const uint8_t* rgb = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
     std::array<int, 3> v{};
     for (int c = 0; c < 3; ++c) v[c] = int(std::lround(rgb[c] * 63.0 / 255.0));
     return v;
 }
 
-int index_at(const pc::Picture& picture, int x, int y) { return (dac_at(picture, x, y)[0] + 2) / 4; }
+int index_at(const machine::Picture& picture, int x, int y) { return (dac_at(picture, x, y)[0] + 2) / 4; }
 
-IndexedPicture indexed(const pc::Picture& picture) {
+IndexedPicture indexed(const machine::Picture& picture) {
     IndexedPicture out;
     out.pixels.resize(640 * 350);
     if (picture.width != 640 || picture.height != 350) return out;

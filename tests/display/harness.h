@@ -1,4 +1,4 @@
-// Running display operations on the machine: a test program is a function run by pc::run on a
+// Running display operations on the machine: a test program is a function run by machine::run on a
 // machine with a recording host. The program reads video memory back through the adapter (read
 // map select), the host keeps the pictures of the frames during which recording is on, and the
 // trace of port accesses can be cut into the stretches between two marks.
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "kit/archive_writer.h"
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "shell/state.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "program/state.h"
 
 namespace display_test {
 
@@ -23,7 +23,7 @@ namespace display_test {
 
 struct RunResult {
     int exit_code = -1;
-    std::vector<pc::Picture> frames;  // pictures of the frames that began while recording was on
+    std::vector<machine::Picture> frames;  // pictures of the frames that began while recording was on
     std::string trace;
     std::string console;
 };
@@ -43,17 +43,17 @@ inline bool& recording() {
     static bool r = false;
     return r;
 }
-inline pc::Machine*& machine() {
-    static pc::Machine* m = nullptr;
+inline machine::Machine*& running_machine() {
+    static machine::Machine* m = nullptr;
     return m;
 }
 inline void program() { body()(); }
 
-struct RecordingHost : pc::Host {
-    std::vector<pc::Picture> frames;
+struct RecordingHost : machine::Host {
+    std::vector<machine::Picture> frames;
     std::string console_bytes;
-    void frame(pc::Machine& m) override {
-        if (recording()) frames.push_back(pc::picture(m));
+    void frame(machine::Machine& m) override {
+        if (recording()) frames.push_back(machine::picture(m));
     }
     void console(const uint8_t* bytes, size_t count) override {
         console_bytes.append(reinterpret_cast<const char*>(bytes), count);
@@ -68,19 +68,19 @@ inline RunResult run_program(const std::function<void()>& body, const RunOptions
     FILE* trace = options.trace ? open_memstream(&trace_text, &trace_size) : nullptr;
 
     detail::RecordingHost host;
-    pc::MachineOptions machine_options;
+    machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
     machine_options.mouse = options.mouse;
     machine_options.player = false;
     machine_options.sound = false;
     machine_options.trace = trace;
-    pc::MachinePtr machine = pc::create_machine(machine_options, host);
+    machine::MachinePtr machine = machine::create_machine(machine_options, host);
 
     detail::body() = body;
     detail::recording() = false;
-    detail::machine() = machine.get();
-    result.exit_code = pc::run(*machine, detail::program);
-    detail::machine() = nullptr;
+    detail::running_machine() = machine.get();
+    result.exit_code = machine::run(*machine, detail::program);
+    detail::running_machine() = nullptr;
     detail::recording() = false;
     machine.reset();
 
@@ -98,17 +98,17 @@ inline RunResult run_program(const std::function<void()>& body, const RunOptions
 inline void record(bool on) { detail::recording() = on; }
 
 // Inside a test program: the machine, for host-side input (mouse_move, key_down).
-inline pc::Machine& machine() { return *detail::machine(); }
+inline machine::Machine& running_machine() { return *detail::running_machine(); }
 
 // Inside a test program: the last complete frame.
-inline const pc::Picture& shown() { return pc::picture(*detail::machine()); }
+inline const machine::Picture& shown() { return machine::picture(*detail::running_machine()); }
 
 // Inside a test program: lets two whole frames be shown, so that shown() reflects what was
 // written before the call.
 void settle();
 
 // Inside a test program: a mark in the trace (a read of the miscellaneous output register).
-inline void mark() { pc::in8(0x3CC); }
+inline void mark() { machine::in8(0x3CC); }
 
 // The port lines ("out ..." and "in ...") of the trace between mark number n and mark n + 1
 // (marks counted from 0), the marks themselves left out.
@@ -150,10 +150,10 @@ void fill_video(uint16_t from, uint32_t count, uint8_t value);
 void show_index_palette();
 
 // The colour index of a picture pixel under show_index_palette().
-int index_at(const pc::Picture& picture, int x, int y);
+int index_at(const machine::Picture& picture, int x, int y);
 
 // The 6-bit intensities shown at a picture pixel (the 8-bit picture scaled back).
-std::array<int, 3> dac_at(const pc::Picture& picture, int x, int y);
+std::array<int, 3> dac_at(const machine::Picture& picture, int x, int y);
 
 // --- Test assets ----------------------------------------------------------------------------
 
@@ -203,7 +203,7 @@ struct IndexedPicture {
     std::vector<uint8_t> pixels;
     uint8_t at(int x, int y) const { return pixels[size_t(y) * 640 + size_t(x)]; }
 };
-IndexedPicture indexed(const pc::Picture& picture);
+IndexedPicture indexed(const machine::Picture& picture);
 
 // What the four page slots should show: the page in each slot (-1: not known, not compared).
 // The expected virtual screen is worked out once, from the test assets.

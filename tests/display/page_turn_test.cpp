@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "harness.h"
-#include "input/input.h"
+#include "program/input/input.h"
 #include "support/magazine.h"
 
 namespace {
@@ -18,10 +18,10 @@ using namespace display_test;
 using vorx::state;
 
 uint16_t start_address() {
-    pc::out8(0x3D4, 0x0C);
-    uint16_t high = pc::in8(0x3D5);
-    pc::out8(0x3D4, 0x0D);
-    return uint16_t((high << 8) | pc::in8(0x3D5));
+    machine::out8(0x3D4, 0x0C);
+    uint16_t high = machine::in8(0x3D5);
+    machine::out8(0x3D4, 0x0D);
+    return uint16_t((high << 8) | machine::in8(0x3D5));
 }
 
 int count_start_address_writes(const std::vector<std::string>& ports) {
@@ -133,7 +133,7 @@ TEST(Turns, FiveForwardTurnsOfTheContents) {
     test_support::Magazine mag({}, standard_entries());
     std::vector<uint16_t> states;
     std::vector<int16_t> pages;
-    pc::Picture final_picture;
+    machine::Picture final_picture;
     RunResult r = run_program(
         [&] {
             set_up_screen();
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, RefusedTurn,
 // over the right-hand page, whose slot the jump from state 2 copies into view.
 TEST(Turns, PointerFollowsTheTurn) {
     test_support::Magazine mag({}, standard_entries());
-    pc::Picture picture;
+    machine::Picture picture;
     uint16_t column = 0, row = 0;
     uint8_t shape[8] = {};
     RunResult r = run_program(
@@ -231,7 +231,7 @@ TEST(Turns, PointerFollowsTheTurn) {
             vorx::build_cursor_shape();
             vorx::mouse_reset();
             vorx::set_mouse_ranges(0, 127, 632, 443);
-            pc::mouse_move(machine(), 400, 150);
+            machine::mouse_move(running_machine(), 400, 150);
             set_up_view(3, 10, 2, false);
             vorx::poll_mouse(2);  // draws the pointer at the mouse
             vorx::turn_page(1);   // from state 2: the visible pair is copied first
@@ -264,7 +264,7 @@ TEST(Turns, PointerFollowsTheTurn) {
 // The page-count row: blocks 0 .. page_count - 2 drawn, then cleared to colour 4, exactly.
 TEST(Markers, PageCountRowDrawnAndCleared) {
     test_support::Magazine mag({}, standard_entries());
-    pc::Picture drawn, cleared, single;
+    machine::Picture drawn, cleared, single;
     RunResult r = run_program(
         [&] {
             set_up_screen();
@@ -300,7 +300,7 @@ TEST(Markers, PageCountRowDrawnAndCleared) {
 // is the same picture.
 TEST(Turns, CopiedPairShowsTheSamePicture) {
     test_support::Magazine mag({}, standard_entries());
-    pc::Picture before, after;
+    machine::Picture before, after;
     run_program(
         [&] {
             set_up_screen();

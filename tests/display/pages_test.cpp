@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "harness.h"
 #include "support/magazine.h"
 
@@ -30,7 +30,7 @@ class PagesOnScreen : public testing::TestWithParam<ViewCase> {};
 TEST_P(PagesOnScreen, PixelByPixel) {
     const ViewCase c = GetParam();
     test_support::Magazine mag({}, standard_entries());
-    pc::Picture picture;
+    machine::Picture picture;
     RunResult r = run_program(
         [&] {
             set_up_screen();
@@ -73,7 +73,7 @@ class SelectionBar : public testing::TestWithParam<BarCase> {};
 TEST_P(SelectionBar, ColourFiveWithTheTextShowingThrough) {
     const BarCase c = GetParam();
     test_support::Magazine mag({}, standard_entries());
-    pc::Picture with_bar, restored;
+    machine::Picture with_bar, restored;
     RunResult r = run_program(
         [&] {
             set_up_screen();
@@ -182,7 +182,7 @@ TEST(Pages, SectionBlitStaysInsideItsSlot) {
             fill_video(16000, 40000, 0xFF);
             vorx::select_write_mode_0();
             vorx::blit_section_picture(80, 127, 3);
-            pc::out16(0x3C4, 0xFF02);
+            machine::out16(0x3C4, 0xFF02);
             v = copy_video(16000, 40000);
         },
         {.directory = mag.path().string()});

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "harness.h"
 #include "support/magazine.h"
 
@@ -230,7 +230,7 @@ TEST(Palette, FadeInSeenFrameByFrame) {
     });
     ASSERT_EQ(r.exit_code, 0);
     std::vector<std::array<int, 3>> seen;
-    for (const pc::Picture& p : r.frames) seen.push_back(dac_at(p, 0, 0));
+    for (const machine::Picture& p : r.frames) seen.push_back(dac_at(p, 0, 0));
     size_t first = 0;
     while (first < seen.size() && seen[first][0] == 0) ++first;
     ASSERT_LT(first + 27, seen.size() + 1);

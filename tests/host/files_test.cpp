@@ -20,7 +20,7 @@ uint16_t u16(const kit::Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1]
 TEST(PngFile, ReadsBackPixelForPixel) {
     TempDir dir;
     for (auto [w, h] : {std::pair{640, 350}, {320, 200}, {720, 400}, {1, 1}}) {
-        pc::Picture p;
+        machine::Picture p;
         p.width = w;
         p.height = h;
         p.rgb.resize(size_t(w) * size_t(h) * 3);
@@ -38,13 +38,13 @@ TEST(PngFile, ReadsBackPixelForPixel) {
 
 TEST(PngFile, ReportsWhatCannotBeWritten) {
     TempDir dir;
-    pc::Picture p{2, 2, std::vector<uint8_t>(12, 9)};
+    machine::Picture p{2, 2, std::vector<uint8_t>(12, 9)};
     std::string error;
     std::string missing = (dir / "no" / "such" / "dir.png").string();
     EXPECT_FALSE(host::write_png(missing, p, error));
     EXPECT_NE(error.find(missing), std::string::npos) << error;
 
-    pc::Picture empty;
+    machine::Picture empty;
     EXPECT_FALSE(host::write_png((dir / "e.png").string(), empty, error));
     EXPECT_FALSE(std::filesystem::exists(dir / "e.png"));
 }

@@ -12,7 +12,7 @@ struct Expected {
     bool extended;
 };
 
-void expect_key(std::optional<pc::KeyCode> key, Expected e, const std::string& what) {
+void expect_key(std::optional<machine::KeyCode> key, Expected e, const std::string& what) {
     ASSERT_TRUE(key) << what;
     EXPECT_EQ(key->make, e.make) << what;
     EXPECT_EQ(key->extended, e.extended) << what;

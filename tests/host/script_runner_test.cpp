@@ -9,19 +9,19 @@
 
 #include "host/script_runner.h"
 #include "kit/png_image.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "support/magazine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptHost : public pc::Host {
+class ScriptHost : public machine::Host {
 public:
     ScriptHost(const std::string& script, uint64_t idle_limit, bool pictures_on_demand) : runner_(parse(script), idle_limit) {
         if (pictures_on_demand) runner_.make_pictures_on_demand();
     }
-    void frame(pc::Machine& machine) override { runner_.frame(machine); }
+    void frame(machine::Machine& machine) override { runner_.frame(machine); }
     void console(const uint8_t* bytes, size_t count) override { out.append(reinterpret_cast<const char*>(bytes), count); }
     std::string out;
 
@@ -47,15 +47,15 @@ constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
 Outcome run(const std::string& script, void (*program)(), bool trace = false, bool every_picture = false) {
     test_support::TempDir dir;
     ScriptHost host(script, idle_limit, !every_picture);
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.path().string();
     options.sound = false;
     std::FILE* trace_file = trace ? std::fopen((dir / "trace").c_str(), "w") : nullptr;
     options.trace = trace_file;
-    auto machine = pc::create_machine(options, host);
+    auto machine = machine::create_machine(options, host);
     Outcome r;
-    r.exit_code = pc::run(*machine, program);
-    r.frames = pc::frame_number(*machine);
+    r.exit_code = machine::run(*machine, program);
+    r.frames = machine::frame_number(*machine);
     r.out = host.out;
     if (trace_file) {
         std::fclose(trace_file);
@@ -68,41 +68,41 @@ Outcome run(const std::string& script, void (*program)(), bool trace = false, bo
 // Echoes every key's character from the BIOS to the console, for ever.
 void echo_keys() {
     for (;;) {
-        pc::Registers key;
-        pc::interrupt(0x16, key);  // AH = 0: wait for a key
-        pc::Registers out;
+        machine::Registers key;
+        machine::interrupt(0x16, key);  // AH = 0: wait for a key
+        machine::Registers out;
         out.ax = 0x0200;
         out.dx = key.al();
-        pc::interrupt(0x21, out);
+        machine::interrupt(0x21, out);
     }
 }
 
 // Takes the keyboard's bytes with a handler of its own, and polls the mouse (waiting for input).
 std::vector<uint8_t> scan_codes;
 void take_scan_code() {
-    scan_codes.push_back(pc::in8(0x60));
-    pc::out8(0x20, 0x20);
+    scan_codes.push_back(machine::in8(0x60));
+    machine::out8(0x20, 0x20);
 }
 void collect_scan_codes() {
     scan_codes.clear();
-    pc::FarPtr handler = pc::far_procedure(&take_scan_code);
-    pc::disable_interrupts();
-    pc::poke16(0, 0x24, handler.offset);
-    pc::poke16(0, 0x26, handler.segment);
-    pc::enable_interrupts();
+    machine::FarPtr handler = machine::far_procedure(&take_scan_code);
+    machine::disable_interrupts();
+    machine::poke16(0, 0x24, handler.offset);
+    machine::poke16(0, 0x26, handler.segment);
+    machine::enable_interrupts();
     for (;;) {
-        pc::Registers mouse;
+        machine::Registers mouse;
         mouse.ax = 0x0003;
-        pc::interrupt(0x33, mouse);
+        machine::interrupt(0x33, mouse);
     }
 }
 
 // Waits for vertical retraces for ever: busy, never waiting for input.
 void spin() {
     for (;;) {
-        while (!(pc::in8(0x3DA) & 0x08)) {
+        while (!(machine::in8(0x3DA) & 0x08)) {
         }
-        while (pc::in8(0x3DA) & 0x08) {
+        while (machine::in8(0x3DA) & 0x08) {
         }
     }
 }
@@ -199,14 +199,14 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
 // retrace: each frame shows the colour written in the blank before it.
 void pulse_background() {
     for (uint8_t v = 0;; v = uint8_t((v + 1) & 63)) {
-        while (!(pc::in8(0x3DA) & 0x08)) {
+        while (!(machine::in8(0x3DA) & 0x08)) {
         }
-        while (pc::in8(0x3DA) & 0x08) {
+        while (machine::in8(0x3DA) & 0x08) {
         }
-        pc::out8(0x3C8, 0);
-        pc::out8(0x3C9, v);
-        pc::out8(0x3C9, 0);
-        pc::out8(0x3C9, 0);
+        machine::out8(0x3C8, 0);
+        machine::out8(0x3C9, v);
+        machine::out8(0x3C9, 0);
+        machine::out8(0x3C9, 0);
     }
 }
 

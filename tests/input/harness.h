@@ -7,7 +7,7 @@
 //
 // The host carries out its steps at frame boundaries, in order; a step returns false to be
 // asked again at the next frame. When the steps are used up the host does nothing more: the
-// program body is expected to end by itself (pc::exit_program, or returning from program_main).
+// program body is expected to end by itself (machine::exit_program, or returning from program_main).
 // A body that never ends is closed by the host after `frame_limit` frames with exit code 124.
 #pragma once
 
@@ -22,26 +22,26 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_interface.h"
-#include "platform/machine.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
 
 namespace harness {
 
-using Step = std::function<bool(pc::Machine&)>;
+using Step = std::function<bool(machine::Machine&)>;
 
-class ScriptHost : public pc::Host {
+class ScriptHost : public machine::Host {
 public:
     std::vector<Step> steps;
     std::string console_bytes;
     uint64_t frames = 0;
     uint64_t frame_limit = 200000;
-    std::function<void(pc::Machine&)> every_frame;  // called at each frame boundary, if set
+    std::function<void(machine::Machine&)> every_frame;  // called at each frame boundary, if set
 
-    void frame(pc::Machine& machine) override {
+    void frame(machine::Machine& machine) override {
         ++frames;
         if (every_frame) every_frame(machine);
         while (next < steps.size() && steps[next](machine)) ++next;
-        if (frames > frame_limit) pc::request_close(machine, 124);
+        if (frames > frame_limit) machine::request_close(machine, 124);
     }
     void console(const uint8_t* bytes, size_t count) override {
         console_bytes.append(reinterpret_cast<const char*>(bytes), count);
@@ -53,40 +53,40 @@ private:
 };
 
 // Steps.
-inline Step call(std::function<void(pc::Machine&)> action) {
-    return [action](pc::Machine& m) {
+inline Step call(std::function<void(machine::Machine&)> action) {
+    return [action](machine::Machine& m) {
         action(m);
         return true;
     };
 }
 inline Step wait(int frames) {
     auto left = std::make_shared<int>(frames);
-    return [left](pc::Machine&) { return (*left)-- <= 0; };
+    return [left](machine::Machine&) { return (*left)-- <= 0; };
 }
 // Until the program waits for input and nothing else is happening.
 inline Step idle() {
-    return [](pc::Machine& m) { return pc::waiting_for_input(m); };
+    return [](machine::Machine& m) { return machine::waiting_for_input(m); };
 }
-inline Step key_down(pc::KeyCode key) { return call([key](pc::Machine& m) { pc::key_down(m, key); }); }
-inline Step key_up(pc::KeyCode key) { return call([key](pc::Machine& m) { pc::key_up(m, key); }); }
+inline Step key_down(machine::KeyCode key) { return call([key](machine::Machine& m) { machine::key_down(m, key); }); }
+inline Step key_up(machine::KeyCode key) { return call([key](machine::Machine& m) { machine::key_up(m, key); }); }
 inline Step mouse(int x, int scan_line) {
-    return call([x, scan_line](pc::Machine& m) { pc::mouse_move(m, x, scan_line); });
+    return call([x, scan_line](machine::Machine& m) { machine::mouse_move(m, x, scan_line); });
 }
 inline Step button(int which, bool down) {
-    return call([which, down](pc::Machine& m) { pc::mouse_button(m, which, down); });
+    return call([which, down](machine::Machine& m) { machine::mouse_button(m, which, down); });
 }
-inline Step shot(pc::Picture& into) {
-    return call([&into](pc::Machine& m) { into = pc::picture(m); });
+inline Step shot(machine::Picture& into) {
+    return call([&into](machine::Machine& m) { into = machine::picture(m); });
 }
 
 // Appends the steps of a key press: down, a frame, up.
-inline void press(std::vector<Step>& steps, pc::KeyCode key) {
+inline void press(std::vector<Step>& steps, machine::KeyCode key) {
     steps.push_back(key_down(key));
     steps.push_back(wait(1));
     steps.push_back(key_up(key));
 }
 // A key press made when the program waits for input, followed by the wait for the next idle.
-inline void press_when_idle(std::vector<Step>& steps, pc::KeyCode key) {
+inline void press_when_idle(std::vector<Step>& steps, machine::KeyCode key) {
     steps.push_back(idle());
     press(steps, key);
     steps.push_back(wait(1));
@@ -99,22 +99,22 @@ inline void click(std::vector<Step>& steps, int which) {
 }
 
 // Keys as the keyboard sends them.
-constexpr pc::KeyCode esc{0x01, false};
-constexpr pc::KeyCode enter{0x1C, false};
-constexpr pc::KeyCode key_n{0x31, false};
-constexpr pc::KeyCode key_a{0x1E, false};
-constexpr pc::KeyCode up{0x48, true};
-constexpr pc::KeyCode down{0x50, true};
-constexpr pc::KeyCode left{0x4B, true};
-constexpr pc::KeyCode right{0x4D, true};
-constexpr pc::KeyCode kp8{0x48, false};
-constexpr pc::KeyCode kp2{0x50, false};
-constexpr pc::KeyCode kp4{0x4B, false};
-constexpr pc::KeyCode kp6{0x4D, false};
+constexpr machine::KeyCode esc{0x01, false};
+constexpr machine::KeyCode enter{0x1C, false};
+constexpr machine::KeyCode key_n{0x31, false};
+constexpr machine::KeyCode key_a{0x1E, false};
+constexpr machine::KeyCode up{0x48, true};
+constexpr machine::KeyCode down{0x50, true};
+constexpr machine::KeyCode left{0x4B, true};
+constexpr machine::KeyCode right{0x4D, true};
+constexpr machine::KeyCode kp8{0x48, false};
+constexpr machine::KeyCode kp2{0x50, false};
+constexpr machine::KeyCode kp4{0x4B, false};
+constexpr machine::KeyCode kp6{0x4D, false};
 
 // One run of a program on a fresh machine, with the trace kept in memory.
 struct Runner {
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     ScriptHost host;
     bool keep_trace = true;
 
@@ -128,9 +128,9 @@ struct Runner {
         options.trace = trace;
         int code;
         {
-            pc::MachinePtr machine = pc::create_machine(options, host);
-            code = pc::run(*machine, &trampoline);
-            end_picture = pc::picture(*machine);
+            machine::MachinePtr machine = machine::create_machine(options, host);
+            code = machine::run(*machine, &trampoline);
+            end_picture = machine::picture(*machine);
         }
         if (trace) {
             fclose(trace);
@@ -167,7 +167,7 @@ struct Runner {
     }
 
     std::string trace_text;
-    pc::Picture end_picture;
+    machine::Picture end_picture;
 
 private:
     char* buffer_ = nullptr;
@@ -184,7 +184,7 @@ struct Rgb {
     uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
 };
-inline Rgb pixel(const pc::Picture& p, int x, int y) {
+inline Rgb pixel(const machine::Picture& p, int x, int y) {
     const uint8_t* q = &p.rgb[size_t(y * p.width + x) * 3];
     return Rgb{q[0], q[1], q[2]};
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "input/harness.h"
-#include "input/input.h"
-#include "display/display.h"
+#include "program/input/input.h"
+#include "program/display/display.h"
 #include "input/screen.h"
-#include "shell/state.h"
+#include "program/state.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ std::string hex2(unsigned v) {
 
 // BIOS key wait: the scan code in AH.
 uint8_t bios_key() {
-    pc::Registers regs;
+    machine::Registers regs;
     regs.ax = 0x0000;
-    pc::interrupt(0x16, regs);
+    machine::interrupt(0x16, regs);
     return regs.ah();
 }
 
@@ -51,7 +51,7 @@ TEST(KeyboardHandler, DoesExactlyItsPortSequenceOnEveryInterrupt) {
         results.push_back(vorx::wait_input(0));
         results.push_back(vorx::wait_input(0));
         vorx::remove_keyboard_handler();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(results, (std::vector<uint8_t>{0x1E, 0x9E}));
@@ -81,29 +81,29 @@ TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
         Runner run;
         run.options.mouse = false;
         uint16_t before[2], during[2], after[2];
-        pc::FarPtr handler;
+        machine::FarPtr handler;
         uint8_t installed_flag = 0, removed_flag = 1, mask_after = 0xFF;
         size_t install_from = 0, install_to = 0, remove_from = 0, remove_to = 0;
         int code = run.start([&] {
-            uint8_t mask = pc::in8(0x21);
-            pc::out8(0x21, masked_before ? uint8_t(mask | 2) : uint8_t(mask & ~2));
-            before[0] = pc::peek16(0, 0x24);
-            before[1] = pc::peek16(0, 0x26);
+            uint8_t mask = machine::in8(0x21);
+            machine::out8(0x21, masked_before ? uint8_t(mask | 2) : uint8_t(mask & ~2));
+            before[0] = machine::peek16(0, 0x24);
+            before[1] = machine::peek16(0, 0x26);
             install_from = run.mark();
             vorx::install_keyboard_handler();
             install_to = run.mark();
-            during[0] = pc::peek16(0, 0x24);
-            during[1] = pc::peek16(0, 0x26);
-            handler = pc::far_procedure(&vorx::keyboard_handler);
+            during[0] = machine::peek16(0, 0x24);
+            during[1] = machine::peek16(0, 0x26);
+            handler = machine::far_procedure(&vorx::keyboard_handler);
             installed_flag = vorx::state().keyboard_installed;
             remove_from = run.mark();
             vorx::remove_keyboard_handler();
             remove_to = run.mark();
-            after[0] = pc::peek16(0, 0x24);
-            after[1] = pc::peek16(0, 0x26);
+            after[0] = machine::peek16(0, 0x24);
+            after[1] = machine::peek16(0, 0x26);
             removed_flag = vorx::state().keyboard_installed;
-            mask_after = pc::in8(0x21);
-            pc::exit_program(0);
+            mask_after = machine::in8(0x21);
+            machine::exit_program(0);
         });
         ASSERT_EQ(code, 0);
         EXPECT_EQ(during[0], handler.offset);
@@ -145,7 +145,7 @@ TEST(KeyboardHandler, KeysGoToTheBiosOnlyWhenTheHandlerIsNotInstalled) {
         release = vorx::wait_input(0);
         vorx::remove_keyboard_handler();
         last = bios_key();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(first, 0x1E);
@@ -218,7 +218,7 @@ TEST_P(WaitResults, AreTheBytesTheKeyboardSent) {
         vorx::install_keyboard_handler();
         results = waits_until_esc_released();
         vorx::remove_keyboard_handler();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     ASSERT_GE(results.size(), 2u);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "input/harness.h"
-#include "input/input.h"
+#include "program/input/input.h"
 #include "input/screen.h"
-#include "shell/state.h"
+#include "program/state.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(Mouse, DriverCallsOfResetHideAndRanges) {
         present = vorx::state().mouse_present;
         vorx::mouse_hide();
         vorx::set_mouse_ranges(0, 127, 632, 443);
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(present, -1);
@@ -73,7 +73,7 @@ TEST(Mouse, PollGivesByteColumnsAndVirtualRowsWithinTheRanges) {
             vorx::poll_mouse(0);
             seen.emplace_back(vorx::state().mouse_column, vorx::state().mouse_row);
         }
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     ASSERT_EQ(seen.size(), std::size(positions));
@@ -97,7 +97,7 @@ TEST(Mouse, PollAtTheSamePlaceLeavesTheScreenAlone) {
         second_from = run.mark();
         vorx::poll_mouse(2);
         second_to = run.mark();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     auto first = run.lines_between(first_from, second_from);
@@ -148,7 +148,7 @@ TEST_P(HeldButtons, EndEveryWaitAfterOnePoll) {
         }
         to = run.mark();
         vorx::remove_keyboard_handler();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     for (auto [r, click] : results) {
@@ -193,7 +193,7 @@ TEST(Mouse, WithoutADriverOnlyKeysEndAWait) {
         vorx::poll_mouse(0);
         click = vorx::state().mouse_click;
         result = vorx::wait_input(0);
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(present, 0);

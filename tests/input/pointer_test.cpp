@@ -5,9 +5,9 @@
 #include <string>
 
 #include "input/harness.h"
-#include "input/input.h"
+#include "program/input/input.h"
 #include "input/screen.h"
-#include "shell/state.h"
+#include "program/state.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
     const Place place = GetParam();
     Runner run;
     run.keep_trace = false;
-    pc::Picture before, drawn, erased;
+    machine::Picture before, drawn, erased;
     auto& steps = run.host.steps;
-    for (pc::Picture* p : {&before, &drawn, &erased}) {
+    for (machine::Picture* p : {&before, &drawn, &erased}) {
         steps.push_back(harness::idle());
         steps.push_back(harness::wait(2));
         steps.push_back(harness::shot(*p));
@@ -67,7 +67,7 @@ TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
         screen::pause();
         vorx::erase_pointer(uint16_t(place.column + place.scroll), place.row, place.column);
         screen::pause();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     ASSERT_EQ(drawn.width, 640);
@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Places, PointerPlace, ::testing::ValuesIn(places),
 TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
     Runner run;
     run.keep_trace = false;
-    pc::Picture before, after;
+    machine::Picture before, after;
     auto& steps = run.host.steps;
-    for (pc::Picture* p : {&before, &after}) {
+    for (machine::Picture* p : {&before, &after}) {
         steps.push_back(harness::idle());
         steps.push_back(harness::wait(2));
         steps.push_back(harness::shot(*p));
@@ -121,7 +121,7 @@ TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
         vorx::draw_pointer(30, 200, 30);
         vorx::erase_pointer(30, 200, 30);
         screen::pause();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     for (int k = 0; k < 7; ++k)
@@ -136,7 +136,7 @@ TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
 TEST(Pointer, FollowsTheMouseDuringAWait) {
     Runner run;
     run.keep_trace = false;
-    pc::Picture shown;
+    machine::Picture shown;
     auto& steps = run.host.steps;
     steps.push_back(harness::idle());
     steps.push_back(harness::mouse(85, 150));  // byte column 10, virtual row 250
@@ -162,7 +162,7 @@ TEST(Pointer, FollowsTheMouseDuringAWait) {
         row = s.pointer_row;
         scroll = s.pointer_scroll;
         vorx::remove_keyboard_handler();
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
     EXPECT_EQ(column, 10);

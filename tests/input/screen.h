@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "input/harness.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace screen {
 
 inline void set_grey_palette() {
     for (int i = 0; i < 16; ++i) {
-        pc::out8(0x3C8, uint8_t(i));
-        for (int c = 0; c < 3; ++c) pc::out8(0x3C9, uint8_t(4 * i));
+        machine::out8(0x3C8, uint8_t(i));
+        for (int c = 0; c < 3; ++c) machine::out8(0x3C9, uint8_t(4 * i));
     }
 }
 
@@ -29,17 +29,17 @@ inline void setup() {
 
 // Every plane of the bytes first..last (inclusive) takes the bits of colour.
 inline void fill(uint16_t first, uint16_t last, uint8_t colour) {
-    pc::out16(0x3C4, 0x0F02);
-    pc::out16(0x3CE, 0x0005);
-    pc::out16(0x3CE, uint16_t(colour << 8 | 0x00));
-    pc::out16(0x3CE, 0x0F01);
-    pc::out16(0x3CE, 0xFF08);
-    for (uint32_t a = first; a <= last; ++a) pc::video_write(uint16_t(a), 0);
-    pc::out16(0x3CE, 0x0001);
+    machine::out16(0x3C4, 0x0F02);
+    machine::out16(0x3CE, 0x0005);
+    machine::out16(0x3CE, uint16_t(colour << 8 | 0x00));
+    machine::out16(0x3CE, 0x0F01);
+    machine::out16(0x3CE, 0xFF08);
+    for (uint32_t a = first; a <= last; ++a) machine::video_write(uint16_t(a), 0);
+    machine::out16(0x3CE, 0x0001);
 }
 
 // The colour index shown by a pixel of a picture made with the grey palette.
-inline int colour_at(const pc::Picture& p, int x, int y) {
+inline int colour_at(const machine::Picture& p, int x, int y) {
     int value = harness::pixel(p, x, y).r;
     int best = 0;
     for (int i = 1; i < 16; ++i)
@@ -49,9 +49,9 @@ inline int colour_at(const pc::Picture& p, int x, int y) {
 
 // A key wait through the BIOS (int 16h): the test body pauses here while the host looks.
 inline void pause() {
-    pc::Registers regs;
+    machine::Registers regs;
     regs.ax = 0x0000;
-    pc::interrupt(0x16, regs);
+    machine::interrupt(0x16, regs);
 }
 
 }  // namespace screen

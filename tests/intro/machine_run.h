@@ -6,17 +6,17 @@
 #include <functional>
 #include <string>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace intro_test {
 
-class FrameHost : public pc::Host {
+class FrameHost : public machine::Host {
 public:
     // Called at every frame boundary with the frame that has just been completed.
-    std::function<void(pc::Machine&)> on_frame;
+    std::function<void(machine::Machine&)> on_frame;
     std::string console_bytes;
 
-    void frame(pc::Machine& machine) override {
+    void frame(machine::Machine& machine) override {
         if (on_frame) on_frame(machine);
     }
     void console(const uint8_t* bytes, size_t count) override {
@@ -24,9 +24,9 @@ public:
     }
 };
 
-inline int run_program(void (*program)(), FrameHost& host, pc::MachineOptions options = {}) {
-    pc::MachinePtr machine = pc::create_machine(options, host);
-    return pc::run(*machine, program);
+inline int run_program(void (*program)(), FrameHost& host, machine::MachineOptions options = {}) {
+    machine::MachinePtr machine = machine::create_machine(options, host);
+    return machine::run(*machine, program);
 }
 
 }  // namespace intro_test

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "intro/intro.h"
+#include "program/intro/intro.h"
 #include "machine_run.h"
 #include "packed.h"
-#include "platform/bios_fonts.h"
-#include "platform/machine.h"
-#include "shell/state.h"
+#include "machine/bios_fonts.h"
+#include "machine/machine.h"
+#include "program/state.h"
 #include "support/magazine.h"
 
 namespace {
@@ -27,35 +27,35 @@ constexpr uint8_t marker = 0x5A;
 
 void set_mode_13h_and_mark() {
     vorx::reset_state();
-    pc::Registers regs;
+    machine::Registers regs;
     regs.ax = 0x0013;
-    pc::interrupt(0x10, regs);
-    for (uint32_t a = 0; a < 65536; ++a) pc::video_write(uint16_t(a), marker);
+    machine::interrupt(0x10, regs);
+    for (uint32_t a = 0; a < 65536; ++a) machine::video_write(uint16_t(a), marker);
 }
 
 void read_picture_memory() {
     g_memory.resize(65536);
-    for (uint32_t a = 0; a < 65536; ++a) g_memory[a] = pc::video_read(uint16_t(a));
+    for (uint32_t a = 0; a < 65536; ++a) g_memory[a] = machine::video_read(uint16_t(a));
 }
 
 void decode_program() {
     set_mode_13h_and_mark();
     // The packed bytes lie in conventional memory as they would in the program's buffer.
-    pc::FarPtr buffer = pc::heap_allocate(uint32_t(std::max<size_t>(g_packed.size(), 1)), pc::call_site(99, 1));
-    std::copy(g_packed.begin(), g_packed.end(), pc::memory(buffer));
-    vorx::decode_packed(pc::memory(buffer), uint16_t(g_packed.size()), g_destination);
+    machine::FarPtr buffer = machine::heap_allocate(uint32_t(std::max<size_t>(g_packed.size(), 1)), machine::call_site(99, 1));
+    std::copy(g_packed.begin(), g_packed.end(), machine::memory(buffer));
+    vorx::decode_packed(machine::memory(buffer), uint16_t(g_packed.size()), g_destination);
     read_picture_memory();
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 uint32_t g_heap_taken;  // held on the heap by the program before the loads
 
 void load_program() {
     set_mode_13h_and_mark();
-    if (g_heap_taken) pc::heap_allocate(g_heap_taken, pc::call_site(99, 2));
+    if (g_heap_taken) machine::heap_allocate(g_heap_taken, machine::call_site(99, 2));
     for (int i = 0; i < g_loads; ++i) vorx::load_packed_picture(g_name, 0);
     read_picture_memory();
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 // Picture memory as expected: the marker everywhere except `bytes` written from `at`.
@@ -128,7 +128,7 @@ protected:
         test_support::Magazine mag({}, entries);
         g_name = name;
         g_loads = loads;
-        pc::MachineOptions options;
+        machine::MachineOptions options;
         options.directory = mag.path().string();
         return intro_test::run_program(load_program, host, options);
     }
@@ -160,7 +160,7 @@ TEST_F(LoadPackedPicture, MissingEntryLeavesPictureMemory) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 want[size_t(y) * 320 + c * 8 + size_t(x)] =
-                    (pc::bios_font_8x8[uint8_t(message[c])][y] >> (7 - x) & 1) ? 7 : 0;
+                    (machine::bios_font_8x8[uint8_t(message[c])][y] >> (7 - x) & 1) ? 7 : 0;
     EXPECT_EQ(g_memory, want) << first_difference(g_memory, want);
     EXPECT_NE(host.console_bytes.find(message), std::string::npos);
 }

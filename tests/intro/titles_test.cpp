@@ -4,12 +4,12 @@
 
 #include <array>
 
-#include "display/display.h"
-#include "input/input.h"
-#include "intro/intro.h"
+#include "program/display/display.h"
+#include "program/input/input.h"
+#include "program/intro/intro.h"
 #include "machine_run.h"
 #include "packed.h"
-#include "shell/state.h"
+#include "program/state.h"
 #include "support/magazine.h"
 
 namespace {
@@ -28,7 +28,7 @@ void intro_program() {
     vorx::end_titles();
     for (int i = 0; i < 3; ++i) vorx::wait_vertical_retrace();
     vorx::remove_keyboard_handler();
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 struct Frame {
@@ -55,13 +55,13 @@ protected:
     }
 
     // Runs the intro; press(frame) may press keys as each frame begins.
-    std::vector<Frame> run(std::function<void(pc::Machine&, uint64_t)> input = {}) {
+    std::vector<Frame> run(std::function<void(machine::Machine&, uint64_t)> input = {}) {
         test_support::Magazine mag({}, {{"mag.adp", intro_test::pack(pictures[0])},
                                         {"vorx.adp", intro_test::pack(pictures[1])}});
         std::vector<Frame> frames;
         intro_test::FrameHost host;
-        host.on_frame = [&](pc::Machine& m) {
-            const pc::Picture& pic = pc::picture(m);
+        host.on_frame = [&](machine::Machine& m) {
+            const machine::Picture& pic = machine::picture(m);
             if (pic.width != 320 || pic.height != 200) return;  // not yet in mode 13h
             Frame f;
             for (int i = 0; i < 256; ++i)
@@ -75,9 +75,9 @@ protected:
                 if (all) f.shows |= 1 << t;
             }
             frames.push_back(f);
-            if (input) input(m, pc::frame_number(m));
+            if (input) input(m, machine::frame_number(m));
         };
-        pc::MachineOptions options;
+        machine::MachineOptions options;
         options.directory = mag.path().string();
         EXPECT_EQ(intro_test::run_program(intro_program, host, options), 0) << host.console_bytes;
         return frames;
@@ -172,10 +172,10 @@ TEST_F(Titles, EdgeComponents) {
 // change neither what is shown nor for how long.
 TEST_F(Titles, KeysChangeNothing) {
     std::vector<Frame> quiet = run();
-    std::vector<Frame> typed = run([](pc::Machine& m, uint64_t frame) {
-        static const pc::KeyCode keys[] = {{0x1C, false}, {0x01, false}, {0x39, false}, {0x4D, true}, {0x1E, false}};
-        if (frame % 23 == 5) pc::key_down(m, keys[frame / 23 % 5]);
-        if (frame % 23 == 7) pc::key_up(m, keys[frame / 23 % 5]);
+    std::vector<Frame> typed = run([](machine::Machine& m, uint64_t frame) {
+        static const machine::KeyCode keys[] = {{0x1C, false}, {0x01, false}, {0x39, false}, {0x4D, true}, {0x1E, false}};
+        if (frame % 23 == 5) machine::key_down(m, keys[frame / 23 % 5]);
+        if (frame % 23 == 7) machine::key_up(m, keys[frame / 23 % 5]);
     });
     ASSERT_EQ(typed.size(), quiet.size());
     for (size_t i = 0; i < quiet.size(); ++i) {

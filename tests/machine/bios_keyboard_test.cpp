@@ -8,11 +8,11 @@ using namespace machine_test;
 
 namespace {
 
-constexpr pc::KeyCode left_shift{0x2A, false};
+constexpr machine::KeyCode left_shift{0x2A, false};
 
 struct Typed {
     const char* name;
-    pc::KeyCode key;
+    machine::KeyCode key;
     bool shift;
     uint16_t expected;  // AH = scan code, AL = character
 };
@@ -42,15 +42,15 @@ TEST_P(BiosKeyboard, TypedKeyGivesScanCodeAndCharacter) {
     c = GetParam();
     got = 0;
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame != 2) return;
-        if (c.shift) pc::key_down(m, left_shift);
-        pc::key_down(m, c.key);
+        if (c.shift) machine::key_down(m, left_shift);
+        machine::key_down(m, c.key);
     };
     rig.run([] {
-        pc::Registers regs;
+        machine::Registers regs;
         regs.ax = 0x0000;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         got = regs.ax;
     });
     EXPECT_EQ(got, c.expected) << c.name;
@@ -66,33 +66,33 @@ TEST(BiosKeyboardWait, WaitsFrameByFrameAndTakesKeysInOrder) {
     waiting_seen.clear();
     keys.clear();
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
-        waiting_seen.push_back(pc::waiting_for_input(m));
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+        waiting_seen.push_back(machine::waiting_for_input(m));
         if (frame == 5) {
-            pc::key_down(m, {0x31, false});  // n
-            pc::key_up(m, {0x31, false});
-            pc::key_down(m, left_shift);
-            pc::key_down(m, {0x14, false});  // T
-            pc::key_up(m, {0x14, false});
-            pc::key_up(m, left_shift);
+            machine::key_down(m, {0x31, false});  // n
+            machine::key_up(m, {0x31, false});
+            machine::key_down(m, left_shift);
+            machine::key_down(m, {0x14, false});  // T
+            machine::key_up(m, {0x14, false});
+            machine::key_up(m, left_shift);
         }
     };
     rig.run([] {
-        pc::Registers regs;
+        machine::Registers regs;
         regs.ax = 0x0000;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         keys.push_back(regs.ax);
         // The second key is in the buffer soon after: AH=01h sees it without taking it.
-        spend(pc::dot_clock_hz / 100);
+        spend(machine::dot_clock_hz / 100);
         regs.ax = 0x0100;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         EXPECT_FALSE(regs.zero);
         keys.push_back(regs.ax);
         regs.ax = 0x0000;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         keys.push_back(regs.ax);
         regs.ax = 0x0100;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         EXPECT_TRUE(regs.zero);
     });
     EXPECT_EQ(keys, (std::vector<uint16_t>{0x316E, 0x1454, 0x1454}));
@@ -108,25 +108,25 @@ TEST(BiosKeyboardWait, ProgramHandlerKeepsKeysFromTheBios) {
     r = &rig;
     rig.run([] {
         static auto own = [] {
-            pc::in8(0x60);
-            pc::out8(0x20, 0x20);
+            machine::in8(0x60);
+            machine::out8(0x20, 0x20);
         };
-        const uint16_t old_offset = pc::peek16(0, 0x24), old_segment = pc::peek16(0, 0x26);
-        const pc::FarPtr h = pc::far_procedure(+own);
-        pc::poke16(0, 0x24, h.offset);
-        pc::poke16(0, 0x26, h.segment);
-        pc::key_down(r->m(), {0x1E, false});
-        pc::key_up(r->m(), {0x1E, false});
-        spend(pc::dot_clock_hz / 100);
-        pc::poke16(0, 0x24, old_offset);
-        pc::poke16(0, 0x26, old_segment);
-        pc::Registers regs;
+        const uint16_t old_offset = machine::peek16(0, 0x24), old_segment = machine::peek16(0, 0x26);
+        const machine::FarPtr h = machine::far_procedure(+own);
+        machine::poke16(0, 0x24, h.offset);
+        machine::poke16(0, 0x26, h.segment);
+        machine::key_down(r->m(), {0x1E, false});
+        machine::key_up(r->m(), {0x1E, false});
+        spend(machine::dot_clock_hz / 100);
+        machine::poke16(0, 0x24, old_offset);
+        machine::poke16(0, 0x26, old_segment);
+        machine::Registers regs;
         regs.ax = 0x0100;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         EXPECT_TRUE(regs.zero);
-        pc::key_down(r->m(), {0x30, false});  // b
+        machine::key_down(r->m(), {0x30, false});  // b
         regs.ax = 0x0000;
-        pc::interrupt(0x16, regs);
+        machine::interrupt(0x16, regs);
         EXPECT_EQ(regs.ax, 0x3062);
     });
 }

@@ -11,7 +11,7 @@ namespace {
 
 // The directory and the results the program saw, shared with the programs below.
 TempDir* g_dir;
-std::vector<pc::Registers> g_results;
+std::vector<machine::Registers> g_results;
 
 struct DosTest : ::testing::Test {
     void SetUp() override {
@@ -28,12 +28,12 @@ struct DosTest : ::testing::Test {
     std::string output;
 };
 
-pc::Registers open_file(const std::string& name, uint8_t access) {
+machine::Registers open_file(const std::string& name, uint8_t access) {
     return dos(uint16_t(0x3D00 | access), put_string(0x100, name));
 }
 
-pc::Registers read_file(uint16_t handle, uint16_t count, uint16_t at = 0x400) {
-    return dos(0x3F00, pc::FarPtr{at, pc::data_segment_selector()}, handle, count);
+machine::Registers read_file(uint16_t handle, uint16_t count, uint16_t at = 0x400) {
+    return dos(0x3F00, machine::FarPtr{at, machine::data_segment_selector()}, handle, count);
 }
 
 struct NameCase {
@@ -60,7 +60,7 @@ TEST_P(DosNames, OpenResolvesOnlyPlainNamesInTheDirectory) {
     name = GetParam().name;
     run([] { g_results.push_back(open_file(name, 0)); });
     ASSERT_EQ(g_results.size(), 1u);
-    const pc::Registers& r = g_results[0];
+    const machine::Registers& r = g_results[0];
     if (GetParam().error == 0) {
         EXPECT_FALSE(r.carry) << name << " error " << r.ax;
         EXPECT_GE(r.ax, 5);
@@ -96,13 +96,13 @@ TEST_F(DosTest, ReadOnlyFileRefusesWriteAccessButReads) {
 TEST_F(DosTest, ShortReadReturnsTheCount) {
     dir.write("short.cfg", "12345");
     run([] {
-        std::fill_n(pc::data_segment() + 0x400, 12, uint8_t(0xEE));
-        pc::Registers h = open_file("short.cfg", 2);
+        std::fill_n(machine::data_segment() + 0x400, 12, uint8_t(0xEE));
+        machine::Registers h = open_file("short.cfg", 2);
         g_results.push_back(h);
         g_results.push_back(read_file(h.ax, 12));
         g_results.push_back(read_file(h.ax, 12));  // at the end: 0 bytes
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(pc::data_segment() + 0x400), 5), "12345");
-        EXPECT_EQ(pc::data_segment()[0x405], 0xEE);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(machine::data_segment() + 0x400), 5), "12345");
+        EXPECT_EQ(machine::data_segment()[0x405], 0xEE);
     });
     ASSERT_EQ(g_results.size(), 3u);
     EXPECT_FALSE(g_results[1].carry);
@@ -114,10 +114,10 @@ TEST_F(DosTest, ShortReadReturnsTheCount) {
 TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
     dir.write("VORX.CFG", "a much longer old content");
     run([] {
-        pc::Registers h = dos(0x3C00, put_string(0x100, "vorx.cfg"));
+        machine::Registers h = dos(0x3C00, put_string(0x100, "vorx.cfg"));
         g_results.push_back(h);
         put_string(0x200, "0123456789AB", false);
-        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, h.ax, 12));
+        g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h.ax, 12));
         g_results.push_back(dos(0x3E00, {}, h.ax));
         g_results.push_back(dos(0x3E00, {}, h.ax));  // closed already: invalid handle
     });
@@ -137,7 +137,7 @@ TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
 TEST_F(DosTest, NamesInAnotherCaseFollowTheDirectory) {
     dir.write("vorx.AVD", "first");
     run([] {
-        pc::Registers h = open_file("VORX.AVD", 0);
+        machine::Registers h = open_file("VORX.AVD", 0);
         g_results.push_back(read_file(h.ax, 5));
         dos(0x3E00, {}, h.ax);
         std::filesystem::rename(g_dir->file("vorx.AVD"), g_dir->file("Vorx.avd"));
@@ -161,17 +161,17 @@ TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
     run([] {
         const uint16_t h = open_file("f.bin", 2).ax;
         auto seek = [&](uint8_t how, int32_t offset) {
-            pc::Registers r;
+            machine::Registers r;
             r.ax = uint16_t(0x4200 | how);
             r.bx = h;
             r.cx = uint16_t(uint32_t(offset) >> 16);
             r.dx = uint16_t(uint32_t(offset));
-            pc::interrupt(0x21, r);
+            machine::interrupt(0x21, r);
             return r;
         };
         auto read1 = [&] {
             read_file(h, 1, 0x400);
-            got.push_back(char(pc::data_segment()[0x400]));
+            got.push_back(char(machine::data_segment()[0x400]));
         };
         g_results.push_back(seek(0, 7));
         read1();  // 7
@@ -196,7 +196,7 @@ TEST_F(DosTest, WriteToAFullDiskFallsShort) {
     run([] {
         const uint16_t h = open_file("full.bin", 1).ax;
         put_string(0x200, "0123456789AB", false);
-        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, h, 12));
+        g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 12));
     });
     ASSERT_EQ(g_results.size(), 1u);
     EXPECT_FALSE(g_results[0].carry);
@@ -218,15 +218,15 @@ TEST_F(DosTest, RenameReplacesTheTargetInOneStep) {
     dir.write("vorx.cfg", "old");
     dir.write("VORX.$$$", "new");
     run([] {
-        pc::Registers r;
+        machine::Registers r;
         r.ax = 0x5600;
-        const pc::FarPtr from = put_string(0x100, "vorx.$$$");
-        const pc::FarPtr to = put_string(0x180, "VORX.CFG");
+        const machine::FarPtr from = put_string(0x100, "vorx.$$$");
+        const machine::FarPtr to = put_string(0x180, "VORX.CFG");
         r.ds = from.segment;
         r.dx = from.offset;
         r.es = to.segment;
         r.di = to.offset;
-        pc::interrupt(0x21, r);
+        machine::interrupt(0x21, r);
         g_results.push_back(r);
     });
     ASSERT_EQ(g_results.size(), 1u);
@@ -239,18 +239,18 @@ TEST_F(DosTest, RenameReplacesTheTargetInOneStep) {
 TEST_F(DosTest, StandardOutputGoesToConsoleAndScreen) {
     run([] {
         put_string(0x200, "Ab\xA2\r\n", false);
-        g_results.push_back(dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 5));
+        g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, 1, 5));
         put_string(0x300, "x$", false);
-        dos(0x0900, pc::FarPtr{0x300, pc::data_segment_selector()});
-        pc::Registers r;
+        dos(0x0900, machine::FarPtr{0x300, machine::data_segment_selector()});
+        machine::Registers r;
         r.ax = 0x0200;
         r.dx = 'z';
-        pc::interrupt(0x21, r);
-        pc::Machine& m = pc::current_machine();
-        EXPECT_EQ(pc::vga_text_read(m.vga, 0), 'A');
-        EXPECT_EQ(pc::vga_text_read(m.vga, 4), 0xA2);
-        EXPECT_EQ(pc::vga_text_read(m.vga, 160), 'x');
-        EXPECT_EQ(pc::vga_text_read(m.vga, 162), 'z');
+        machine::interrupt(0x21, r);
+        machine::Machine& m = machine::current_machine();
+        EXPECT_EQ(machine::vga_text_read(m.vga, 0), 'A');
+        EXPECT_EQ(machine::vga_text_read(m.vga, 4), 0xA2);
+        EXPECT_EQ(machine::vga_text_read(m.vga, 160), 'x');
+        EXPECT_EQ(machine::vga_text_read(m.vga, 162), 'z');
     });
     EXPECT_EQ(output, "Ab\xA2\r\nxz");
     EXPECT_EQ(g_results[0].ax, 5);
@@ -261,14 +261,14 @@ TEST_F(DosTest, StandardOutputGoesToConsoleAndScreen) {
 TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
     run([] {
         put_string(0x200, "a\tb\r\n\tc", false);
-        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 7);
-        pc::Machine& m = pc::current_machine();
-        EXPECT_EQ(pc::vga_text_read(m.vga, 16), 'b');
-        EXPECT_EQ(pc::vga_text_read(m.vga, 160 + 16), 'c');
-        pc::Registers r;
+        dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, 1, 7);
+        machine::Machine& m = machine::current_machine();
+        EXPECT_EQ(machine::vga_text_read(m.vga, 16), 'b');
+        EXPECT_EQ(machine::vga_text_read(m.vga, 160 + 16), 'c');
+        machine::Registers r;
         r.ax = 0x0010;
-        pc::interrupt(0x10, r);
-        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 7);
+        machine::interrupt(0x10, r);
+        dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, 1, 7);
         EXPECT_EQ(m.vga.cursor_row, 1);
         EXPECT_EQ(m.vga.cursor_column, 9);
     });
@@ -278,19 +278,19 @@ TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
 // A bell on standard output is a beep: time passes and the speaker sounds.
 TEST_F(DosTest, BellBeeps) {
     static uint64_t spent;
-    pc::MachineOptions o = options_in(dir.path);
+    machine::MachineOptions o = options_in(dir.path);
     Rig rig(o);
     rig.run([] {
-        pc::Machine& m = pc::current_machine();
+        machine::Machine& m = machine::current_machine();
         const uint64_t before = m.clock.now;
         put_string(0x200, "\x07", false);
-        dos(0x4000, pc::FarPtr{0x200, pc::data_segment_selector()}, 1, 1);
+        dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, 1, 1);
         spent = m.clock.now - before;
     });
-    EXPECT_GE(spent, pc::beep_dots);
-    EXPECT_LT(spent, pc::beep_dots + pc::dot_clock_hz / 1000);
+    EXPECT_GE(spent, machine::beep_dots);
+    EXPECT_LT(spent, machine::beep_dots + machine::dot_clock_hz / 1000);
     EXPECT_EQ(rig.host.output, "\x07");
-    EXPECT_EQ(pc::vga_text_read(rig.m().vga, 0), ' ');  // not drawn
+    EXPECT_EQ(machine::vga_text_read(rig.m().vga, 0), ' ');  // not drawn
 }
 
 // 6521h capitalises in place by the code page 852 table.
@@ -299,15 +299,15 @@ TEST_F(DosTest, CapitaliseByCodePage852) {
     run([] {
         // fnt.fnt, then Polish letters ą ć ę ł ń ó ś ź ż, then bytes that stay as they are.
         const std::string text = "fnt.fnt \xA5\x86\xA9\x88\xE4\xA2\x98\xAB\xBE \xA4\x20\xB0\x7A";
-        const pc::FarPtr p = put_string(0x100, text, false);
-        pc::Registers r;
+        const machine::FarPtr p = put_string(0x100, text, false);
+        machine::Registers r;
         r.ax = 0x6521;
         r.ds = p.segment;
         r.dx = p.offset;
         r.cx = uint16_t(text.size() - 1);  // the last character is outside the count
-        pc::interrupt(0x21, r);
+        machine::interrupt(0x21, r);
         g_results.push_back(r);
-        result.assign(reinterpret_cast<char*>(pc::data_segment() + 0x100), text.size());
+        result.assign(reinterpret_cast<char*>(machine::data_segment() + 0x100), text.size());
     });
     EXPECT_FALSE(g_results[0].carry);
     EXPECT_EQ(result, "FNT.FNT \xA4\x8F\xA8\x9D\xE3\xE0\x97\x8D\xBD \xA4\x20\xB0\x7A");

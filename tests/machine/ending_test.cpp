@@ -12,30 +12,30 @@ std::vector<std::string> g_events;
 
 void take_keyboard_and_graphics() {
     static auto own = [] {
-        pc::in8(0x60);
-        pc::out8(0x20, 0x20);
+        machine::in8(0x60);
+        machine::out8(0x20, 0x20);
     };
-    pc::out8(0x21, pc::in8(0x21) | 0x02);  // IRQ1 masked, as while the vector is rewritten
-    const pc::FarPtr h = pc::far_procedure(+own);
-    pc::poke16(0, 0x24, h.offset);
-    pc::poke16(0, 0x26, h.segment);
-    pc::Registers r;
+    machine::out8(0x21, machine::in8(0x21) | 0x02);  // IRQ1 masked, as while the vector is rewritten
+    const machine::FarPtr h = machine::far_procedure(+own);
+    machine::poke16(0, 0x24, h.offset);
+    machine::poke16(0, 0x26, h.segment);
+    machine::Registers r;
     r.ax = 0x0010;
-    pc::interrupt(0x10, r);
+    machine::interrupt(0x10, r);
     r.ax = 0x0000;  // player_init with an empty record
-    pc::interrupt(0x66, r);
+    machine::interrupt(0x66, r);
     r.ax = 0x0100;
-    pc::interrupt(0x66, r);
+    machine::interrupt(0x66, r);
 }
 
-void expect_clean(const pc::Machine& m) {
-    EXPECT_EQ(m.memory[0x24] | (m.memory[0x25] << 8), pc::bios_keyboard_entry.offset);
-    EXPECT_EQ(m.memory[0x26] | (m.memory[0x27] << 8), pc::bios_keyboard_entry.segment);
+void expect_clean(const machine::Machine& m) {
+    EXPECT_EQ(m.memory[0x24] | (m.memory[0x25] << 8), machine::bios_keyboard_entry.offset);
+    EXPECT_EQ(m.memory[0x26] | (m.memory[0x27] << 8), machine::bios_keyboard_entry.segment);
     EXPECT_EQ(m.pic.mask & 0x02, 0);
-    EXPECT_EQ(m.vga.mode, pc::VideoMode::text);
+    EXPECT_EQ(m.vga.mode, machine::VideoMode::text);
     EXPECT_FALSE(m.player.playing);
     EXPECT_TRUE(m.cpu.interrupts_enabled);
-    EXPECT_TRUE(pc::program_ended(m));
+    EXPECT_TRUE(machine::program_ended(m));
 }
 
 struct Ending {
@@ -50,33 +50,33 @@ const Ending endings[] = {
     {"returns", [] { take_keyboard_and_graphics(); }, 0, "", true},
     {"exit code", [] {
          take_keyboard_and_graphics();
-         pc::exit_program(7);
+         machine::exit_program(7);
      }, 7, "", true},
     {"int 21h 4Ch", [] {
          take_keyboard_and_graphics();
-         pc::Registers r;
+         machine::Registers r;
          r.ax = 0x4C03;
-         pc::interrupt(0x21, r);
+         machine::interrupt(0x21, r);
          ADD_FAILURE() << "int 21h 4Ch returned";
      }, 3, "", true},
     {"run-time error", [] {
          take_keyboard_and_graphics();
-         pc::runtime_error(2, pc::call_site(1, 3));
+         machine::runtime_error(2, machine::call_site(1, 3));
      }, 2, "Runtime error 002 at 1001:0003.\r\n", true},
     {"run-time error 150", [] {
          take_keyboard_and_graphics();
-         pc::runtime_error(150, pc::call_site(0x0A, 0x1F));
+         machine::runtime_error(150, machine::call_site(0x0A, 0x1F));
      }, 150, "Runtime error 150 at 100A:001F.\r\n", true},
     {"heap exhausted", [] {
          take_keyboard_and_graphics();
-         pc::heap_allocate(64000, pc::call_site(3, 2));
-         pc::heap_allocate(56000, pc::call_site(3, 3));  // 120,000 in all: fits exactly
-         pc::heap_allocate(1, pc::call_site(3, 4));
+         machine::heap_allocate(64000, machine::call_site(3, 2));
+         machine::heap_allocate(56000, machine::call_site(3, 3));  // 120,000 in all: fits exactly
+         machine::heap_allocate(1, machine::call_site(3, 4));
      }, 203, "Runtime error 203 at 1003:0004.\r\n", true},
     {"host closes", [] {
          take_keyboard_and_graphics();
-         pc::request_close(pc::current_machine(), 130);
-         pc::in8(0x80);
+         machine::request_close(machine::current_machine(), 130);
+         machine::in8(0x80);
          ADD_FAILURE() << "the machine did not close";
      }, 130, "", false},
 };
@@ -92,9 +92,9 @@ TEST_P(Endings, ReportExitCodeExitProcedureAndCleanMachine) {
     program = e.program;
     host = &rig.host;
     const int code = rig.run([] {
-        pc::set_exit_procedure([] {
+        machine::set_exit_procedure([] {
             // The exit procedure runs before the report, in the mode the program left.
-            const bool text = pc::current_machine().vga.mode == pc::VideoMode::text;
+            const bool text = machine::current_machine().vga.mode == machine::VideoMode::text;
             g_events.push_back("output before: [" + host->output + "] text mode: " + (text ? "yes" : "no"));
         });
         program();

@@ -8,8 +8,8 @@ using namespace machine_test;
 
 namespace {
 
-constexpr pc::KeyCode key_a{0x1E, false};
-constexpr pc::KeyCode key_right{0x4D, true};
+constexpr machine::KeyCode key_a{0x1E, false};
+constexpr machine::KeyCode key_right{0x4D, true};
 
 // What the test handler saw.
 std::vector<uint8_t> g_bytes;
@@ -17,21 +17,21 @@ std::vector<bool> g_if_inside;
 bool g_send_eoi = true;
 
 void handler() {
-    pc::Machine& m = pc::current_machine();
+    machine::Machine& m = machine::current_machine();
     g_if_inside.push_back(m.cpu.interrupts_enabled);
-    g_bytes.push_back(pc::in8(0x60));
-    const uint8_t v = pc::in8(0x61);
-    pc::out8(0x61, v | 0x80);
-    pc::out8(0x61, v);
-    if (g_send_eoi) pc::out8(0x20, 0x20);
+    g_bytes.push_back(machine::in8(0x60));
+    const uint8_t v = machine::in8(0x61);
+    machine::out8(0x61, v | 0x80);
+    machine::out8(0x61, v);
+    if (g_send_eoi) machine::out8(0x20, 0x20);
 }
 
 void install_handler() {
-    const pc::FarPtr h = pc::far_procedure(&handler);
-    pc::disable_interrupts();
-    pc::poke16(0, 0x24, h.offset);
-    pc::poke16(0, 0x26, h.segment);
-    pc::enable_interrupts();
+    const machine::FarPtr h = machine::far_procedure(&handler);
+    machine::disable_interrupts();
+    machine::poke16(0, 0x24, h.offset);
+    machine::poke16(0, 0x26, h.segment);
+    machine::enable_interrupts();
 }
 
 void reset_observations() {
@@ -50,10 +50,10 @@ TEST_F(InterruptTest, RegisteredHandlerRunsWithInterruptsDisabledAndSeesMakeAndB
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::key_down(r->m(), key_a);
-        spend(pc::dots_per_frame);
-        pc::key_up(r->m(), key_a);
-        spend(pc::dots_per_frame);
+        machine::key_down(r->m(), key_a);
+        spend(machine::dots_per_frame);
+        machine::key_up(r->m(), key_a);
+        spend(machine::dots_per_frame);
         EXPECT_TRUE(r->m().cpu.interrupts_enabled);  // restored after the handler, as by IRET
     });
     EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E, 0x9E}));
@@ -66,9 +66,9 @@ TEST_F(InterruptTest, ExtendedKeySendsPrefixThenCodeAsSeparateInterrupts) {
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::key_down(r->m(), key_right);
-        pc::key_up(r->m(), key_right);
-        spend(pc::dots_per_frame);
+        machine::key_down(r->m(), key_right);
+        machine::key_up(r->m(), key_right);
+        spend(machine::dots_per_frame);
     });
     EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0xE0, 0x4D, 0xE0, 0xCD}));
 }
@@ -83,19 +83,19 @@ TEST_F(InterruptTest, BytesArriveAboutAMillisecondApart) {
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::key_down(r->m(), key_right);
+        machine::key_down(r->m(), key_right);
         const uint64_t pressed = r->m().clock.now;
         while (g_bytes.size() < 2) {
             const size_t before = g_bytes.size();
-            pc::in8(0x80);
+            machine::in8(0x80);
             if (g_bytes.size() != before) times.push_back(r->m().clock.now - pressed);
         }
     });
     ASSERT_EQ(times.size(), 2u);
-    EXPECT_GE(times[0], pc::keyboard_transfer_dots);
-    EXPECT_LT(times[0], pc::keyboard_transfer_dots + 1000);
-    EXPECT_GE(times[1] - times[0], pc::keyboard_transfer_dots);
-    EXPECT_LT(times[1] - times[0], pc::keyboard_transfer_dots + 1000);
+    EXPECT_GE(times[0], machine::keyboard_transfer_dots);
+    EXPECT_LT(times[0], machine::keyboard_transfer_dots + 1000);
+    EXPECT_GE(times[1] - times[0], machine::keyboard_transfer_dots);
+    EXPECT_LT(times[1] - times[0], machine::keyboard_transfer_dots + 1000);
 }
 
 TEST_F(InterruptTest, MaskedIrqWaitsUntilUnmasked) {
@@ -104,12 +104,12 @@ TEST_F(InterruptTest, MaskedIrqWaitsUntilUnmasked) {
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::out8(0x21, pc::in8(0x21) | 0x02);
-        pc::key_down(r->m(), key_a);
-        spend(pc::dots_per_frame);
+        machine::out8(0x21, machine::in8(0x21) | 0x02);
+        machine::key_down(r->m(), key_a);
+        spend(machine::dots_per_frame);
         EXPECT_TRUE(g_bytes.empty());
-        pc::out8(0x21, pc::in8(0x21) & 0xFD);
-        pc::in8(0x80);
+        machine::out8(0x21, machine::in8(0x21) & 0xFD);
+        machine::in8(0x80);
         EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E}));
     });
 }
@@ -120,12 +120,12 @@ TEST_F(InterruptTest, DisabledInterruptsHoldTheIrqUntilEnabled) {
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::disable_interrupts();
-        pc::key_down(r->m(), key_a);
-        spend(pc::dots_per_frame);
+        machine::disable_interrupts();
+        machine::key_down(r->m(), key_a);
+        spend(machine::dots_per_frame);
         EXPECT_TRUE(g_bytes.empty());
-        pc::enable_interrupts();
-        pc::in8(0x80);
+        machine::enable_interrupts();
+        machine::in8(0x80);
         EXPECT_EQ(g_bytes.size(), 1u);
     });
 }
@@ -139,13 +139,13 @@ TEST_F(InterruptTest, InServiceBlocksUntilEndOfInterrupt) {
     rig.run([] {
         g_send_eoi = false;
         install_handler();
-        pc::key_down(r->m(), key_a);
-        pc::key_up(r->m(), key_a);
-        spend(pc::dots_per_frame);
+        machine::key_down(r->m(), key_a);
+        machine::key_up(r->m(), key_a);
+        spend(machine::dots_per_frame);
         EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E}));
         g_send_eoi = true;
-        pc::out8(0x20, 0x20);
-        spend(pc::dots_per_frame / 10);
+        machine::out8(0x20, 0x20);
+        spend(machine::dots_per_frame / 10);
         EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E, 0x9E}));
     });
 }
@@ -160,18 +160,18 @@ TEST_F(InterruptTest, NextByteOnlyAfterPort60WasRead) {
     rig.run([] {
         static auto lazy = [] {
             ++calls;
-            pc::out8(0x20, 0x20);  // acknowledges without reading the byte
+            machine::out8(0x20, 0x20);  // acknowledges without reading the byte
         };
-        const pc::FarPtr h = pc::far_procedure(+lazy);
-        pc::poke16(0, 0x24, h.offset);
-        pc::poke16(0, 0x26, h.segment);
-        pc::key_down(r->m(), key_right);
-        spend(pc::dots_per_frame);
+        const machine::FarPtr h = machine::far_procedure(+lazy);
+        machine::poke16(0, 0x24, h.offset);
+        machine::poke16(0, 0x26, h.segment);
+        machine::key_down(r->m(), key_right);
+        spend(machine::dots_per_frame);
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(pc::in8(0x60), 0xE0);
-        spend(pc::dots_per_frame);
+        EXPECT_EQ(machine::in8(0x60), 0xE0);
+        spend(machine::dots_per_frame);
         EXPECT_EQ(calls, 2);
-        EXPECT_EQ(pc::in8(0x60), 0x4D);
+        EXPECT_EQ(machine::in8(0x60), 0x4D);
     });
 }
 
@@ -186,37 +186,37 @@ TEST_F(InterruptTest, HeldKeyRepeatsByTypematicTiming) {
     rig.run([] {
         install_handler();
         const uint64_t pressed = r->m().clock.now;
-        pc::key_down(r->m(), key_a);
-        const uint64_t two_seconds = 2 * pc::dot_clock_hz;
+        machine::key_down(r->m(), key_a);
+        const uint64_t two_seconds = 2 * machine::dot_clock_hz;
         while (r->m().clock.now - pressed < two_seconds) {
             const size_t before = g_bytes.size();
-            pc::in8(0x80);
+            machine::in8(0x80);
             if (g_bytes.size() != before) arrivals.push_back(r->m().clock.now - pressed);
         }
-        pc::key_up(r->m(), key_a);
-        spend(pc::dot_clock_hz);
+        machine::key_up(r->m(), key_a);
+        spend(machine::dot_clock_hz);
     });
     // Make codes: the press, then repeats at 500 ms + k / 10.9 s up to 2 s: k = 0..16.
     const size_t makes = std::count(g_bytes.begin(), g_bytes.end(), 0x1E);
     EXPECT_EQ(makes, 1u + 17u);
     EXPECT_EQ(g_bytes.back(), 0x9E);  // the break, and no repeat after it
     ASSERT_GE(arrivals.size(), 3u);
-    const double ms = 1000.0 / double(pc::dot_clock_hz);
+    const double ms = 1000.0 / double(machine::dot_clock_hz);
     EXPECT_NEAR((arrivals[1] - arrivals[0]) * ms, 500.0, 1.5);
     EXPECT_NEAR((arrivals[2] - arrivals[1]) * ms, 1000.0 / 10.9, 1.5);
 }
 
 TEST_F(InterruptTest, IrqIsTraced) {
     TraceFile trace;
-    pc::MachineOptions o;
+    machine::MachineOptions o;
     o.trace = trace.file;
     Rig rig(o);
     static Rig* r;
     r = &rig;
     rig.run([] {
         install_handler();
-        pc::key_down(r->m(), key_a);
-        spend(pc::keyboard_transfer_dots + 100);
+        machine::key_down(r->m(), key_a);
+        spend(machine::keyboard_transfer_dots + 100);
     });
     const auto lines = trace.lines();
     const auto irq = std::find(lines.begin(), lines.end(), "irq 1");

@@ -10,27 +10,27 @@ namespace {
 
 // Mode 10h, stripes drawn in write mode 2, then 40 frames of a loop that only polls the mouse.
 void draw_then_wait() {
-    pc::Registers r;
+    machine::Registers r;
     r.ax = 0x0010;
-    pc::interrupt(0x10, r);
-    pc::out16(0x3CE, 0x0205);  // write mode 2
+    machine::interrupt(0x10, r);
+    machine::out16(0x3CE, 0x0205);  // write mode 2
     for (uint16_t o = 0; o < 28000; ++o) {
-        pc::video_read(o);
-        pc::video_write(o, uint8_t(o / 80 % 16));
+        machine::video_read(o);
+        machine::video_write(o, uint8_t(o / 80 % 16));
     }
-    pc::Machine& m = pc::current_machine();
+    machine::Machine& m = machine::current_machine();
     const uint64_t end = m.clock.frame + 40;
     while (m.clock.frame < end) {
-        pc::Registers poll;
+        machine::Registers poll;
         poll.ax = 3;
-        pc::interrupt(0x33, poll);
+        machine::interrupt(0x33, poll);
     }
 }
 
 struct Seen {
     std::vector<uint64_t> lines;    // scan lines made by each frame boundary
     std::vector<uint64_t> serials;  // picture_serial at each
-    pc::Picture asked;              // the picture taken at frame 30
+    machine::Picture asked;              // the picture taken at frame 30
 };
 
 Seen run_with(bool wanted) {
@@ -39,12 +39,12 @@ Seen run_with(bool wanted) {
     seen = Seen{};
     pictures = wanted;
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
-        if (frame == 1) pc::set_pictures_wanted(m, pictures);
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+        if (frame == 1) machine::set_pictures_wanted(m, pictures);
         seen.lines.push_back(m.vga.lines_made);
-        seen.serials.push_back(pc::picture_serial(m));
+        seen.serials.push_back(machine::picture_serial(m));
         if (frame == 30) {
-            seen.asked = pc::picture(m);
+            seen.asked = machine::picture(m);
             seen.lines.back() = m.vga.lines_made;
         }
     };

@@ -15,30 +15,30 @@ namespace {
 TEST(Heap, FirstFitInEightByteBlocksAndMergesWhatIsGivenBack) {
     Rig rig;
     rig.run([] {
-        const pc::FarPtr site = pc::call_site(3, 1);
-        const pc::FarPtr a = pc::heap_allocate(10, site);  // 16 bytes
-        const pc::FarPtr b = pc::heap_allocate(8, site);
-        const pc::FarPtr c = pc::heap_allocate(100, site);
-        EXPECT_EQ(pc::linear(a), 0x20000u);
-        EXPECT_EQ(pc::linear(b), 0x20010u);
-        EXPECT_EQ(pc::linear(c), 0x20018u);
+        const machine::FarPtr site = machine::call_site(3, 1);
+        const machine::FarPtr a = machine::heap_allocate(10, site);  // 16 bytes
+        const machine::FarPtr b = machine::heap_allocate(8, site);
+        const machine::FarPtr c = machine::heap_allocate(100, site);
+        EXPECT_EQ(machine::linear(a), 0x20000u);
+        EXPECT_EQ(machine::linear(b), 0x20010u);
+        EXPECT_EQ(machine::linear(c), 0x20018u);
         EXPECT_LT(a.offset, 16);  // normalised
-        pc::heap_release(a, 10);
-        pc::heap_release(b, 8);
+        machine::heap_release(a, 10);
+        machine::heap_release(b, 8);
         // The two freed blocks merged into 24 bytes: a 20-byte request fits there, first.
-        EXPECT_EQ(pc::linear(pc::heap_allocate(20, site)), 0x20000u);
+        EXPECT_EQ(machine::linear(machine::heap_allocate(20, site)), 0x20000u);
         // The whole rest of the heap is one block after c.
-        const uint32_t rest = pc::heap_size - 0x18 - 104;
-        EXPECT_EQ(pc::linear(pc::heap_allocate(rest, site)), 0x20018u + 104);
+        const uint32_t rest = machine::heap_size - 0x18 - 104;
+        EXPECT_EQ(machine::linear(machine::heap_allocate(rest, site)), 0x20018u + 104);
     });
 }
 
 TEST(Heap, ReleasingWhatIsNotABlockIsRuntimeError204) {
     Rig rig;
     const int code = rig.run([] {
-        const pc::FarPtr a = pc::heap_allocate(16, pc::call_site(3, 1));
-        pc::heap_release(a, 16);
-        pc::heap_release(a, 16);  // twice
+        const machine::FarPtr a = machine::heap_allocate(16, machine::call_site(3, 1));
+        machine::heap_release(a, 16);
+        machine::heap_release(a, 16);  // twice
     });
     EXPECT_EQ(code, 204);
     EXPECT_EQ(rig.host.output, "Runtime error 204 at 1000:0000.\r\n");
@@ -47,12 +47,12 @@ TEST(Heap, ReleasingWhatIsNotABlockIsRuntimeError204) {
 // ---------------------------------------------------------------------------------------------
 // Mouse.
 
-pc::Registers mouse(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers r;
+machine::Registers mouse(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+    machine::Registers r;
     r.ax = ax;
     r.cx = cx;
     r.dx = dx;
-    pc::interrupt(0x33, r);
+    machine::interrupt(0x33, r);
     return r;
 }
 
@@ -61,10 +61,10 @@ TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
     static Rig* r;
     r = &rig;
     rig.run([] {
-        pc::Registers reset = mouse(0);
+        machine::Registers reset = mouse(0);
         EXPECT_EQ(reset.ax, 0xFFFF);
         EXPECT_EQ(reset.bx, 2);
-        pc::Registers at = mouse(3);
+        machine::Registers at = mouse(3);
         EXPECT_EQ(at.cx, 320);  // the centre of the 320x200 mode's 640x200 range
         EXPECT_EQ(at.dx, 100);
         mouse(7, 0, 632);
@@ -78,37 +78,37 @@ TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
             {320, 0, 320, 127},    {100, 343, 100, 443}, {100, 342, 100, 442},
         };
         for (const Case& c : cases) {
-            pc::mouse_move(r->m(), c.x, c.line);
+            machine::mouse_move(r->m(), c.x, c.line);
             at = mouse(3);
             EXPECT_EQ(at.cx, c.cx) << c.x << "," << c.line;
             EXPECT_EQ(at.dx, c.dx) << c.x << "," << c.line;
         }
         // Narrower ranges clamp the position at once.
-        pc::mouse_move(r->m(), 600, 300);
+        machine::mouse_move(r->m(), 600, 300);
         mouse(7, 0, 400);
         at = mouse(3);
         EXPECT_EQ(at.cx, 400);
         EXPECT_EQ(at.dx, 400);
-        pc::mouse_button(r->m(), 1, true);
+        machine::mouse_button(r->m(), 1, true);
         EXPECT_EQ(mouse(3).bx, 2);
-        pc::mouse_button(r->m(), 0, true);
+        machine::mouse_button(r->m(), 0, true);
         EXPECT_EQ(mouse(3).bx, 3);
-        pc::mouse_button(r->m(), 1, false);
+        machine::mouse_button(r->m(), 1, false);
         EXPECT_EQ(mouse(3).bx, 1);
     });
 }
 
 TEST(Mouse, WithoutADriverResetAnswersZeroAndNothingHappens) {
-    pc::MachineOptions o;
+    machine::MachineOptions o;
     o.mouse = false;
     Rig rig(o);
     static Rig* r;
     r = &rig;
     rig.run([] {
         EXPECT_EQ(mouse(0).ax, 0);
-        pc::mouse_move(r->m(), 10, 10);
-        pc::mouse_button(r->m(), 0, true);
-        const pc::Registers at = mouse(3, 0x1234, 0x5678);
+        machine::mouse_move(r->m(), 10, 10);
+        machine::mouse_button(r->m(), 0, true);
+        const machine::Registers at = mouse(3, 0x1234, 0x5678);
         EXPECT_EQ(at.ax, 3);
         EXPECT_EQ(at.bx, 0);
         EXPECT_EQ(at.cx, 0x1234);
@@ -120,20 +120,20 @@ TEST(Mouse, WithoutADriverResetAnswersZeroAndNothingHappens) {
 // Module player.
 
 void player_calls() {
-    uint8_t* ds = pc::data_segment();
+    uint8_t* ds = machine::data_segment();
     for (int i = 0; i < 12; ++i) ds[0x10 + i] = uint8_t(i + 1);
     ds[0x40] = 10;
     std::memcpy(ds + 0x41, "simply.mod", 10);
-    pc::Registers r;
+    machine::Registers r;
     r.ax = 0x0000;
-    r.ds = pc::data_segment_selector();
+    r.ds = machine::data_segment_selector();
     r.si = 0x10;
-    pc::interrupt(0x66, r);
+    machine::interrupt(0x66, r);
     r.ax = 0x0100;
     r.dx = 0x41;
-    pc::interrupt(0x66, r);
+    machine::interrupt(0x66, r);
     r.ax = 0x0200;
-    pc::interrupt(0x66, r);
+    machine::interrupt(0x66, r);
 }
 
 TEST(Player, CallsAreRecordedWithTheirRecordAndName) {
@@ -150,12 +150,12 @@ TEST(Player, CallsAreRecordedWithTheirRecordAndName) {
 }
 
 TEST(Player, WithoutAPlayerTheVectorIsEmptyAndCallsDoNothing) {
-    pc::MachineOptions o;
+    machine::MachineOptions o;
     o.player = false;
     Rig rig(o);
     rig.run([] {
-        EXPECT_EQ(pc::peek16(0, 0x66 * 4), 0);
-        EXPECT_EQ(pc::peek16(0, 0x66 * 4 + 2), 0);
+        EXPECT_EQ(machine::peek16(0, 0x66 * 4), 0);
+        EXPECT_EQ(machine::peek16(0, 0x66 * 4 + 2), 0);
         player_calls();
     });
     EXPECT_TRUE(rig.m().player.calls.empty());
@@ -166,27 +166,27 @@ TEST(Player, WithoutAPlayerTheVectorIsEmptyAndCallsDoNothing) {
 
 TEST(Trace, LinesForPortsInterruptsAndFrames) {
     TraceFile trace;
-    pc::MachineOptions o;
+    machine::MachineOptions o;
     o.trace = trace.file;
     Rig rig(o);
     rig.run([] {
-        pc::out16(0x3D4, 0x3E0C);
-        pc::out8(0x3C8, 0x05);
-        pc::out8(0x3C9, 0x2A);
-        pc::out8(0x3D4, 0x09);
-        pc::in8(0x3D5);
-        pc::in8(0x3DA);  // left out
-        pc::Registers r;
+        machine::out16(0x3D4, 0x3E0C);
+        machine::out8(0x3C8, 0x05);
+        machine::out8(0x3C9, 0x2A);
+        machine::out8(0x3D4, 0x09);
+        machine::in8(0x3D5);
+        machine::in8(0x3DA);  // left out
+        machine::Registers r;
         r.ax = 0x0003;
-        pc::interrupt(0x33, r);
-        r = pc::Registers{};
+        machine::interrupt(0x33, r);
+        r = machine::Registers{};
         r.ax = 0x0007;
         r.cx = 0;
         r.dx = 632;
         r.si = 0xABCD;
-        pc::interrupt(0x33, r);
-        pc::Machine& m = pc::current_machine();
-        pc::advance_to(m, m.clock.next_frame);
+        machine::interrupt(0x33, r);
+        machine::Machine& m = machine::current_machine();
+        machine::advance_to(m, m.clock.next_frame);
     });
     const auto lines = trace.lines();
     const std::vector<std::string> expected = {
@@ -211,23 +211,23 @@ TEST(Close, DuringABiosKeyWait) {
     Rig rig;
     static bool exit_procedure_ran;
     exit_procedure_ran = false;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
-        if (frame == 3) pc::request_close(m, 130);
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+        if (frame == 3) machine::request_close(m, 130);
     };
     const int code = rig.run([] {
-        pc::set_exit_procedure([] { exit_procedure_ran = true; });
-        pc::Registers r;
+        machine::set_exit_procedure([] { exit_procedure_ran = true; });
+        machine::Registers r;
         r.ax = 0x0013;
-        pc::interrupt(0x10, r);
+        machine::interrupt(0x10, r);
         r.ax = 0x0000;
-        pc::interrupt(0x16, r);
+        machine::interrupt(0x16, r);
         ADD_FAILURE() << "the key wait returned";
     });
     EXPECT_EQ(code, 130);
     EXPECT_FALSE(exit_procedure_ran);
-    EXPECT_EQ(rig.m().vga.mode, pc::VideoMode::text);
-    EXPECT_FALSE(pc::waiting_for_input(rig.m()));
-    EXPECT_TRUE(pc::program_ended(rig.m()));
+    EXPECT_EQ(rig.m().vga.mode, machine::VideoMode::text);
+    EXPECT_FALSE(machine::waiting_for_input(rig.m()));
+    EXPECT_TRUE(machine::program_ended(rig.m()));
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "platform/machine_core.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 namespace machine_test {
 
-class TestHost : public pc::Host {
+class TestHost : public machine::Host {
 public:
-    void frame(pc::Machine& m) override {
+    void frame(machine::Machine& m) override {
         ++frames;
         if (on_frame) on_frame(m, frames);
     }
@@ -27,7 +27,7 @@ public:
 
     std::string output;
     uint64_t frames = 0;
-    std::function<void(pc::Machine&, uint64_t)> on_frame;
+    std::function<void(machine::Machine&, uint64_t)> on_frame;
 };
 
 // A fresh empty directory under the system's temporary folder, removed at the end.
@@ -55,44 +55,44 @@ public:
 
 // A machine with a test host; the program runs through run().
 struct Rig {
-    explicit Rig(pc::MachineOptions options = {}) : machine(pc::create_machine(options, host)) {}
-    int run(void (*program)()) { return pc::run(*machine, program); }
-    pc::Machine& m() { return *machine; }
+    explicit Rig(machine::MachineOptions options = {}) : machine(machine::create_machine(options, host)) {}
+    int run(void (*program)()) { return machine::run(*machine, program); }
+    machine::Machine& m() { return *machine; }
 
     TestHost host;
-    pc::MachinePtr machine;
+    machine::MachinePtr machine;
 };
 
 // Spends `dots` of virtual time in interrupt points (reads of a port nothing answers).
 inline void spend(uint64_t dots) {
-    pc::Machine& m = pc::current_machine();
+    machine::Machine& m = machine::current_machine();
     const uint64_t end = m.clock.now + dots;
-    while (m.clock.now < end) pc::in8(0x80);
+    while (m.clock.now < end) machine::in8(0x80);
 }
 
-inline pc::MachineOptions options_in(const std::string& directory) {
-    pc::MachineOptions o;
+inline machine::MachineOptions options_in(const std::string& directory) {
+    machine::MachineOptions o;
     o.directory = directory;
     return o;
 }
 
 // Places a string in the data segment at `offset` and returns its far address.
-inline pc::FarPtr put_string(uint16_t offset, const std::string& text, bool terminate = true) {
-    uint8_t* ds = pc::data_segment();
+inline machine::FarPtr put_string(uint16_t offset, const std::string& text, bool terminate = true) {
+    uint8_t* ds = machine::data_segment();
     std::copy(text.begin(), text.end(), ds + offset);
     if (terminate) ds[offset + text.size()] = 0;
-    return pc::FarPtr{offset, pc::data_segment_selector()};
+    return machine::FarPtr{offset, machine::data_segment_selector()};
 }
 
 // int 21h with the given AX, DS:DX = the string, other registers as given.
-inline pc::Registers dos(uint16_t ax, pc::FarPtr name, uint16_t bx = 0, uint16_t cx = 0) {
-    pc::Registers r;
+inline machine::Registers dos(uint16_t ax, machine::FarPtr name, uint16_t bx = 0, uint16_t cx = 0) {
+    machine::Registers r;
     r.ax = ax;
     r.bx = bx;
     r.cx = cx;
     r.ds = name.segment;
     r.dx = name.offset;
-    pc::interrupt(0x21, r);
+    machine::interrupt(0x21, r);
     return r;
 }
 

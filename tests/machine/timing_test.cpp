@@ -13,14 +13,14 @@ TEST(Timing, RetraceWaitJumpsTheClockAndEndsWithTheRetrace) {
     static uint64_t end_line, reads;
     Rig rig;
     rig.run([] {
-        pc::Registers r;
+        machine::Registers r;
         r.ax = 0x0010;
-        pc::interrupt(0x10, r);
-        pc::Machine& m = pc::current_machine();
+        machine::interrupt(0x10, r);
+        machine::Machine& m = machine::current_machine();
         reads = 0;
-        while (!(pc::in8(0x3DA) & 8)) ++reads;
-        while (pc::in8(0x3DA) & 8) ++reads;
-        end_line = (m.clock.now % pc::dots_per_frame) / pc::dots_per_line;
+        while (!(machine::in8(0x3DA) & 8)) ++reads;
+        while (machine::in8(0x3DA) & 8) ++reads;
+        end_line = (m.clock.now % machine::dots_per_frame) / machine::dots_per_line;
     });
     EXPECT_EQ(end_line, 389u);
     EXPECT_LT(reads, 2000u);  // about two reads per line (display and blank) up to the retrace
@@ -31,13 +31,13 @@ TEST(Timing, HostSeesEveryFrameBoundaryOnce) {
     static std::vector<uint64_t> seen;
     seen.clear();
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t) {
-        EXPECT_EQ(pc::virtual_dots(m) % pc::dots_per_frame, 0u);
-        seen.push_back(pc::frame_number(m));
+    rig.host.on_frame = [](machine::Machine& m, uint64_t) {
+        EXPECT_EQ(machine::virtual_dots(m) % machine::dots_per_frame, 0u);
+        seen.push_back(machine::frame_number(m));
     };
     rig.run([] {
-        pc::Machine& m = pc::current_machine();
-        while (m.clock.now < 10 * pc::dots_per_frame + 5) pc::out8(0x80, 0);
+        machine::Machine& m = machine::current_machine();
+        while (m.clock.now < 10 * machine::dots_per_frame + 5) machine::out8(0x80, 0);
     });
     // Frames 1..10 during the program, one more for the clean screen after its end.
     ASSERT_EQ(seen.size(), 11u);
@@ -54,24 +54,24 @@ TEST(Timing, PollingLoopIsIdleAndCheap) {
     waiting.clear();
     polls = 0;
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
-        waiting.push_back(pc::waiting_for_input(m));
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+        waiting.push_back(machine::waiting_for_input(m));
         if (frame == 20) *shared = 1;  // as a keyboard handler would store a byte
     };
     rig.run([] {
-        shared = pc::data_segment() + 0x500;
-        while (pc::read_shared(*shared) == 0) {
-            pc::Registers r;
+        shared = machine::data_segment() + 0x500;
+        while (machine::read_shared(*shared) == 0) {
+            machine::Registers r;
             r.ax = 3;
-            pc::interrupt(0x33, r);
+            machine::interrupt(0x33, r);
             ++polls;
         }
-        pc::out8(0x80, 0);
+        machine::out8(0x80, 0);
     });
     ASSERT_GE(waiting.size(), 20u);
     EXPECT_TRUE(waiting[5]);
     EXPECT_TRUE(waiting[19]);
-    EXPECT_LT(polls, 20u * 2 * pc::idle_poll_threshold);
+    EXPECT_LT(polls, 20u * 2 * machine::idle_poll_threshold);
 }
 
 // The idle jump never passes over the keyboard: a key pressed at a frame boundary reaches the
@@ -80,31 +80,31 @@ TEST(Timing, IdleJumpStopsForKeyboardBytes) {
     static uint64_t pressed_at, arrived_at;
     pressed_at = arrived_at = 0;
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame == 5) {
-            pressed_at = pc::virtual_dots(m);
-            pc::key_down(m, {0x1E, false});
+            pressed_at = machine::virtual_dots(m);
+            machine::key_down(m, {0x1E, false});
         }
     };
     rig.run([] {
         static auto handler = [] {
-            pc::in8(0x60);
-            arrived_at = pc::current_machine().clock.now;
-            pc::write_shared(pc::data_segment()[0x500], 1);
-            pc::out8(0x20, 0x20);
+            machine::in8(0x60);
+            arrived_at = machine::current_machine().clock.now;
+            machine::write_shared(machine::data_segment()[0x500], 1);
+            machine::out8(0x20, 0x20);
         };
-        const pc::FarPtr h = pc::far_procedure(+handler);
-        pc::poke16(0, 0x24, h.offset);
-        pc::poke16(0, 0x26, h.segment);
-        while (pc::read_shared(pc::data_segment()[0x500]) == 0) {
-            pc::Registers r;
+        const machine::FarPtr h = machine::far_procedure(+handler);
+        machine::poke16(0, 0x24, h.offset);
+        machine::poke16(0, 0x26, h.segment);
+        while (machine::read_shared(machine::data_segment()[0x500]) == 0) {
+            machine::Registers r;
             r.ax = 3;
-            pc::interrupt(0x33, r);
+            machine::interrupt(0x33, r);
         }
     });
     ASSERT_GT(pressed_at, 0u);
-    EXPECT_GE(arrived_at - pressed_at, pc::keyboard_transfer_dots);
-    EXPECT_LT(arrived_at - pressed_at, pc::keyboard_transfer_dots + 2000);
+    EXPECT_GE(arrived_at - pressed_at, machine::keyboard_transfer_dots);
+    EXPECT_LT(arrived_at - pressed_at, machine::keyboard_transfer_dots + 2000);
 }
 
 // A loop that does work between its polls is not idle.
@@ -112,14 +112,14 @@ TEST(Timing, BusyLoopIsNotIdle) {
     static std::vector<bool> waiting;
     waiting.clear();
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t) { waiting.push_back(pc::waiting_for_input(m)); };
+    rig.host.on_frame = [](machine::Machine& m, uint64_t) { waiting.push_back(machine::waiting_for_input(m)); };
     rig.run([] {
-        pc::Machine& m = pc::current_machine();
+        machine::Machine& m = machine::current_machine();
         while (m.clock.frame < 10) {
-            pc::Registers r;
+            machine::Registers r;
             r.ax = 3;
-            pc::interrupt(0x33, r);
-            pc::video_write(0, 1);
+            machine::interrupt(0x33, r);
+            machine::video_write(0, 1);
         }
     });
     for (bool w : waiting) EXPECT_FALSE(w);
@@ -130,34 +130,34 @@ TEST(Timing, BeepSoundsAt896HzForAnEighthOfASecond) {
     Rig rig;
     static std::vector<int16_t> sound;
     rig.run([] {
-        pc::Machine& m = pc::current_machine();
-        pc::Registers r;
+        machine::Machine& m = machine::current_machine();
+        machine::Registers r;
         r.ax = 0x0E07;
-        pc::interrupt(0x10, r);
-        pc::advance(m, pc::dot_clock_hz / 8);
-        pc::take_audio(m, sound);
+        machine::interrupt(0x10, r);
+        machine::advance(m, machine::dot_clock_hz / 8);
+        machine::take_audio(m, sound);
     });
-    ASSERT_GE(sound.size(), size_t(2 * pc::audio_rate_hz / 4) - 4);
+    ASSERT_GE(sound.size(), size_t(2 * machine::audio_rate_hz / 4) - 4);
     size_t nonzero = 0, rises = 0;
     for (size_t i = 0; i + 2 < sound.size(); i += 2) {
         EXPECT_EQ(sound[i], sound[i + 1]);
         if (sound[i] != 0) ++nonzero;
         if (sound[i] < 0 && sound[i + 2] > 0) ++rises;
     }
-    EXPECT_NEAR(double(nonzero) / pc::audio_rate_hz, 0.125, 0.001);
+    EXPECT_NEAR(double(nonzero) / machine::audio_rate_hz, 0.125, 0.001);
     EXPECT_NEAR(double(rises) / 0.125, 1193182.0 / 1331.0, 10.0);
 }
 
 TEST(Timing, NoSoundWhenSoundIsOff) {
-    pc::MachineOptions o;
+    machine::MachineOptions o;
     o.sound = false;
     Rig rig(o);
     static std::vector<int16_t> sound;
     rig.run([] {
-        pc::Registers r;
+        machine::Registers r;
         r.ax = 0x0E07;
-        pc::interrupt(0x10, r);
-        pc::take_audio(pc::current_machine(), sound);
+        machine::interrupt(0x10, r);
+        machine::take_audio(machine::current_machine(), sound);
     });
     EXPECT_TRUE(sound.empty());
 }
@@ -183,39 +183,39 @@ TEST_P(StatusReads, EachReadIsTheStatusOfItsMomentAndNoChangeIsPassedOver) {
     c = GetParam();
     reads = wrong = passed_over = changes = interrupted = 0;
     Rig rig;
-    rig.host.on_frame = [](pc::Machine& m, uint64_t frame) {
-        if (c.key && frame == 2) pc::key_down(m, {0x1E, false});
-        if (c.key && frame == 4) pc::key_up(m, {0x1E, false});
+    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+        if (c.key && frame == 2) machine::key_down(m, {0x1E, false});
+        if (c.key && frame == 4) machine::key_up(m, {0x1E, false});
     };
     rig.run([] {
-        pc::Registers r;
+        machine::Registers r;
         r.ax = c.mode;
-        pc::interrupt(0x10, r);
-        pc::Machine& m = pc::current_machine();
+        machine::interrupt(0x10, r);
+        machine::Machine& m = machine::current_machine();
         const uint64_t first = m.clock.frame;
         bool moved = false;
         uint64_t next_change = 0;
         uint64_t taken = m.keyboard.taken_time;
-        uint8_t last = pc::in8(0x3DA);
-        pc::vga_status_until(m.vga, m.clock.now, next_change);
+        uint8_t last = machine::in8(0x3DA);
+        machine::vga_status_until(m.vga, m.clock.now, next_change);
         while (m.clock.frame < first + 5) {
             if (c.move_retrace && !moved && m.clock.frame > first) {
-                pc::out8(0x3D4, 0x10);
-                pc::out8(0x3D5, uint8_t(m.vga.crtc[0x10] - 20));
+                machine::out8(0x3D4, 0x10);
+                machine::out8(0x3D5, uint8_t(m.vga.crtc[0x10] - 20));
                 moved = true;
-                last = pc::in8(0x3DA);
-                pc::vga_status_until(m.vga, m.clock.now, next_change);
+                last = machine::in8(0x3DA);
+                machine::vga_status_until(m.vga, m.clock.now, next_change);
                 continue;
             }
-            const uint8_t value = pc::in8(0x3DA);
+            const uint8_t value = machine::in8(0x3DA);
             ++reads;
             uint64_t next = 0;
-            if (value != pc::vga_status_until(m.vga, m.clock.now, next)) ++wrong;
+            if (value != machine::vga_status_until(m.vga, m.clock.now, next)) ++wrong;
             if (m.clock.now >= m.clock.next_frame) ++wrong;  // a frame boundary passed uncrossed
             const bool keyboard = m.keyboard.taken_time != taken;
             taken = m.keyboard.taken_time;
             if (keyboard) ++interrupted;
-            if (!keyboard && m.clock.now > next_change + pc::cost_port) ++passed_over;
+            if (!keyboard && m.clock.now > next_change + machine::cost_port) ++passed_over;
             if (value != last) ++changes;
             last = value;
             next_change = next;

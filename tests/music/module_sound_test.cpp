@@ -5,15 +5,15 @@
 #include <cmath>
 
 #include "kit/kit_files.h"
-#include "platform/module_player_sound.h"
+#include "machine/module_player_sound.h"
 #include "support/magazine.h"
 #include "test_modules.h"
 
 namespace {
 
-using pc::SoundKind;
+using machine::SoundKind;
 
-std::vector<int16_t> render(pc::ModuleSound& sound, size_t frames) {
+std::vector<int16_t> render(machine::ModuleSound& sound, size_t frames) {
     std::vector<int16_t> out(frames * 2, 0x5555);
     sound.render(out.data(), frames);
     return out;
@@ -41,7 +41,7 @@ TEST(DeviceSound, CodesAndRateValues) {
         {8, 149, SoundKind::silent, 0},     {0xFFFF, 149, SoundKind::silent, 0},
     };
     for (const Case& c : cases) {
-        pc::DeviceSound d = pc::device_sound(c.code, c.rate_value);
+        machine::DeviceSound d = machine::device_sound(c.code, c.rate_value);
         EXPECT_EQ(d.kind, c.kind) << c.code << "/" << c.rate_value;
         EXPECT_EQ(d.rate_hz, c.rate_hz) << c.code << "/" << c.rate_value;
     }
@@ -73,8 +73,8 @@ TEST_F(ModuleSoundTest, EachDeviceIsHeardAtItsRateInItsFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "device " << c.code << ", rate value " << c.rate_value);
-        pc::ModuleSound sound;
-        sound.configure(pc::device_sound(c.code, c.rate_value));
+        machine::ModuleSound sound;
+        sound.configure(machine::device_sound(c.code, c.rate_value));
         ASSERT_TRUE(sound.start(file("noise.mod")));
         std::vector<int16_t> out = render(sound, 44100);
         EXPECT_NEAR(music_test::held_rate(out), c.heard_hz, c.heard_hz * 0.015);
@@ -96,13 +96,13 @@ TEST_F(ModuleSoundTest, EachDeviceIsHeardAtItsRateInItsFormat) {
 }
 
 TEST_F(ModuleSoundTest, RateValueZeroAndUnknownDevicesNeverCrash) {
-    pc::ModuleSound slow;
-    slow.configure(pc::device_sound(3, 0));
+    machine::ModuleSound slow;
+    slow.configure(machine::device_sound(3, 0));
     ASSERT_TRUE(slow.start(file("noise.mod")));
     EXPECT_NEAR(music_test::held_rate(render(slow, 44100)), 4000, 60);
 
-    pc::ModuleSound unknown;
-    unknown.configure(pc::device_sound(9, 149));
+    machine::ModuleSound unknown;
+    unknown.configure(machine::device_sound(9, 149));
     EXPECT_FALSE(unknown.start(file("noise.mod")));
     EXPECT_TRUE(all_zero(render(unknown, 1000)));
 }
@@ -114,8 +114,8 @@ TEST_F(ModuleSoundTest, SilentWithoutAModuleAndAfterStop) {
         b.resize(600);
         return b;
     }());
-    pc::ModuleSound sound;
-    sound.configure(pc::device_sound(7, 44000));
+    machine::ModuleSound sound;
+    sound.configure(machine::device_sound(7, 44000));
     EXPECT_TRUE(all_zero(render(sound, 1000)));  // before any start
     for (const char* name : {"missing.mod", "text.mod", "cut.mod"}) {
         EXPECT_FALSE(sound.start(file(name))) << name;

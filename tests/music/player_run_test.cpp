@@ -8,7 +8,7 @@
 
 #include "intro/machine_run.h"
 #include "kit/kit_files.h"
-#include "shell/shell.h"
+#include "program/shell/shell.h"
 #include "support/magazine.h"
 #include "test_modules.h"
 
@@ -65,20 +65,20 @@ MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bo
     MagazineRun run;
     int waits = 0;
     uint64_t contents_since = 0;
-    pc::KeyCode pressed{};
+    machine::KeyCode pressed{};
     bool release = false;
     intro_test::FrameHost host;
-    host.on_frame = [&](pc::Machine& m) {
+    host.on_frame = [&](machine::Machine& m) {
         std::vector<int16_t> chunk;
-        pc::take_audio(m, chunk);
+        machine::take_audio(m, chunk);
         run.audio.insert(run.audio.end(), chunk.begin(), chunk.end());
-        uint64_t frame = pc::frame_number(m);
+        uint64_t frame = machine::frame_number(m);
         if (release) {
-            pc::key_up(m, pressed);
+            machine::key_up(m, pressed);
             release = false;
             return;
         }
-        if (!pc::waiting_for_input(m)) return;
+        if (!machine::waiting_for_input(m)) return;
         if (waits == 0) {
             pressed = {0x31, false};  // "n"
         } else if (contents_since == 0) {
@@ -90,11 +90,11 @@ MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bo
             return;
         }
         ++waits;
-        pc::key_down(m, pressed);
+        machine::key_down(m, pressed);
         release = true;
     };
     std::FILE* trace = std::tmpfile();
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = mag.path().string();
     options.player = player;
     options.trace = trace;

@@ -3,12 +3,12 @@
 // though the host takes the sound only once a frame.
 #include <gtest/gtest.h>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "intro/machine_run.h"
 #include "kit/kit_files.h"
-#include "music/music.h"
-#include "platform/machine_core.h"
-#include "shell/state.h"
+#include "program/music/music.h"
+#include "machine/machine_core.h"
+#include "program/state.h"
 #include "support/magazine.h"
 #include "test_modules.h"
 
@@ -25,7 +25,7 @@ void player_program() {
     vorx::wait_scan_lines(200);
     vorx::player_stop();
     for (int i = 0; i < 3; ++i) vorx::wait_vertical_retrace();
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 TEST(PlayerTiming, MusicBeginsAndEndsAtTheCallsToTheSample) {
@@ -34,25 +34,25 @@ TEST(PlayerTiming, MusicBeginsAndEndsAtTheCallsToTheSample) {
 
     std::vector<int16_t> audio;
     intro_test::FrameHost host;
-    host.on_frame = [&](pc::Machine& m) {
+    host.on_frame = [&](machine::Machine& m) {
         std::vector<int16_t> chunk;
-        pc::take_audio(m, chunk);
+        machine::take_audio(m, chunk);
         audio.insert(audio.end(), chunk.begin(), chunk.end());
     };
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.path().string();
-    pc::MachinePtr machine = pc::create_machine(options, host);
-    ASSERT_EQ(pc::run(*machine, player_program), 0);
+    machine::MachinePtr machine = machine::create_machine(options, host);
+    ASSERT_EQ(machine::run(*machine, player_program), 0);
     std::vector<int16_t> rest;
-    pc::take_audio(*machine, rest);
+    machine::take_audio(*machine, rest);
     audio.insert(audio.end(), rest.begin(), rest.end());
 
     const auto& calls = machine->player.calls;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].name, "simply.mod");
-    auto frame_at = [](uint64_t dots) { return dots * pc::audio_rate_hz / pc::dot_clock_hz; };
+    auto frame_at = [](uint64_t dots) { return dots * machine::audio_rate_hz / machine::dot_clock_hz; };
     uint64_t start = frame_at(calls[1].time), stop = frame_at(calls[2].time);
-    uint64_t frame_begin = frame_at(calls[1].time / pc::dots_per_frame * pc::dots_per_frame);
+    uint64_t frame_begin = frame_at(calls[1].time / machine::dots_per_frame * machine::dots_per_frame);
     ASSERT_GT(start, frame_begin + 100) << "the start should fall well inside a frame's sound";
 
     size_t first = 0, last = 0;
@@ -78,8 +78,8 @@ void ending_program() {
     vorx::player_start();
     for (int i = 0; i < 5; ++i) vorx::wait_vertical_retrace();
     vorx::wait_scan_lines(150);
-    g_end_dots = pc::virtual_dots(pc::current_machine());
-    pc::exit_program(0);  // without player_stop
+    g_end_dots = machine::virtual_dots(machine::current_machine());
+    machine::exit_program(0);  // without player_stop
 }
 
 TEST(PlayerTiming, ProgramEndStopsTheMusicAtItsMoment) {
@@ -87,24 +87,24 @@ TEST(PlayerTiming, ProgramEndStopsTheMusicAtItsMoment) {
     kit::write_file_atomic(dir / "simply.mod", music_test::noise_module());
     std::vector<int16_t> audio;
     intro_test::FrameHost host;
-    host.on_frame = [&](pc::Machine& m) {
+    host.on_frame = [&](machine::Machine& m) {
         std::vector<int16_t> chunk;
-        pc::take_audio(m, chunk);
+        machine::take_audio(m, chunk);
         audio.insert(audio.end(), chunk.begin(), chunk.end());
     };
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.path().string();
-    pc::MachinePtr machine = pc::create_machine(options, host);
-    ASSERT_EQ(pc::run(*machine, ending_program), 0);
+    machine::MachinePtr machine = machine::create_machine(options, host);
+    ASSERT_EQ(machine::run(*machine, ending_program), 0);
     std::vector<int16_t> rest;
-    pc::take_audio(*machine, rest);
+    machine::take_audio(*machine, rest);
     audio.insert(audio.end(), rest.begin(), rest.end());
     EXPECT_FALSE(machine->player.playing);
 
     size_t last = 0;
     for (size_t i = 0; i < audio.size() / 2; ++i)
         if (audio[2 * i] != 0 || audio[2 * i + 1] != 0) last = i;
-    size_t end = size_t(g_end_dots * pc::audio_rate_hz / pc::dot_clock_hz);
+    size_t end = size_t(g_end_dots * machine::audio_rate_hz / machine::dot_clock_hz);
     EXPECT_GE(last + 3, end);
     EXPECT_LE(last, end + 50);
     EXPECT_GT(audio.size() / 2, last + 200) << "silence after the end";

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "program/display/display.h"
 #include "input/harness.h"
-#include "navigation/navigation.h"
-#include "shell/state.h"
+#include "program/navigation/navigation.h"
+#include "program/state.h"
 #include "support/magazine.h"
 
 namespace {
@@ -109,7 +109,7 @@ Loaded load(const std::vector<kit::Entry>& entries) {
         out.page_count = s.page_count;
         out.current_page = s.current_page;
         out.scroll_state = s.scroll_state;
-        pc::exit_program(0);
+        machine::exit_program(0);
     });
     EXPECT_EQ(code, 0);
     out.console = run.host.console_bytes;

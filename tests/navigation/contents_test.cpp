@@ -22,7 +22,7 @@ std::vector<int> numbers(int first, int last) {
 }
 
 // Where two pictures differ, for messages.
-std::string difference(const pc::Picture& a, const pc::Picture& b) {
+std::string difference(const machine::Picture& a, const machine::Picture& b) {
     if (a.width != b.width || a.height != b.height) return "sizes differ";
     int count = 0, first_x = -1, first_y = -1;
     for (int y = 0; y < a.height; ++y)
@@ -54,7 +54,7 @@ TEST(Contents, FirstScreen) {
     s.key(harness::esc);
     int code = s.run();
     EXPECT_EQ(code, 0);
-    const pc::Picture& p = s.pictures["first"];
+    const machine::Picture& p = s.pictures["first"];
     ASSERT_EQ(p.width, 640);
 
     std::vector<int> left = numbers(1, 17), right = numbers(18, 34);
@@ -78,7 +78,7 @@ TEST(Contents, FirstScreen) {
 
 struct BarCase {
     const char* name;
-    std::vector<std::pair<pc::KeyCode, int>> keys;  // key, times
+    std::vector<std::pair<machine::KeyCode, int>> keys;  // key, times
     int left_page;
     BarPlace bar;
     int position_blocks;
@@ -109,7 +109,7 @@ TEST_P(BarMoves, PutTheBarAndTheViewWhereTheyBelong) {
     s.shot("after");
     s.key(harness::esc);
     ASSERT_EQ(s.run(), 0);
-    const pc::Picture& p = s.pictures["after"];
+    const machine::Picture& p = s.pictures["after"];
     EXPECT_EQ(reader::contents_page(p, 0), c.left_page);
     EXPECT_EQ(reader::contents_page(p, 1), c.left_page + 1);
     EXPECT_EQ(reader::bars(p), (std::vector<BarPlace>{c.bar}));
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, BarMoves, ::testing::ValuesIn(bar_cases),
 TEST(Contents, RefusedMovesChangeNothingOnTheScreen) {
     struct Case {
         const char* name;
-        std::vector<std::pair<pc::KeyCode, int>> setup;
-        pc::KeyCode key;
+        std::vector<std::pair<machine::KeyCode, int>> setup;
+        machine::KeyCode key;
     } cases[] = {
         {"up at line 0", {{harness::up, 6}}, harness::up},
         {"down at line 16", {{harness::down, 10}}, harness::down},
@@ -161,7 +161,7 @@ TEST(Contents, RefusedMovesChangeNothingOnTheScreen) {
 TEST(Contents, HeadingsBlankAndRecordlessLinesCannotBeChosen) {
     struct Case {
         const char* name;
-        std::vector<std::pair<pc::KeyCode, int>> setup;
+        std::vector<std::pair<machine::KeyCode, int>> setup;
     } cases[] = {
         {"dzial", {{harness::up, 6}}},                                            // article 1
         {"empty", {{harness::up, 5}}},                                            // article 2
@@ -193,7 +193,7 @@ TEST(Contents, HeadingsBlankAndRecordlessLinesCannotBeChosen) {
 TEST(Contents, ComeBackFromAnArticleExactlyAsLeft) {
     struct Case {
         const char* name;
-        std::vector<std::pair<pc::KeyCode, int>> setup;
+        std::vector<std::pair<machine::KeyCode, int>> setup;
         int article;
         int left_page;
     } cases[] = {
@@ -218,7 +218,7 @@ TEST(Contents, ComeBackFromAnArticleExactlyAsLeft) {
         // The same scroll state: the view stands at the same start address as before.
         EXPECT_EQ(last_start_address(s.lines_between("start", "contents")),
                   last_start_address(s.lines_between("start", "back")));
-        const pc::Picture& article = s.pictures["article"];
+        const machine::Picture& article = s.pictures["article"];
         EXPECT_EQ(reader::article_page(article, 0).article, c.article);
         EXPECT_EQ(reader::article_page(article, 0).page, 0);
         EXPECT_EQ(reader::article_page(article, 1).page, 1);

@@ -182,7 +182,7 @@ public:
 
 // The colour index a pixel of the reading screen shows (0 also stands for 3, which the test
 // magazine never uses).
-inline int colour_at(const pc::Picture& p, int x, int y) {
+inline int colour_at(const machine::Picture& p, int x, int y) {
     harness::Rgb px = harness::pixel(p, x, y);
     int best = 0;
     long best_distance = -1;
@@ -201,11 +201,11 @@ inline int colour_at(const pc::Picture& p, int x, int y) {
 }
 
 // Character j of text line i of the left (side 0) or right (side 1) page at rest has ink.
-inline bool ink(const pc::Picture& p, int side, int line, int j) {
+inline bool ink(const machine::Picture& p, int side, int line, int j) {
     return colour_at(p, 320 * side + 8 * (1 + j) + 3, 36 + 12 * line + 5) == text_colour;
 }
 
-inline int number_on_line(const pc::Picture& p, int side, int line, int bits) {
+inline int number_on_line(const machine::Picture& p, int side, int line, int bits) {
     int v = 0;
     for (int j = 0; j < bits; ++j)
         if (ink(p, side, line, j)) v |= 1 << j;
@@ -218,7 +218,7 @@ struct ShownPage {
     int article = -1;
     int page = -1;
 };
-inline ShownPage article_page(const pc::Picture& p, int side) {
+inline ShownPage article_page(const machine::Picture& p, int side) {
     ShownPage s;
     if (ink(p, side, 0, 37)) s.article = number_on_line(p, side, 0, 7);
     if (ink(p, side, 1, 37)) s.page = number_on_line(p, side, 1, 6);
@@ -226,7 +226,7 @@ inline ShownPage article_page(const pc::Picture& p, int side) {
 }
 
 // The article numbers of the 17 lines of a contents page as shown (0 for a blank line).
-inline std::vector<int> contents_lines(const pc::Picture& p, int side) {
+inline std::vector<int> contents_lines(const machine::Picture& p, int side) {
     std::vector<int> lines;
     for (int i = 0; i < lines_per_page; ++i)
         lines.push_back(ink(p, side, i, 37) ? number_on_line(p, side, i, 7) : 0);
@@ -234,7 +234,7 @@ inline std::vector<int> contents_lines(const pc::Picture& p, int side) {
 }
 
 // The contents page shown on a side: the page whose first numbered line matches.
-inline int contents_page(const pc::Picture& p, int side) {
+inline int contents_page(const machine::Picture& p, int side) {
     auto lines = contents_lines(p, side);
     for (int i = 0; i < lines_per_page; ++i)
         if (lines[i] != 0) return (lines[i] - 1 - i) / lines_per_page;
@@ -248,7 +248,7 @@ struct BarPlace {
     int line = -1;
     bool operator==(const BarPlace&) const = default;
 };
-inline std::vector<BarPlace> bars(const pc::Picture& p) {
+inline std::vector<BarPlace> bars(const machine::Picture& p) {
     std::vector<BarPlace> found;
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < lines_per_page; ++i)
@@ -258,7 +258,7 @@ inline std::vector<BarPlace> bars(const pc::Picture& p) {
 
 // Blocks of a marker row (panel rows 15..22 or 26..33): block b is drawn when its pixels show
 // the marker colours 4, 5, 6, 7, 7, 6, 5, 4 from top to bottom.
-inline int marker_blocks(const pc::Picture& p, int first_panel_row) {
+inline int marker_blocks(const machine::Picture& p, int first_panel_row) {
     static const int colours[8] = {4, 5, 6, 7, 7, 6, 5, 4};
     int blocks = 0;
     for (int b = 0; b < 44; ++b) {
@@ -271,7 +271,7 @@ inline int marker_blocks(const pc::Picture& p, int first_panel_row) {
     }
     return blocks;
 }
-inline int page_count_blocks(const pc::Picture& p) { return marker_blocks(p, 15); }
-inline int position_blocks(const pc::Picture& p) { return marker_blocks(p, 26); }
+inline int page_count_blocks(const machine::Picture& p) { return marker_blocks(p, 15); }
+inline int position_blocks(const machine::Picture& p) { return marker_blocks(p, 26); }
 
 }  // namespace reader

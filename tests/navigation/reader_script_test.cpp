@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-pc::Picture load(const fs::path& file) {
+machine::Picture load(const fs::path& file) {
     kit::Image image = kit::read_png(file);
-    pc::Picture p;
+    machine::Picture p;
     p.width = image.width;
     p.height = image.height;
     for (const kit::Rgb& c : image.pixels) p.rgb.insert(p.rgb.end(), c.begin(), c.end());
@@ -61,9 +61,9 @@ TEST(ReaderScript, ReadingSessionThroughTheHeadlessHost) {
                                           work.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
-    pc::Picture first = load(work / "first.png");
-    pc::Picture article = load(work / "article.png");
-    pc::Picture back = load(work / "back.png");
+    machine::Picture first = load(work / "first.png");
+    machine::Picture article = load(work / "article.png");
+    machine::Picture back = load(work / "back.png");
     EXPECT_EQ(reader::contents_page(first, 0), 0);
     EXPECT_EQ(reader::bars(first), (std::vector<reader::BarPlace>{{0, 6}}));
     EXPECT_EQ(reader::article_page(article, 0).article, 7);
@@ -79,9 +79,9 @@ TEST(ReaderScript, ReadingSessionThroughTheHeadlessHost) {
     // After the fades and a rest, the view slides in 40 steps of 8 pixels, one a frame, and
     // rests again: the last run of frames that each differ from the one before is the slide.
     std::vector<bool> changed;
-    pc::Picture previous;
+    machine::Picture previous;
     for (const fs::path& f : frames) {
-        pc::Picture p = load(f);
+        machine::Picture p = load(f);
         ASSERT_EQ(p.width, 640);
         if (!previous.rgb.empty()) changed.push_back(p.rgb != previous.rgb);
         previous = std::move(p);

@@ -14,7 +14,7 @@
 
 #include "input/harness.h"
 #include "navigation/reader_magazine.h"
-#include "shell/shell.h"
+#include "program/shell/shell.h"
 
 namespace reader {
 
@@ -33,14 +33,14 @@ public:
     // Frames to stay at rest after every action, once the reader waits again.
     int rest_frames = 0;
 
-    void key(pc::KeyCode k) {
+    void key(machine::KeyCode k) {
         harness::press_when_idle(steps(), k);
         rest();
     }
-    void keys(pc::KeyCode k, int times) {
+    void keys(machine::KeyCode k, int times) {
         for (int i = 0; i < times; ++i) key(k);
     }
-    void hold(pc::KeyCode k, int frames) {
+    void hold(machine::KeyCode k, int frames) {
         steps().push_back(harness::idle());
         steps().push_back(harness::key_down(k));
         steps().push_back(harness::wait(frames));
@@ -79,7 +79,7 @@ public:
     // A mark in the trace at this point of the script (after the program has gone idle).
     void mark(const std::string& name) {
         steps().push_back(harness::idle());
-        steps().push_back(harness::call([this, name](pc::Machine&) { marks[name] = run_.mark(); }));
+        steps().push_back(harness::call([this, name](machine::Machine&) { marks[name] = run_.mark(); }));
     }
 
     void rest() {
@@ -89,7 +89,7 @@ public:
     int run() {
         // When the script is used up the host closes the machine, as a host does.
         steps().push_back(harness::idle());
-        steps().push_back(harness::call([](pc::Machine& m) { pc::request_close(m, 130); }));
+        steps().push_back(harness::call([](machine::Machine& m) { machine::request_close(m, 130); }));
         return run_.start(&vorx::program_main);
     }
 
@@ -97,11 +97,11 @@ public:
     std::vector<std::string> lines_between(const std::string& from, const std::string& to = "") const {
         return run_.lines_between(marks.at(from), to.empty() ? std::string::npos : marks.at(to));
     }
-    const pc::Picture& end_picture() const { return run_.end_picture; }
+    const machine::Picture& end_picture() const { return run_.end_picture; }
     harness::Runner& raw() { return run_; }
 
     std::unique_ptr<TestMagazine> magazine;
-    std::map<std::string, pc::Picture> pictures;
+    std::map<std::string, machine::Picture> pictures;
     std::map<std::string, size_t> marks;
 
 private:

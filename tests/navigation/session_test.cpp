@@ -110,7 +110,7 @@ std::vector<uint8_t> article_page_text(int k, int p) {
 }
 
 // Whether the page on a side shows exactly the given text (cells under the pointer aside).
-bool shows(const pc::Picture& picture, int side, const std::vector<uint8_t>& text) {
+bool shows(const machine::Picture& picture, int side, const std::vector<uint8_t>& text) {
     for (int i = 0; i < 17; ++i)
         for (int j = 0; j < 38; ++j) {
             int x = 320 * side + 8 * (1 + j) + 3, y = 36 + 12 * i + 5;
@@ -124,7 +124,7 @@ bool shows(const pc::Picture& picture, int side, const std::vector<uint8_t>& tex
 
 // The pair of pages in view, as "contents 3" or "article 7 page 2"; empty when the two sides do
 // not show two complete pages that follow each other.
-std::string pair_in_view(const pc::Picture& picture) {
+std::string pair_in_view(const machine::Picture& picture) {
     for (int p = 0; p <= 5; ++p)
         if (shows(picture, 0, contents_text(p)) && shows(picture, 1, contents_text(p + 1)))
             return "contents " + std::to_string(p);
@@ -181,7 +181,7 @@ TEST(Session, EveryFrameAtRestShowsTwoCompletePages) {
     std::vector<std::string> views;
     int checked = 0;
     harness::Runner& run = s.raw();
-    run.host.every_frame = [&](pc::Machine& m) {
+    run.host.every_frame = [&](machine::Machine& m) {
         auto ended = follower.follow(run.trace_so_far());
         if (ended.empty()) return;
         // The picture now complete is that of the frame that ended last; whether the trace
@@ -194,7 +194,7 @@ TEST(Session, EveryFrameAtRestShowsTwoCompletePages) {
             at_rest = rest && previous && previous->rest && previous->start_address == f.start_address;
             previous = Previous{rest, f.start_address};
         }
-        const pc::Picture& picture = pc::picture(m);
+        const machine::Picture& picture = machine::picture(m);
         if (!at_rest || picture.width != 640) return;
         ++checked;
         std::string view = pair_in_view(picture);

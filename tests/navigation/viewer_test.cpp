@@ -53,8 +53,8 @@ TEST_P(ArticleSizes, GiveThePagesThatCanBeTurnedTo) {
     s.key(harness::esc);
     s.key(harness::esc);
     ASSERT_EQ(s.run(), 0);
-    const pc::Picture& open_p = s.pictures["open"];
-    const pc::Picture& end = s.pictures["end"];
+    const machine::Picture& open_p = s.pictures["open"];
+    const machine::Picture& end = s.pictures["end"];
     EXPECT_EQ(reader::article_page(open_p, 0).article, c.article);
     EXPECT_EQ(reader::article_page(open_p, 0).page, 0);
     EXPECT_EQ(reader::page_count_blocks(open_p), c.page_count - 1);
@@ -81,7 +81,7 @@ TEST(Viewer, TurnsBackAndForthWithTheArrowKeys) {
     s.shot("back");
     s.key(harness::left);  // refused at page 0
     s.shot("refused");
-    for (pc::KeyCode k : {harness::enter, harness::up, harness::down, pc::KeyCode{0x1E, false}}) s.key(k);
+    for (machine::KeyCode k : {harness::enter, harness::up, harness::down, machine::KeyCode{0x1E, false}}) s.key(k);
     s.shot("other keys");
     s.key(harness::esc);
     s.key(harness::esc);
@@ -174,7 +174,7 @@ TEST(Viewer, MissingArticleEntryShowsAnEmptyViewerThatCloses) {
     std::string expected = "Plik nie istnieje na dysku\r\n";
     for (int i = 0; i < 4; ++i) expected += "\a\r\n";
     EXPECT_NE(s.console().find(expected), std::string::npos);
-    const pc::Picture& p = s.pictures["empty"];
+    const machine::Picture& p = s.pictures["empty"];
     for (int side = 0; side < 2; ++side)
         for (int line = 0; line < 17; ++line)
             for (int j = 0; j < 38; ++j) ASSERT_FALSE(reader::ink(p, side, line, j)) << side << " " << line << " " << j;

@@ -15,8 +15,8 @@
 #include "host/script.h"
 #include "host/script_runner.h"
 #include "kit/kit_files.h"
-#include "platform/host_interface.h"
-#include "shell/shell.h"
+#include "machine/host_interface.h"
+#include "program/shell/shell.h"
 
 namespace sample_test {
 
@@ -28,13 +28,13 @@ struct TourResult {
     std::string console;  // the DOS console's bytes
 };
 
-class TourHost : public pc::Host {
+class TourHost : public machine::Host {
 public:
     // Without pictures to keep, no frame is made at all, as in a headless run with no shot.
     TourHost(std::vector<host::Step> steps, bool keep_pictures) : runner_(std::move(steps)) {
         if (!keep_pictures) runner_.make_pictures_on_demand();
     }
-    void frame(pc::Machine& machine) override { runner_.frame(machine); }
+    void frame(machine::Machine& machine) override { runner_.frame(machine); }
     void console(const uint8_t* bytes, size_t count) override { console_.append(reinterpret_cast<const char*>(bytes), count); }
     std::string console_;
 
@@ -56,16 +56,16 @@ inline TourResult run_tour(const std::filesystem::path& magazine, const std::str
         steps.push_back(s);
     }
     TourHost tour_host(std::move(steps), keep_pictures);
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = std::filesystem::absolute(magazine).string();
     options.sound = false;
     auto start = std::chrono::steady_clock::now();
-    pc::MachinePtr machine = pc::create_machine(options, tour_host);
+    machine::MachinePtr machine = machine::create_machine(options, tour_host);
     TourResult r;
-    r.exit_code = pc::run(*machine, vorx::program_main);
+    r.exit_code = machine::run(*machine, vorx::program_main);
     r.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.frames = pc::frame_number(*machine);
-    r.virtual_seconds = double(pc::virtual_dots(*machine)) / double(pc::dot_clock_hz);
+    r.frames = machine::frame_number(*machine);
+    r.virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
     r.console = tour_host.console_;
     return r;
 }

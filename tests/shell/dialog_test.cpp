@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "kit/config_writer.h"
-#include "shell/shell.h"
-#include "shell/state.h"
+#include "program/shell/shell.h"
+#include "program/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
 
@@ -26,7 +26,7 @@ void dialog_program() {
     vorx::read_config();
     vorx::setup_dialog();
     config_after = vorx::state().config;
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 struct DialogRun {
@@ -37,7 +37,7 @@ struct DialogRun {
 
 DialogRun run_dialog(const TempDir& dir, std::vector<Action> actions) {
     config_after = {};
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.path().string();
     options.mouse = false;
     options.player = false;
@@ -158,7 +158,7 @@ TEST(Dialog, LineCountsForNoMusicAndTheSoundBlaster) {
 TEST(Dialog, IgnoresKeysEachQuestionDoesNotTake) {
     TempDir dir;
     test_support::write_config(dir.path(), odd_file);
-    const pc::KeyCode up_arrow{0x48, true};
+    const machine::KeyCode up_arrow{0x48, true};
     std::vector<Action> a = keys("y1") + press(test_support::esc_key) + press(up_arrow) + keys("t") +  // setup?
                             keys("79a") + press(test_support::enter_key) + keys("3") +              // device
                             keys("BcF") + keys("a") +                                              // port

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "kit/config_writer.h"
-#include "display/display.h"
-#include "input/input.h"
-#include "music/music.h"
-#include "shell/shell.h"
-#include "shell/state.h"
+#include "program/display/display.h"
+#include "program/input/input.h"
+#include "program/music/music.h"
+#include "program/shell/shell.h"
+#include "program/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
 
@@ -35,7 +35,7 @@ struct FullRun {
 
 FullRun run_reader(const fs::path& dir, std::vector<Action> actions, bool player = true) {
     std::FILE* trace = std::tmpfile();
-    pc::MachineOptions options;
+    machine::MachineOptions options;
     options.directory = dir.string();
     options.mouse = false;
     options.player = player;
@@ -233,7 +233,7 @@ void stop_at_fatal_point() {
     vorx::reset_state();
     vorx::ProgramState& s = vorx::state();
     s.config.sound_device = 3;
-    pc::set_exit_procedure(&vorx::give_back_on_exit);
+    machine::set_exit_procedure(&vorx::give_back_on_exit);
     if (fatal_point.step >= 4 && fatal_point.step <= 29) vorx::set_graphics_mode();
     if (fatal_point.keyboard) vorx::install_keyboard_handler();
     if (fatal_point.player) {
@@ -241,8 +241,8 @@ void stop_at_fatal_point() {
         vorx::player_start();
     }
     s.startup_step = fatal_point.step;
-    pc::out8(0x80, 0x55);  // a mark in the trace: what follows is the exit procedure's
-    pc::runtime_error(203, pc::call_site(4, 0x12));
+    machine::out8(0x80, 0x55);  // a mark in the trace: what follows is the exit procedure's
+    machine::runtime_error(203, machine::call_site(4, 0x12));
 }
 
 TEST(Startup, TheExitProcedureGivesBackWhatStartUpHadTaken) {
@@ -255,7 +255,7 @@ TEST(Startup, TheExitProcedureGivesBackWhatStartUpHadTaken) {
         SCOPED_TRACE(int(p.step));
         fatal_point = p;
         std::FILE* trace = std::tmpfile();
-        pc::MachineOptions options;
+        machine::MachineOptions options;
         options.directory = dir.path().string();
         options.mouse = false;
         options.sound = false;

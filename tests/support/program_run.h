@@ -20,19 +20,19 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_interface.h"
+#include "machine/host_interface.h"
 
 namespace test_support {
 
 struct Action {
-    pc::KeyCode key;
+    machine::KeyCode key;
     bool down;
     bool after_wait;  // only when the program waits for input
 };
 
-constexpr pc::KeyCode shift_key{0x2A, false};
-constexpr pc::KeyCode esc_key{0x01, false};
-constexpr pc::KeyCode enter_key{0x1C, false};
+constexpr machine::KeyCode shift_key{0x2A, false};
+constexpr machine::KeyCode esc_key{0x01, false};
+constexpr machine::KeyCode enter_key{0x1C, false};
 
 // The set-1 make code of a letter or digit on the US layout.
 inline uint8_t make_code(char c) {
@@ -46,13 +46,13 @@ inline uint8_t make_code(char c) {
 }
 
 // One press of a key.
-inline std::vector<Action> press(pc::KeyCode key) { return {{key, true, true}, {key, false, false}}; }
+inline std::vector<Action> press(machine::KeyCode key) { return {{key, true, true}, {key, false, false}}; }
 
 // Presses for each character of text (letters, with shift for capitals, and digits).
 inline std::vector<Action> keys(std::string_view text) {
     std::vector<Action> out;
     for (char c : text) {
-        pc::KeyCode k{make_code(c), false};
+        machine::KeyCode k{make_code(c), false};
         if (c >= 'A' && c <= 'Z') {
             out.push_back({shift_key, true, true});
             out.push_back({k, true, false});
@@ -78,25 +78,25 @@ struct ProgramRun {
     size_t keys_left = 0;  // actions not carried out
 };
 
-class KeyFeedingHost : public pc::Host {
+class KeyFeedingHost : public machine::Host {
 public:
     KeyFeedingHost(std::vector<Action> actions, uint64_t max_frames)
         : actions_(std::move(actions)), max_frames_(max_frames) {}
 
-    void frame(pc::Machine& m) override {
+    void frame(machine::Machine& m) override {
         ++frames_;
         if (frames_ > max_frames_) {
-            pc::request_close(m, 125);
+            machine::request_close(m, 125);
             return;
         }
         if (next_ < actions_.size()) {
             const Action& a = actions_[next_];
-            if (a.after_wait && !pc::waiting_for_input(m)) return;
-            if (a.down) pc::key_down(m, a.key);
-            else pc::key_up(m, a.key);
+            if (a.after_wait && !machine::waiting_for_input(m)) return;
+            if (a.down) machine::key_down(m, a.key);
+            else machine::key_up(m, a.key);
             ++next_;
-        } else if (pc::waiting_for_input(m)) {
-            pc::request_close(m, 130);
+        } else if (machine::waiting_for_input(m)) {
+            machine::request_close(m, 130);
         }
     }
     void console(const uint8_t* bytes, size_t count) override {
@@ -110,12 +110,12 @@ public:
     std::string console_;
 };
 
-inline ProgramRun run_program(void (*program)(), const pc::MachineOptions& options,
+inline ProgramRun run_program(void (*program)(), const machine::MachineOptions& options,
                               std::vector<Action> actions = {}, uint64_t max_frames = 500'000) {
     KeyFeedingHost host(std::move(actions), max_frames);
-    pc::MachinePtr machine = pc::create_machine(options, host);
+    machine::MachinePtr machine = machine::create_machine(options, host);
     ProgramRun r;
-    r.exit_code = pc::run(*machine, program);
+    r.exit_code = machine::run(*machine, program);
     r.console = host.console_;
     r.frames = host.frames_;
     r.keys_left = host.actions_.size() - host.next_;

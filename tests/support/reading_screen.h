@@ -1,9 +1,9 @@
 // The reading screen as start-up leaves it, without the mouse and the contents: the font and
 // section pictures loaded, mode 10h with the palette black, 160-byte rows, the split at 249, and
-// the logo, page background and panel in video memory. Runs on the machine (inside pc::run).
+// the logo, page background and panel in video memory. Runs on the machine (inside machine::run).
 #pragma once
 
-#include "display/display.h"
+#include "program/display/display.h"
 
 namespace test_support {
 

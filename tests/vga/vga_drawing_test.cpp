@@ -18,16 +18,16 @@ struct Canvas {
 };
 
 struct Program {
-    pc::Vga& vga;
+    machine::Vga& vga;
     uint64_t t = 0;
 
-    void out(uint16_t port, uint8_t value) { pc::vga_out(vga, port, value, t++); }
+    void out(uint16_t port, uint8_t value) { machine::vga_out(vga, port, value, t++); }
     void out16(uint16_t port, uint16_t value) {
         out(port, uint8_t(value));
         out(uint16_t(port + 1), uint8_t(value >> 8));
     }
-    uint8_t read(unsigned offset) { return pc::vga_read(vga, uint16_t(offset), t++); }
-    void write(unsigned offset, uint8_t value) { pc::vga_write(vga, uint16_t(offset), value, t++); }
+    uint8_t read(unsigned offset) { return machine::vga_read(vga, uint16_t(offset), t++); }
+    void write(unsigned offset, uint8_t value) { machine::vga_write(vga, uint16_t(offset), value, t++); }
 
     void plot(int x, int row, uint8_t colour) {
         out16(0x3CE, uint16_t((0x80 >> (x % 8)) << 8 | 0x08));
@@ -45,9 +45,9 @@ TEST(VgaDrawing, ProgramOfAllWriteModesShowsTheExpectedPicture) {
     // 160-byte rows, split after scan line 249.
     p.out16(0x3D4, 0x5013);
     p.out(0x3D4, 0x07);
-    const uint8_t old7 = pc::vga_in(*vga, 0x3D5, p.t);
+    const uint8_t old7 = machine::vga_in(*vga, 0x3D5, p.t);
     p.out(0x3D4, 0x09);
-    const uint8_t old9 = pc::vga_in(*vga, 0x3D5, p.t);
+    const uint8_t old9 = machine::vga_in(*vga, 0x3D5, p.t);
     p.out16(0x3D4, 0xF918);
     p.out16(0x3D4, uint16_t((old7 & 0xEF) << 8 | 0x07));
     p.out16(0x3D4, uint16_t((old9 & 0xBF) << 8 | 0x09));
@@ -55,7 +55,7 @@ TEST(VgaDrawing, ProgramOfAllWriteModesShowsTheExpectedPicture) {
     // Write mode 2 (other mode bits kept): a 70x30 rectangle of colour 3 at x 100, row 130, and
     // a diagonal of colours 1..15 through it.
     p.out(0x3CE, 0x05);
-    const uint8_t mode = pc::vga_in(*vga, 0x3CF, p.t);
+    const uint8_t mode = machine::vga_in(*vga, 0x3CF, p.t);
     p.out(0x3CF, uint8_t((mode & 0xFC) | 0x02));
     for (int row = 130; row < 160; ++row) {
         for (int x = 100; x < 170; ++x) {
@@ -135,7 +135,7 @@ TEST(VgaDrawing, ProgramOfAllWriteModesShowsTheExpectedPicture) {
     p.out16(0x3D4, uint16_t(((16000 + view) & 0x00FF) << 8 | 0x0D));
 
     run_to_frame(*vga, 2);
-    const pc::Picture& shown = vga->shown;
+    const machine::Picture& shown = vga->shown;
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 350);
     auto ega = [](unsigned i) {

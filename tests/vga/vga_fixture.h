@@ -7,61 +7,61 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/vga.h"
+#include "machine/vga.h"
 
 namespace vga_test {
 
-using pc::dots_per_frame;
-using pc::dots_per_line;
+using machine::dots_per_frame;
+using machine::dots_per_line;
 
 // A VGA that has just had a BIOS mode set at time 0 (the start of frame 0).
-inline std::unique_ptr<pc::Vga> make_vga(uint8_t mode) {
-    auto vga = std::make_unique<pc::Vga>();
-    pc::vga_init(*vga, 0);
-    pc::vga_set_mode(*vga, mode, 0);
+inline std::unique_ptr<machine::Vga> make_vga(uint8_t mode) {
+    auto vga = std::make_unique<machine::Vga>();
+    machine::vga_init(*vga, 0);
+    machine::vga_set_mode(*vga, mode, 0);
     return vga;
 }
 
-inline void gc(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
-    pc::vga_out(v, 0x3CE, index, now);
-    pc::vga_out(v, 0x3CF, value, now);
+inline void gc(machine::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    machine::vga_out(v, 0x3CE, index, now);
+    machine::vga_out(v, 0x3CF, value, now);
 }
-inline void seq(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
-    pc::vga_out(v, 0x3C4, index, now);
-    pc::vga_out(v, 0x3C5, value, now);
+inline void seq(machine::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    machine::vga_out(v, 0x3C4, index, now);
+    machine::vga_out(v, 0x3C5, value, now);
 }
-inline void crtc(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
-    pc::vga_out(v, 0x3D4, index, now);
-    pc::vga_out(v, 0x3D5, value, now);
+inline void crtc(machine::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    machine::vga_out(v, 0x3D4, index, now);
+    machine::vga_out(v, 0x3D5, value, now);
 }
-inline uint8_t crtc_read(pc::Vga& v, uint8_t index) {
-    pc::vga_out(v, 0x3D4, index, 0);
-    return pc::vga_in(v, 0x3D5, 0);
+inline uint8_t crtc_read(machine::Vga& v, uint8_t index) {
+    machine::vga_out(v, 0x3D4, index, 0);
+    return machine::vga_in(v, 0x3D5, 0);
 }
-inline void attribute(pc::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
-    pc::vga_in(v, 0x3DA, now);
-    pc::vga_out(v, 0x3C0, index, now);
-    pc::vga_out(v, 0x3C0, value, now);
-    pc::vga_in(v, 0x3DA, now);
-    pc::vga_out(v, 0x3C0, 0x20, now);
+inline void attribute(machine::Vga& v, uint8_t index, uint8_t value, uint64_t now = 0) {
+    machine::vga_in(v, 0x3DA, now);
+    machine::vga_out(v, 0x3C0, index, now);
+    machine::vga_out(v, 0x3C0, value, now);
+    machine::vga_in(v, 0x3DA, now);
+    machine::vga_out(v, 0x3C0, 0x20, now);
 }
-inline void dac(pc::Vga& v, uint8_t index, uint8_t r, uint8_t g, uint8_t b, uint64_t now = 0) {
-    pc::vga_out(v, 0x3C8, index, now);
-    pc::vga_out(v, 0x3C9, r, now);
-    pc::vga_out(v, 0x3C9, g, now);
-    pc::vga_out(v, 0x3C9, b, now);
+inline void dac(machine::Vga& v, uint8_t index, uint8_t r, uint8_t g, uint8_t b, uint64_t now = 0) {
+    machine::vga_out(v, 0x3C8, index, now);
+    machine::vga_out(v, 0x3C9, r, now);
+    machine::vga_out(v, 0x3C9, g, now);
+    machine::vga_out(v, 0x3C9, b, now);
 }
 
 // Start address as a program sets it: high byte, then low byte.
-inline void start_address(pc::Vga& v, uint16_t offset, uint64_t now = 0) {
+inline void start_address(machine::Vga& v, uint16_t offset, uint64_t now = 0) {
     crtc(v, 0x0C, uint8_t(offset >> 8), now);
     crtc(v, 0x0D, uint8_t(offset), now);
 }
 
-inline void set_planes(pc::Vga& v, uint16_t offset, std::array<uint8_t, 4> bytes) {
+inline void set_planes(machine::Vga& v, uint16_t offset, std::array<uint8_t, 4> bytes) {
     for (int k = 0; k < 4; ++k) v.planes[k][offset] = bytes[k];
 }
-inline std::array<uint8_t, 4> planes_at(const pc::Vga& v, uint16_t offset) {
+inline std::array<uint8_t, 4> planes_at(const machine::Vga& v, uint16_t offset) {
     return {v.planes[0][offset], v.planes[1][offset], v.planes[2][offset], v.planes[3][offset]};
 }
 
@@ -73,7 +73,7 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
     return os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
 }
 
-inline Rgb pixel(const pc::Picture& p, int x, int y) {
+inline Rgb pixel(const machine::Picture& p, int x, int y) {
     const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
     return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
 }
@@ -84,8 +84,8 @@ constexpr Rgb dac_rgb(uint8_t r, uint8_t g, uint8_t b) { return {shown(r), shown
 
 // Runs the machine's frame boundaries up to and including the start of frame `frame`, so that
 // `shown` holds frame `frame` - 1.
-inline void run_to_frame(pc::Vga& v, uint64_t frame) {
-    for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f) pc::vga_begin_frame(v, f * dots_per_frame);
+inline void run_to_frame(machine::Vga& v, uint64_t frame) {
+    for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f) machine::vga_begin_frame(v, f * dots_per_frame);
 }
 
 // Time at which the display portion of scan line `line` of frame `frame` has just ended.

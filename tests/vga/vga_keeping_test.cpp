@@ -11,14 +11,14 @@
 namespace vga_test {
 namespace {
 
-bool same_picture(const pc::Picture& a, const pc::Picture& b) {
+bool same_picture(const machine::Picture& a, const machine::Picture& b) {
     return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
 
 // A VGA that makes every frame in full: one change counted as each frame begins means that no
 // frame is ever the same picture as the last one made.
-void begin_frame_in_full(pc::Vga& v, uint64_t frame) {
-    pc::vga_begin_frame(v, frame * dots_per_frame);
+void begin_frame_in_full(machine::Vga& v, uint64_t frame) {
+    machine::vga_begin_frame(v, frame * dots_per_frame);
     ++v.changes;
 }
 
@@ -31,10 +31,10 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
     auto vga = make_vga(0x10);
     auto full = make_vga(0x10);
     auto lazy = make_vga(0x10);
-    pc::vga_set_pictures_wanted(*lazy, false, 0);
+    machine::vga_set_pictures_wanted(*lazy, false, 0);
     std::mt19937 random(20240601);
     auto below = [&](uint32_t n) { return uint32_t(random() % n); };
-    auto both = [&](const std::function<void(pc::Vga&)>& op) {
+    auto both = [&](const std::function<void(machine::Vga&)>& op) {
         op(*vga);
         op(*full);
         op(*lazy);
@@ -59,25 +59,25 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
             const uint8_t value = uint8_t(random());
             if (what < 30) {
                 const uint8_t bit_mask = uint8_t(random() | 0x81);
-                both([&](pc::Vga& v) {
+                both([&](machine::Vga& v) {
                     gc(v, 0x05, uint8_t(value & 3), t);
                     gc(v, 0x08, bit_mask, t);
                     seq(v, 0x02, uint8_t(value >> 4 | 1), t);
-                    pc::vga_write(v, displayed, value, t);
+                    machine::vga_write(v, displayed, value, t);
                 });
             } else if (what < 40) {
                 const uint16_t from = uint16_t(below(65536)), to = uint16_t(below(2) ? displayed : below(65536));
-                both([&](pc::Vga& v) {
+                both([&](machine::Vga& v) {
                     gc(v, 0x05, 0x01, t);
-                    pc::vga_read(v, from, t);
-                    pc::vga_write(v, to, 0, t);
-                    pc::vga_write(v, uint16_t(from + 1), 0, t);  // a copy onto the same bytes changes nothing
+                    machine::vga_read(v, from, t);
+                    machine::vga_write(v, to, 0, t);
+                    machine::vga_write(v, uint16_t(from + 1), 0, t);  // a copy onto the same bytes changes nothing
                 });
             } else if (what < 55) {
                 const uint8_t entry = uint8_t(below(8) ? below(64) : below(256));
                 const uint8_t r = uint8_t(below(64)), g = uint8_t(below(64));
                 const bool unchanged = below(3) == 0;
-                both([&](pc::Vga& v) {
+                both([&](machine::Vga& v) {
                     if (unchanged)
                         dac(v, entry, v.dac[entry * 3], v.dac[entry * 3 + 1], v.dac[entry * 3 + 2], t);
                     else
@@ -86,54 +86,54 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
             } else if (what < 62) {
                 const uint8_t index = uint8_t(below(0x15));
                 const uint8_t v8 = index == 0x10 ? uint8_t(value & 0x8D) : value;
-                both([&](pc::Vga& v) { attribute(v, index, v8, t); });
+                both([&](machine::Vga& v) { attribute(v, index, v8, t); });
             } else if (what < 72) {
                 const uint16_t start = uint16_t(below(8) * 80 * uint32_t(below(40)));
-                both([&](pc::Vga& v) { start_address(v, start, t); });
+                both([&](machine::Vga& v) { start_address(v, start, t); });
             } else if (what < 77) {
                 const uint8_t split = uint8_t(below(2) ? 0xFF : below(256));
-                both([&](pc::Vga& v) { crtc(v, 0x18, split, t); });
+                both([&](machine::Vga& v) { crtc(v, 0x18, split, t); });
             } else if (what < 80) {
                 const uint8_t pitch = below(2) ? 40 : 80;
-                both([&](pc::Vga& v) { crtc(v, 0x13, pitch, t); });
+                both([&](machine::Vga& v) { crtc(v, 0x13, pitch, t); });
             } else if (what < 83) {
                 const uint8_t clocking = below(2) ? 0x01 : 0x21;
-                both([&](pc::Vga& v) { seq(v, 0x01, clocking, t); });
+                both([&](machine::Vga& v) { seq(v, 0x01, clocking, t); });
             } else if (what < 85) {
                 const uint8_t mask = below(2) ? 0xFF : 0x0F;
-                both([&](pc::Vga& v) { pc::vga_out(v, 0x3C6, mask, t); });
+                both([&](machine::Vga& v) { machine::vga_out(v, 0x3C6, mask, t); });
             } else if (what < 87) {
                 const uint8_t mode = std::array<uint8_t, 3>{0x10, 0x13, 0x03}[below(3)];
-                both([&](pc::Vga& v) { pc::vga_set_mode(v, mode, t); });
+                both([&](machine::Vga& v) { machine::vga_set_mode(v, mode, t); });
             } else if (what < 93) {
                 const uint16_t offset = uint16_t(below(4000));
-                both([&](pc::Vga& v) {
-                    pc::vga_text_write(v, offset, value, t);
-                    pc::vga_teletype(v, uint8_t('a' + value % 26), t);
+                both([&](machine::Vga& v) {
+                    machine::vga_text_write(v, offset, value, t);
+                    machine::vga_teletype(v, uint8_t('a' + value % 26), t);
                 });
             } else if (what < 96) {
                 const uint8_t row = uint8_t(below(25)), column = uint8_t(below(80));
-                both([&](pc::Vga& v) { pc::vga_set_cursor(v, row, column, t); });
+                both([&](machine::Vga& v) { machine::vga_set_cursor(v, row, column, t); });
             } else {
                 // Registers the picture does not show: map mask, write mode, misc, cursor location.
-                both([&](pc::Vga& v) {
+                both([&](machine::Vga& v) {
                     seq(v, 0x02, value, t);
                     gc(v, 0x05, uint8_t(value & 3), t);
-                    pc::vga_out(v, 0x3C2, value, t);
+                    machine::vga_out(v, 0x3C2, value, t);
                     crtc(v, 0x0E, value, t);
-                    pc::vga_in(v, 0x3DA, t);
+                    machine::vga_in(v, 0x3DA, t);
                 });
             }
         }
         const uint64_t lines_before = vga->lines_made;
-        pc::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
+        machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
         begin_frame_in_full(*full, f + 1);
-        pc::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
+        machine::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
         kept += vga->lines_made == lines_before;
         ASSERT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f << " in mode " << int(vga->mode);
         if (count == 0 && below(2) == 0) {
             ++asked;
-            ASSERT_TRUE(same_picture(pc::vga_picture(*lazy), full->shown)) << "frame " << f << " asked for";
+            ASSERT_TRUE(same_picture(machine::vga_picture(*lazy), full->shown)) << "frame " << f << " asked for";
         }
     }
     // The quiet frames after the first one after a change cost nothing.
@@ -145,12 +145,12 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
 
 struct Touch {
     const char* what;
-    std::function<void(pc::Vga&, uint64_t)> act;
+    std::function<void(machine::Vga&, uint64_t)> act;
     bool shown;  // changes what the picture shows
 };
 
 // Mode 10h with a picture in the first rows and the DAC entries 0..15 distinct.
-std::unique_ptr<pc::Vga> settled_screen() {
+std::unique_ptr<machine::Vga> settled_screen() {
     auto vga = make_vga(0x10);
     for (uint16_t o = 0; o < 8000; ++o) {
         for (int k = 0; k < 4; ++k) vga->planes[k][o] = uint8_t(o * (k + 3));
@@ -161,73 +161,73 @@ std::unique_ptr<pc::Vga> settled_screen() {
 
 TEST(VgaKeeping, OnlyChangesOfWhatIsShownMakeFramesAgain) {
     const Touch touches[] = {
-        {"a DAC entry written with the value it has", [](pc::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); }, false},
-        {"the map mask", [](pc::Vga& v, uint64_t t) { seq(v, 0x02, 0x05, t); }, false},
-        {"write mode, bit mask, set/reset", [](pc::Vga& v, uint64_t t) {
+        {"a DAC entry written with the value it has", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); }, false},
+        {"the map mask", [](machine::Vga& v, uint64_t t) { seq(v, 0x02, 0x05, t); }, false},
+        {"write mode, bit mask, set/reset", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x02, t);
              gc(v, 0x08, 0x0F, t);
              gc(v, 0x00, 0x07, t);
          }, false},
-        {"the start address it has", [](pc::Vga& v, uint64_t t) { start_address(v, 0, t); }, false},
-        {"the start address away and back before the retrace", [](pc::Vga& v, uint64_t t) {
+        {"the start address it has", [](machine::Vga& v, uint64_t t) { start_address(v, 0, t); }, false},
+        {"the start address away and back before the retrace", [](machine::Vga& v, uint64_t t) {
              start_address(v, 800, t);
              start_address(v, 0, t + 100);
          }, false},
-        {"cursor location and misc output", [](pc::Vga& v, uint64_t t) {
+        {"cursor location and misc output", [](machine::Vga& v, uint64_t t) {
              crtc(v, 0x0F, 0x44, t);
-             pc::vga_out(v, 0x3C2, 0xE3, t);
+             machine::vga_out(v, 0x3C2, 0xE3, t);
          }, false},
-        {"a video byte written with the value it holds", [](pc::Vga& v, uint64_t t) {
+        {"a video byte written with the value it holds", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
-             pc::vga_write(v, 10, v.planes[0][10], t);
+             machine::vga_write(v, 10, v.planes[0][10], t);
          }, false},
-        {"a latch copy onto the same bytes", [](pc::Vga& v, uint64_t t) {
+        {"a latch copy onto the same bytes", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x01, t);
-             pc::vga_read(v, 200, t);
-             pc::vga_write(v, 200, 0, t);
+             machine::vga_read(v, 200, t);
+             machine::vga_write(v, 200, 0, t);
          }, false},
-        {"reads of status, DAC and registers", [](pc::Vga& v, uint64_t t) {
-             pc::vga_in(v, 0x3DA, t);
-             pc::vga_out(v, 0x3C7, 5, t);
-             pc::vga_in(v, 0x3C9, t);
-             pc::vga_read(v, 100, t);
+        {"reads of status, DAC and registers", [](machine::Vga& v, uint64_t t) {
+             machine::vga_in(v, 0x3DA, t);
+             machine::vga_out(v, 0x3C7, 5, t);
+             machine::vga_in(v, 0x3C9, t);
+             machine::vga_read(v, 100, t);
          }, false},
-        {"a DAC entry", [](pc::Vga& v, uint64_t t) { dac(v, 3, 0x3F, 0, 0, t); }, true},
-        {"a palette register", [](pc::Vga& v, uint64_t t) { attribute(v, 0x02, 0x3F, t); }, true},
-        {"the pel mask", [](pc::Vga& v, uint64_t t) { pc::vga_out(v, 0x3C6, 0x07, t); }, true},
-        {"the start address", [](pc::Vga& v, uint64_t t) { start_address(v, 80, t); }, true},
-        {"the split", [](pc::Vga& v, uint64_t t) { crtc(v, 0x18, 100, t); }, true},
-        {"the screen off", [](pc::Vga& v, uint64_t t) { seq(v, 0x01, 0x21, t); }, true},
-        {"a video byte", [](pc::Vga& v, uint64_t t) {
+        {"a DAC entry", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0x3F, 0, 0, t); }, true},
+        {"a palette register", [](machine::Vga& v, uint64_t t) { attribute(v, 0x02, 0x3F, t); }, true},
+        {"the pel mask", [](machine::Vga& v, uint64_t t) { machine::vga_out(v, 0x3C6, 0x07, t); }, true},
+        {"the start address", [](machine::Vga& v, uint64_t t) { start_address(v, 80, t); }, true},
+        {"the split", [](machine::Vga& v, uint64_t t) { crtc(v, 0x18, 100, t); }, true},
+        {"the screen off", [](machine::Vga& v, uint64_t t) { seq(v, 0x01, 0x21, t); }, true},
+        {"a video byte", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
-             pc::vga_write(v, 10, uint8_t(~v.planes[0][10]), t);
+             machine::vga_write(v, 10, uint8_t(~v.planes[0][10]), t);
          }, true},
-        {"a mode set", [](pc::Vga& v, uint64_t t) { pc::vga_set_mode(v, 0x10, t); }, true},
+        {"a mode set", [](machine::Vga& v, uint64_t t) { machine::vga_set_mode(v, 0x10, t); }, true},
     };
     for (const Touch& c : touches) {
         SCOPED_TRACE(c.what);
         auto vga = settled_screen();
         auto full = settled_screen();
-        const uint64_t lines = vga->lines_made, serial = pc::vga_picture_serial(*vga);
+        const uint64_t lines = vga->lines_made, serial = machine::vga_picture_serial(*vga);
         const uint8_t* kept = vga->shown.rgb.data();
         // Frame 3: the touch while line 100 is shown; then two quiet frames.
         c.act(*vga, after_line(3, 100));
         c.act(*full, after_line(3, 100));
         for (uint64_t f = 4; f <= 7; ++f) {
-            pc::vga_begin_frame(*vga, f * dots_per_frame);
+            machine::vga_begin_frame(*vga, f * dots_per_frame);
             begin_frame_in_full(*full, f);
             EXPECT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f - 1;
         }
         if (c.shown) {
-            EXPECT_NE(pc::vga_picture_serial(*vga), serial);
+            EXPECT_NE(machine::vga_picture_serial(*vga), serial);
             // Frames 3 and 4 are made (the start address shows from frame 4 only), 5 and 6 not.
             EXPECT_GE(vga->lines_made, lines + 350);
             EXPECT_LE(vga->lines_made, lines + 2 * 350);
         } else {
             EXPECT_EQ(vga->lines_made, lines) << "no scan line made";
-            EXPECT_EQ(pc::vga_picture_serial(*vga), serial);
+            EXPECT_EQ(machine::vga_picture_serial(*vga), serial);
             EXPECT_EQ(vga->shown.rgb.data(), kept) << "nor the picture copied";
         }
     }
@@ -250,9 +250,9 @@ TEST(VgaKeeping, TextScreenIsMadeAgainWhenABlinkPhaseTurns) {
         SCOPED_TRACE(c.what);
         auto vga = make_vga(0x03);
         auto full = make_vga(0x03);
-        for (pc::Vga* v : {vga.get(), full.get()}) {
-            pc::vga_text_write(*v, 0, 'X', 0);
-            pc::vga_text_write(*v, 1, 0x8F, 0);  // blinking white
+        for (machine::Vga* v : {vga.get(), full.get()}) {
+            machine::vga_text_write(*v, 0, 'X', 0);
+            machine::vga_text_write(*v, 1, 0x8F, 0);  // blinking white
             if (!c.cursor) crtc(*v, 0x0A, 0x20);
             if (!c.blink) attribute(*v, 0x10, 0x04);
         }
@@ -261,7 +261,7 @@ TEST(VgaKeeping, TextScreenIsMadeAgainWhenABlinkPhaseTurns) {
         std::vector<uint64_t> made;
         for (uint64_t f = 2; f <= 40; ++f) {
             const uint64_t lines = vga->lines_made;
-            pc::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
+            machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
             begin_frame_in_full(*full, f + 1);
             if (vga->lines_made != lines) made.push_back(f);
             EXPECT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f;
@@ -275,68 +275,68 @@ TEST(VgaKeeping, TextScreenIsMadeAgainWhenABlinkPhaseTurns) {
 TEST(VgaKeeping, PicturesNotWantedAreMadeWhenAskedFor) {
     auto vga = settled_screen();
     auto full = settled_screen();
-    pc::vga_set_pictures_wanted(*vga, false, 3 * dots_per_frame);
+    machine::vga_set_pictures_wanted(*vga, false, 3 * dots_per_frame);
     const uint64_t lines = vga->lines_made;
-    const uint64_t serial = pc::vga_picture_serial(*vga);
+    const uint64_t serial = machine::vga_picture_serial(*vga);
     // Frames 3..5: the DAC and the start address change mid-frame; frame 6 is quiet.
     for (uint64_t f = 3; f <= 6; ++f) {
         if (f < 6) {
-            for (pc::Vga* v : {vga.get(), full.get()}) {
+            for (machine::Vga* v : {vga.get(), full.get()}) {
                 dac(*v, uint8_t(f), uint8_t(f * 9), 0x11, 0x22, after_line(f, 120));
                 start_address(*v, uint16_t(80 * f), after_line(f, 200));
             }
         }
-        pc::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
+        machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
         begin_frame_in_full(*full, f + 1);
     }
     EXPECT_EQ(vga->lines_made, lines) << "four frames passed unmade";
     EXPECT_EQ(vga->frame_start_address, 400) << "the beam still takes up the start address";
-    EXPECT_NE(pc::vga_picture_serial(*vga), serial);
+    EXPECT_NE(machine::vga_picture_serial(*vga), serial);
 
     // Frame 6 changed nothing: made now, it is its true picture.
-    const uint64_t asked = pc::vga_picture_serial(*vga);
-    EXPECT_TRUE(same_picture(pc::vga_picture(*vga), full->shown));
+    const uint64_t asked = machine::vga_picture_serial(*vga);
+    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), full->shown));
     EXPECT_EQ(vga->lines_made, lines + 350);
-    EXPECT_EQ(pc::vga_picture_serial(*vga), asked);
-    pc::vga_picture(*vga);
+    EXPECT_EQ(machine::vga_picture_serial(*vga), asked);
+    machine::vga_picture(*vga);
     EXPECT_EQ(vga->lines_made, lines + 350) << "asked again: made once";
     // A quiet frame after it needs nothing made either.
-    pc::vga_begin_frame(*vga, 8 * dots_per_frame);
+    machine::vga_begin_frame(*vga, 8 * dots_per_frame);
     begin_frame_in_full(*full, 8);
-    EXPECT_TRUE(same_picture(pc::vga_picture(*vga), full->shown));
+    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), full->shown));
     EXPECT_EQ(vga->lines_made, lines + 350);
 
     // Frame 8: colour 0 (lines 95 on show bytes 8000 on, all 0) changes below line 100. Made
     // when asked for, after the frame, the whole frame shows the new colour; the VGA showed it
     // from line 101 on.
-    for (pc::Vga* v : {vga.get(), full.get()}) dac(*v, 0, 0x3F, 0x3F, 0, after_line(8, 100));
-    pc::vga_begin_frame(*vga, 9 * dots_per_frame);
+    for (machine::Vga* v : {vga.get(), full.get()}) dac(*v, 0, 0x3F, 0x3F, 0, after_line(8, 100));
+    machine::vga_begin_frame(*vga, 9 * dots_per_frame);
     begin_frame_in_full(*full, 9);
     const Rgb yellow = dac_rgb(0x3F, 0x3F, 0);
     EXPECT_EQ(pixel(full->shown, 0, 349), yellow);
     EXPECT_EQ(pixel(full->shown, 0, 99), dac_rgb(0, 0, 0));
-    EXPECT_EQ(pixel(pc::vga_picture(*vga), 0, 349), yellow);
-    EXPECT_EQ(pixel(pc::vga_picture(*vga), 0, 99), yellow);
+    EXPECT_EQ(pixel(machine::vga_picture(*vga), 0, 349), yellow);
+    EXPECT_EQ(pixel(machine::vga_picture(*vga), 0, 99), yellow);
 
     // Wanted again as frame 9 begins: frame 9 is made as ever.
-    pc::vga_set_pictures_wanted(*vga, true, 9 * dots_per_frame);
-    for (pc::Vga* v : {vga.get(), full.get()}) dac(*v, 1, 0x3F, 0, 0, after_line(9, 200));
-    pc::vga_begin_frame(*vga, 10 * dots_per_frame);
+    machine::vga_set_pictures_wanted(*vga, true, 9 * dots_per_frame);
+    for (machine::Vga* v : {vga.get(), full.get()}) dac(*v, 1, 0x3F, 0, 0, after_line(9, 200));
+    machine::vga_begin_frame(*vga, 10 * dots_per_frame);
     begin_frame_in_full(*full, 10);
     EXPECT_TRUE(same_picture(vga->shown, full->shown));
 
     // Off and on again while frame 10 is shown: frame 10 is not made as it passes, but before
     // frame 11, which is, begins.
-    pc::vga_set_pictures_wanted(*vga, false, after_line(10, 50));
-    pc::vga_set_pictures_wanted(*vga, true, after_line(10, 60));
+    machine::vga_set_pictures_wanted(*vga, false, after_line(10, 50));
+    machine::vga_set_pictures_wanted(*vga, true, after_line(10, 60));
     const uint64_t before_10 = vga->lines_made;
-    pc::vga_catch_up(*vga, 11 * dots_per_frame - 1);
+    machine::vga_catch_up(*vga, 11 * dots_per_frame - 1);
     EXPECT_EQ(vga->lines_made, before_10);
-    pc::vga_begin_frame(*vga, 11 * dots_per_frame);
+    machine::vga_begin_frame(*vga, 11 * dots_per_frame);
     begin_frame_in_full(*full, 11);
     EXPECT_EQ(vga->lines_made, before_10 + 350);
     EXPECT_TRUE(same_picture(vga->shown, full->shown));
-    pc::vga_begin_frame(*vga, 12 * dots_per_frame);
+    machine::vga_begin_frame(*vga, 12 * dots_per_frame);
     begin_frame_in_full(*full, 12);
     EXPECT_TRUE(same_picture(vga->shown, full->shown));
 }

@@ -62,8 +62,8 @@ TEST_P(WriteModes, PlaneBytesAfterReadThenWrite) {
     gc(*vga, 5, c.mode);
     gc(*vga, 8, c.bit_mask);
     seq(*vga, 2, c.map_mask);
-    pc::vga_read(*vga, at, 0);
-    pc::vga_write(*vga, at, c.value, 0);
+    machine::vga_read(*vga, at, 0);
+    machine::vga_write(*vga, at, c.value, 0);
     EXPECT_EQ(planes_at(*vga, at), c.after);
     EXPECT_EQ(planes_at(*vga, at + 1), (std::array<uint8_t, 4>{0, 0, 0, 0})) << "neighbour touched";
 }
@@ -77,8 +77,8 @@ TEST(VgaMemory, LatchCopyMovesAllFourPlanesOfEachByte) {
     gc(*vga, 5, 0x01);
     gc(*vga, 8, 0x00);  // write mode 1 does not apply the bit mask
     for (uint16_t i = 0; i < 80; ++i) {
-        pc::vga_read(*vga, uint16_t(100 + i), 0);
-        pc::vga_write(*vga, uint16_t(50000 + i), 0xA5, 0);
+        machine::vga_read(*vga, uint16_t(100 + i), 0);
+        machine::vga_write(*vga, uint16_t(50000 + i), 0xA5, 0);
     }
     for (uint16_t i = 0; i < 80; ++i) ASSERT_EQ(planes_at(*vga, uint16_t(50000 + i)), planes_at(*vga, uint16_t(100 + i))) << i;
     EXPECT_EQ(planes_at(*vga, 50080), (std::array<uint8_t, 4>{0, 0, 0, 0}));
@@ -89,7 +89,7 @@ TEST(VgaMemory, ReadMapSelectChoosesThePlaneAndEveryReadLoadsAllLatches) {
     set_planes(*vga, at, before);
     for (uint8_t plane = 0; plane < 4; ++plane) {
         gc(*vga, 4, plane);
-        EXPECT_EQ(pc::vga_read(*vga, at, 0), before[plane]) << int(plane);
+        EXPECT_EQ(machine::vga_read(*vga, at, 0), before[plane]) << int(plane);
     }
     EXPECT_EQ(vga->latch, before);
 }
@@ -105,29 +105,29 @@ TEST(VgaMemory, ColourCompareReadMode) {
         gc(*vga, 2, c.compare);
         gc(*vga, 7, c.dont_care);
         gc(*vga, 5, 0x08);
-        EXPECT_EQ(pc::vga_read(*vga, at, 0), c.result) << int(c.compare) << "/" << int(c.dont_care);
+        EXPECT_EQ(machine::vga_read(*vga, at, 0), c.result) << int(c.compare) << "/" << int(c.dont_care);
     }
 }
 
 TEST(VgaMemory, Chain4ReadsBackAll64KiB) {
     auto vga = make_vga(0x13);
     auto value = [](unsigned o) { return uint8_t(o * 7 + (o >> 8) + (o >> 13)); };
-    for (unsigned o = 0; o < 65536; ++o) pc::vga_write(*vga, uint16_t(o), value(o), 0);
-    for (unsigned o = 0; o < 65536; ++o) ASSERT_EQ(pc::vga_read(*vga, uint16_t(o), 0), value(o)) << o;
+    for (unsigned o = 0; o < 65536; ++o) machine::vga_write(*vga, uint16_t(o), value(o), 0);
+    for (unsigned o = 0; o < 65536; ++o) ASSERT_EQ(machine::vga_read(*vga, uint16_t(o), 0), value(o)) << o;
     // Four neighbouring bytes go to the four planes at one plane address.
     EXPECT_EQ(planes_at(*vga, 64000), (std::array<uint8_t, 4>{value(64000), value(64001), value(64002), value(64003)}));
 }
 
 TEST(VgaMemory, TextModeCellsAreCharacterAndAttribute) {
     auto vga = make_vga(0x03);
-    EXPECT_EQ(pc::vga_text_read(*vga, 0), 0x20);
-    EXPECT_EQ(pc::vga_text_read(*vga, 1), 0x07);
-    EXPECT_EQ(pc::vga_text_read(*vga, 3999), 0x07);
-    pc::vga_text_write(*vga, 160, 'x', 0);
-    pc::vga_text_write(*vga, 161, 0x4E, 0);
-    EXPECT_EQ(pc::vga_text_read(*vga, 160), 'x');
-    EXPECT_EQ(pc::vga_text_read(*vga, 161), 0x4E);
-    EXPECT_EQ(pc::vga_text_read(*vga, 162), 0x20);
+    EXPECT_EQ(machine::vga_text_read(*vga, 0), 0x20);
+    EXPECT_EQ(machine::vga_text_read(*vga, 1), 0x07);
+    EXPECT_EQ(machine::vga_text_read(*vga, 3999), 0x07);
+    machine::vga_text_write(*vga, 160, 'x', 0);
+    machine::vga_text_write(*vga, 161, 0x4E, 0);
+    EXPECT_EQ(machine::vga_text_read(*vga, 160), 'x');
+    EXPECT_EQ(machine::vga_text_read(*vga, 161), 0x4E);
+    EXPECT_EQ(machine::vga_text_read(*vga, 162), 0x20);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace vga_test {
 namespace {
 
 // Fills row `row` (pitch bytes a row) with pixel colour `colour` in all 80 shown bytes.
-void fill_row(pc::Vga& v, unsigned pitch, unsigned row, unsigned first, unsigned count, uint8_t colour) {
+void fill_row(machine::Vga& v, unsigned pitch, unsigned row, unsigned first, unsigned count, uint8_t colour) {
     for (unsigned i = 0; i < count; ++i) {
         const uint16_t o = uint16_t(row * pitch + first + i);
         for (int k = 0; k < 4; ++k) v.planes[k][o] = (colour >> k & 1) ? 0xFF : 0x00;
@@ -61,7 +61,7 @@ TEST(VgaPicture, StartAddressPitchAndSplit) {
         fill_row(*vga, 160, row, 120, 40, 1);
     }
     run_to_frame(*vga, 2);
-    const pc::Picture& p = vga->shown;
+    const machine::Picture& p = vga->shown;
     // Scan line y < 250 shows row 100 + y from byte 40; y >= 250 shows row y - 250 from byte 0.
     for (int y : {0, 1, 120, 249}) {
         EXPECT_EQ(pixel(p, 0, y), ega((100 + y) % 14 + 2)) << y;
@@ -131,7 +131,7 @@ TEST(VgaPicture, VideoMemoryWriteDuringDisplayShowsBelowTheBeamOnly) {
     auto vga = make_vga(0x10);
     run_to_frame(*vga, 1);
     // Write mode 0 through the CPU: rows 0..199 become colour 15 at the time line 99 has passed.
-    for (uint16_t o = 0; o < 200 * 80; ++o) pc::vga_write(*vga, o, 0xFF, after_line(1, 99));
+    for (uint16_t o = 0; o < 200 * 80; ++o) machine::vga_write(*vga, o, 0xFF, after_line(1, 99));
     run_to_frame(*vga, 2);
     EXPECT_EQ(pixel(vga->shown, 0, 99), ega(0));
     EXPECT_EQ(pixel(vga->shown, 0, 100), ega(15));
@@ -172,13 +172,13 @@ TEST(VgaPicture, PaletteAddressSourceClearBlanksToTheOverscanColour) {
     fill_row(*vga, 80, 0, 0, 80, 15);
     attribute(*vga, 0x11, 0x04);  // overscan: colour 4
     run_to_frame(*vga, 1);
-    pc::vga_in(*vga, 0x3DA, dots_per_frame);
-    pc::vga_out(*vga, 0x3C0, 0x01, dots_per_frame);  // index without bit 5
+    machine::vga_in(*vga, 0x3DA, dots_per_frame);
+    machine::vga_out(*vga, 0x3C0, 0x01, dots_per_frame);  // index without bit 5
     run_to_frame(*vga, 2);
     EXPECT_EQ(pixel(vga->shown, 0, 0), ega(4));
-    pc::vga_out(*vga, 0x3C0, 0x01, 2 * dots_per_frame);  // the data for index 1
-    pc::vga_in(*vga, 0x3DA, 2 * dots_per_frame);
-    pc::vga_out(*vga, 0x3C0, 0x20, 2 * dots_per_frame);
+    machine::vga_out(*vga, 0x3C0, 0x01, 2 * dots_per_frame);  // the data for index 1
+    machine::vga_in(*vga, 0x3DA, 2 * dots_per_frame);
+    machine::vga_out(*vga, 0x3C0, 0x20, 2 * dots_per_frame);
     run_to_frame(*vga, 3);
     EXPECT_EQ(pixel(vga->shown, 0, 0), ega(15));
 }
@@ -199,13 +199,13 @@ TEST(VgaPicture, Mode13hShowsOffsets0To63999As320x200) {
     auto vga = make_vga(0x13);
     dac(*vga, 200, 1, 2, 3);
     dac(*vga, 201, 10, 20, 30);
-    pc::vga_write(*vga, 0, 200, 0);
-    pc::vga_write(*vga, 319, 201, 0);
-    pc::vga_write(*vga, 320, 201, 0);
-    pc::vga_write(*vga, 63999, 200, 0);
-    pc::vga_write(*vga, 64000, 201, 0);  // not displayed
+    machine::vga_write(*vga, 0, 200, 0);
+    machine::vga_write(*vga, 319, 201, 0);
+    machine::vga_write(*vga, 320, 201, 0);
+    machine::vga_write(*vga, 63999, 200, 0);
+    machine::vga_write(*vga, 64000, 201, 0);  // not displayed
     run_to_frame(*vga, 1);
-    const pc::Picture& p = vga->shown;
+    const machine::Picture& p = vga->shown;
     EXPECT_EQ(pixel(p, 0, 0), dac_rgb(1, 2, 3));
     EXPECT_EQ(pixel(p, 319, 0), dac_rgb(10, 20, 30));
     EXPECT_EQ(pixel(p, 0, 1), dac_rgb(10, 20, 30));
@@ -221,15 +221,15 @@ TEST(VgaPicture, Mode13hShowsOffsets0To63999As320x200) {
 
 TEST(VgaPicture, DacPortsAutoIncrementAndKeepSixBits) {
     auto vga = make_vga(0x13);
-    pc::vga_out(*vga, 0x3C8, 254, 0);
-    for (uint8_t v : {0xFF, 0x41, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}) pc::vga_out(*vga, 0x3C9, v, 0);
+    machine::vga_out(*vga, 0x3C8, 254, 0);
+    for (uint8_t v : {0xFF, 0x41, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}) machine::vga_out(*vga, 0x3C9, v, 0);
     EXPECT_EQ(vga->dac[254 * 3], 0x3F);
     EXPECT_EQ(vga->dac[254 * 3 + 1], 0x01);
     EXPECT_EQ(vga->dac[255 * 3 + 2], 0x05);
     EXPECT_EQ(vga->dac[0 * 3], 0x06) << "the index wraps to 0";
-    pc::vga_out(*vga, 0x3C7, 255, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3C7, 0), 0x03);
-    for (uint8_t want : {0x03, 0x04, 0x05, 0x06, 0x07, 0x08}) EXPECT_EQ(pc::vga_in(*vga, 0x3C9, 0), want);
+    machine::vga_out(*vga, 0x3C7, 255, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3C7, 0), 0x03);
+    for (uint8_t want : {0x03, 0x04, 0x05, 0x06, 0x07, 0x08}) EXPECT_EQ(machine::vga_in(*vga, 0x3C9, 0), want);
 }
 
 TEST(VgaPicture, RegistersReadBack) {
@@ -243,19 +243,19 @@ TEST(VgaPicture, RegistersReadBack) {
     crtc(*vga, 0x0D, 0xD0);
     EXPECT_EQ(crtc_read(*vga, 0x0C), 0x3E);
     EXPECT_EQ(crtc_read(*vga, 0x0D), 0xD0);
-    pc::vga_out(*vga, 0x3CE, 0x05, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3CF, 0), 0x00);
-    pc::vga_out(*vga, 0x3CE, 0x08, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3CF, 0), 0xFF);
-    pc::vga_out(*vga, 0x3C4, 0x02, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3C5, 0), 0x0F);
-    pc::vga_out(*vga, 0x3C2, 0xE3, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3CC, 0), 0xE3);
+    machine::vga_out(*vga, 0x3CE, 0x05, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3CF, 0), 0x00);
+    machine::vga_out(*vga, 0x3CE, 0x08, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3CF, 0), 0xFF);
+    machine::vga_out(*vga, 0x3C4, 0x02, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3C5, 0), 0x0F);
+    machine::vga_out(*vga, 0x3C2, 0xE3, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3CC, 0), 0xE3);
     const uint8_t palette[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
     for (uint8_t i = 0; i < 16; ++i) {
-        pc::vga_in(*vga, 0x3DA, 0);
-        pc::vga_out(*vga, 0x3C0, uint8_t(0x20 | i), 0);
-        EXPECT_EQ(pc::vga_in(*vga, 0x3C1, 0), palette[i]) << int(i);
+        machine::vga_in(*vga, 0x3DA, 0);
+        machine::vga_out(*vga, 0x3C0, uint8_t(0x20 | i), 0);
+        EXPECT_EQ(machine::vga_in(*vga, 0x3C1, 0), palette[i]) << int(i);
     }
     // The protect bit of register 11h keeps 00h..07h, except the line compare bit of 07h.
     const uint8_t total = crtc_read(*vga, 0x00);

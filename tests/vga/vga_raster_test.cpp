@@ -7,23 +7,23 @@ namespace {
 
 // Polls 3DAh as a program does, jumping the clock to each next change, until (status & bit) is
 // `want`. Counts the reads.
-uint64_t poll_until(pc::Vga& vga, uint64_t t, uint8_t bit, bool want, int* reads = nullptr) {
+uint64_t poll_until(machine::Vga& vga, uint64_t t, uint8_t bit, bool want, int* reads = nullptr) {
     for (;;) {
         if (reads) ++*reads;
-        const bool set = (pc::vga_in(vga, 0x3DA, t) & bit) != 0;
+        const bool set = (machine::vga_in(vga, 0x3DA, t) & bit) != 0;
         if (set == want) return t;
-        const uint64_t next = pc::vga_next_status_change(vga, t);
+        const uint64_t next = machine::vga_next_status_change(vga, t);
         EXPECT_GT(next, t);
         t = next;
     }
 }
 
-uint64_t wait_vertical_retrace(pc::Vga& vga, uint64_t t, int* reads = nullptr) {
+uint64_t wait_vertical_retrace(machine::Vga& vga, uint64_t t, int* reads = nullptr) {
     t = poll_until(vga, t, 0x08, true, reads);
     return poll_until(vga, t, 0x08, false, reads);
 }
 
-uint64_t wait_scan_lines(pc::Vga& vga, uint64_t t, int n) {
+uint64_t wait_scan_lines(machine::Vga& vga, uint64_t t, int n) {
     for (int i = 0; i < n; ++i) {
         t = poll_until(vga, t, 0x01, true);
         t = poll_until(vga, t, 0x01, false);
@@ -60,7 +60,7 @@ TEST(VgaRaster, StatusBitsAcrossTheFrame) {
             {line_start(3, uint64_t(m.retrace_end)), 0x01},
             {line_start(4, 0) - 1, 0x01},
         };
-        for (const Probe& p : probes) EXPECT_EQ(pc::vga_in(*vga, 0x3DA, p.t), p.status) << p.t;
+        for (const Probe& p : probes) EXPECT_EQ(machine::vga_in(*vga, 0x3DA, p.t), p.status) << p.t;
     }
 }
 
@@ -71,16 +71,16 @@ TEST(VgaRaster, NextChangeIsTheFirstMomentTheStatusDiffers) {
         auto vga = make_vga(m.mode);
         const uint64_t begin = 2 * dots_per_frame;
         for (uint64_t t = begin; t < begin + dots_per_frame;) {
-            const uint8_t now = pc::vga_in(*vga, 0x3DA, t);
-            const uint64_t next = pc::vga_next_status_change(*vga, t);
+            const uint8_t now = machine::vga_in(*vga, 0x3DA, t);
+            const uint64_t next = machine::vga_next_status_change(*vga, t);
             ASSERT_GT(next, t);
             // Sample the stretch in between at its ends and a few points inside.
             for (uint64_t u : {t + 1, (t + next) / 2, next - 1}) {
                 if (u < next) {
-                    ASSERT_EQ(pc::vga_in(*vga, 0x3DA, u), now) << t << ".." << next << " at " << u;
+                    ASSERT_EQ(machine::vga_in(*vga, 0x3DA, u), now) << t << ".." << next << " at " << u;
                 }
             }
-            ASSERT_NE(pc::vga_in(*vga, 0x3DA, next), now) << next;
+            ASSERT_NE(machine::vga_in(*vga, 0x3DA, next), now) << next;
             t = next;
         }
     }
@@ -112,12 +112,12 @@ TEST(VgaRaster, ScanLineWaitsAfterARetraceWaitCountDisplayedLines) {
 
 TEST(VgaRaster, ReadingStatusResetsTheAttributeFlipFlop) {
     auto vga = make_vga(0x10);
-    pc::vga_out(*vga, 0x3C0, 0x01, 0);  // index 1; the flip-flop now expects data
-    pc::vga_in(*vga, 0x3DA, 0);
-    pc::vga_out(*vga, 0x3C0, 0x22, 0);  // an index again: palette source on, register 2
-    pc::vga_out(*vga, 0x3C0, 0x3F, 0);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3C0, 0), 0x22);
-    EXPECT_EQ(pc::vga_in(*vga, 0x3C1, 0), 0x3F);
+    machine::vga_out(*vga, 0x3C0, 0x01, 0);  // index 1; the flip-flop now expects data
+    machine::vga_in(*vga, 0x3DA, 0);
+    machine::vga_out(*vga, 0x3C0, 0x22, 0);  // an index again: palette source on, register 2
+    machine::vga_out(*vga, 0x3C0, 0x3F, 0);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3C0, 0), 0x22);
+    EXPECT_EQ(machine::vga_in(*vga, 0x3C1, 0), 0x3F);
     EXPECT_EQ(vga->attr[1], 0x01) << "register 1 untouched";
 }
 

@@ -7,15 +7,15 @@
 namespace vga_test {
 namespace {
 
-std::string screen_row(pc::Vga& v, int row) {
+std::string screen_row(machine::Vga& v, int row) {
     std::string s;
-    for (int c = 0; c < 80; ++c) s += char(pc::vga_text_read(v, uint16_t((row * 80 + c) * 2)));
+    for (int c = 0; c < 80; ++c) s += char(machine::vga_text_read(v, uint16_t((row * 80 + c) * 2)));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
-void type(pc::Vga& v, const std::string& text) {
-    for (char ch : text) pc::vga_teletype(v, uint8_t(ch), 0);
+void type(machine::Vga& v, const std::string& text) {
+    for (char ch : text) machine::vga_teletype(v, uint8_t(ch), 0);
 }
 
 TEST(VgaText, TeletypeControlCharacters) {
@@ -25,7 +25,7 @@ TEST(VgaText, TeletypeControlCharacters) {
     EXPECT_EQ(screen_row(*vga, 1), "ZbX") << "BS and CR move back, the bell draws nothing";
     EXPECT_EQ(vga->cursor_row, 1);
     EXPECT_EQ(vga->cursor_column, 1);
-    EXPECT_EQ(pc::vga_text_read(*vga, 160 + 1), 0x07);
+    EXPECT_EQ(machine::vga_text_read(*vga, 160 + 1), 0x07);
     // LF alone keeps the column.
     type(*vga, "\nq");
     EXPECT_EQ(screen_row(*vga, 2), " q");
@@ -40,7 +40,7 @@ TEST(VgaText, TeletypeWrapsAtColumn80AndScrollsAtTheBottom) {
     EXPECT_EQ(screen_row(*vga, 0), "line 1");
     EXPECT_EQ(screen_row(*vga, 23), "line 24");
     EXPECT_EQ(screen_row(*vga, 24), "");
-    EXPECT_EQ(pc::vga_text_read(*vga, 24 * 160 + 1), 0x07);
+    EXPECT_EQ(machine::vga_text_read(*vga, 24 * 160 + 1), 0x07);
     EXPECT_EQ(vga->cursor_row, 24);
     type(*vga, std::string(80, 'w') + "e");
     EXPECT_EQ(screen_row(*vga, 23), std::string(80, 'w'));
@@ -49,7 +49,7 @@ TEST(VgaText, TeletypeWrapsAtColumn80AndScrollsAtTheBottom) {
 }
 
 // The cell at (row, column) of the shown picture as a 16x9 grid: '#' foreground, '.' other.
-std::vector<std::string> cell(const pc::Picture& p, int row, int column, Rgb foreground) {
+std::vector<std::string> cell(const machine::Picture& p, int row, int column, Rgb foreground) {
     std::vector<std::string> lines;
     for (int y = 0; y < 16; ++y) {
         std::string s;
@@ -63,7 +63,7 @@ std::vector<std::string> glyph(uint8_t ch, bool replicate) {
     std::vector<std::string> lines;
     for (int y = 0; y < 16; ++y) {
         std::string s;
-        const uint8_t bits = pc::text_font_8x16[ch][y];
+        const uint8_t bits = machine::text_font_8x16[ch][y];
         for (int x = 0; x < 8; ++x) s += (bits >> (7 - x) & 1) ? '#' : '.';
         s += replicate && (bits & 1) ? '#' : '.';
         lines.push_back(s);
@@ -81,8 +81,8 @@ TEST(VgaText, CellsAre9x16WithAttributeColours) {
         bool replicate;
     } cells[] = {{5, 'A', 0x1E, false}, {6, 0xC4, 0x07, true}, {7, 0xB3, 0x07, false}, {8, 0xA5, 0x07, false}};
     for (const auto& c : cells) {
-        pc::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2), c.ch, 0);
-        pc::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2 + 1), c.attribute, 0);
+        machine::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2), c.ch, 0);
+        machine::vga_text_write(*vga, uint16_t((2 * 80 + c.column) * 2 + 1), c.attribute, 0);
     }
     run_to_frame(*vga, 1);
     const Rgb yellow = dac_rgb(0x3F, 0x3F, 0x15), blue = dac_rgb(0, 0, 0x2A), grey = dac_rgb(0x2A, 0x2A, 0x2A);
@@ -104,7 +104,7 @@ TEST(VgaText, CursorBlinksOnTheUnderlineScanLines) {
     int frames_on = 0;
     for (uint64_t f = 1; f <= 32; ++f) {
         run_to_frame(*vga, f);
-        const pc::Picture& p = vga->shown;
+        const machine::Picture& p = vga->shown;
         const bool on = pixel(p, 10 * 9 + 4, 3 * 16 + 13) == grey;
         frames_on += on;
         // When shown, the cursor covers scan lines 13 and 14 of its cell and nothing else.
@@ -128,7 +128,7 @@ namespace {
 
 // The converted code page 852 font: glyphs whose shape is known whatever the font's design.
 TEST(VgaTextFont, KnownShapesOfCodePage852) {
-    auto rows = [](uint8_t ch) { return std::vector<uint8_t>(pc::text_font_8x16[ch], pc::text_font_8x16[ch] + 16); };
+    auto rows = [](uint8_t ch) { return std::vector<uint8_t>(machine::text_font_8x16[ch], machine::text_font_8x16[ch] + 16); };
     EXPECT_EQ(rows(' '), std::vector<uint8_t>(16, 0x00));
     EXPECT_EQ(rows(0xDB), std::vector<uint8_t>(16, 0xFF)) << "full block";
     EXPECT_EQ(rows(0xDC), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}))
@@ -137,7 +137,7 @@ TEST(VgaTextFont, KnownShapesOfCodePage852) {
         << "upper half block";
     // Box drawing: the vertical line is the same dot on every row; the horizontal line fills
     // one row from edge to edge.
-    const uint8_t bar = pc::text_font_8x16[0xB3][0];
+    const uint8_t bar = machine::text_font_8x16[0xB3][0];
     EXPECT_NE(bar, 0);
     EXPECT_EQ(rows(0xB3), std::vector<uint8_t>(16, bar));
     int full_rows = 0;
@@ -148,7 +148,7 @@ TEST(VgaTextFont, KnownShapesOfCodePage852) {
     auto last_row = [&](uint8_t ch) {
         int last = -1;
         for (int r = 0; r < 16; ++r) {
-            if (pc::text_font_8x16[ch][r]) last = r;
+            if (machine::text_font_8x16[ch][r]) last = r;
         }
         return last;
     };

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga.h"
+#include "machine/vga.h"
 
 namespace {
 
@@ -198,36 +198,36 @@ Sequence random_sequence(uint32_t seed, int count) {
 
 // --- the model ----------------------------------------------------------------------------
 
-Result run_model(pc::Vga& vga, const Sequence& s) {
+Result run_model(machine::Vga& vga, const Sequence& s) {
     Result r;
     uint64_t t = 0;
-    auto out = [&](uint16_t port, uint8_t v) { pc::vga_out(vga, port, v, t++); };
+    auto out = [&](uint16_t port, uint8_t v) { machine::vga_out(vga, port, v, t++); };
     for (const Op& op : s.ops) {
         switch (op.kind) {
         case Op::set_gc: out(0x3CE, uint8_t(op.a)), out(0x3CF, op.value); break;
         case Op::set_seq: out(0x3C4, uint8_t(op.a)), out(0x3C5, op.value); break;
-        case Op::read: r.reads.push_back(pc::vga_read(vga, op.a, t++)); break;
-        case Op::write: pc::vga_write(vga, op.a, op.value, t++); break;
+        case Op::read: r.reads.push_back(machine::vga_read(vga, op.a, t++)); break;
+        case Op::write: machine::vga_write(vga, op.a, op.value, t++); break;
         case Op::copy:
             // As the program does it: the byte read is the byte written.
             for (unsigned i = 0; i < op.n; ++i) {
-                const uint8_t v = pc::vga_read(vga, uint16_t(op.a + i), t++);
-                pc::vga_write(vga, uint16_t(op.b + i), v, t++);
+                const uint8_t v = machine::vga_read(vga, uint16_t(op.a + i), t++);
+                machine::vga_write(vga, uint16_t(op.b + i), v, t++);
             }
             break;
         case Op::fill:
-            for (unsigned i = 0; i < op.n; ++i) pc::vga_write(vga, uint16_t(op.a + i), op.value, t++);
+            for (unsigned i = 0; i < op.n; ++i) machine::vga_write(vga, uint16_t(op.a + i), op.value, t++);
             break;
         case Op::in_gc:
             out(0x3CE, uint8_t(op.a));
-            r.reads.push_back(pc::vga_in(vga, 0x3CF, t++));
+            r.reads.push_back(machine::vga_in(vga, 0x3CF, t++));
             break;
         }
     }
     out(0x3CE, 5), out(0x3CF, 0);
     for (int plane = 0; plane < 4; ++plane) {
         out(0x3CE, 4), out(0x3CF, uint8_t(plane));
-        for (unsigned o = 0; o < dumped_bytes; ++o) r.planes[plane].push_back(pc::vga_read(vga, uint16_t(o), t++));
+        for (unsigned o = 0; o < dumped_bytes; ++o) r.planes[plane].push_back(machine::vga_read(vga, uint16_t(o), t++));
     }
     return r;
 }
@@ -383,9 +383,9 @@ void compare_with_dosbox(const std::vector<Sequence>& sequences) {
     ASSERT_TRUE(on_path("dosbox")) << "dosbox is needed for this test (make setup installs it)";
     ASSERT_TRUE(on_path("nasm")) << "nasm is needed for this test (make setup installs it)";
 
-    auto vga = std::make_unique<pc::Vga>();
-    pc::vga_init(*vga, 0);
-    pc::vga_set_mode(*vga, 0x10, 0);
+    auto vga = std::make_unique<machine::Vga>();
+    machine::vga_init(*vga, 0);
+    machine::vga_set_mode(*vga, 0x10, 0);
     std::vector<Result> model;
     std::vector<size_t> read_counts;
     for (const Sequence& s : sequences) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_fonts.h"
+#include "machine/bios_fonts.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST_P(BiosFont, PolishLetters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, BiosFont,
-                         ::testing::Values(FontCase{"mode_13h_8x8", 8, &pc::bios_font_8x8[0][0]},
-                                           FontCase{"mode_10h_8x14", 14, &pc::bios_font_8x14[0][0]}),
+                         ::testing::Values(FontCase{"mode_13h_8x8", 8, &machine::bios_font_8x8[0][0]},
+                                           FontCase{"mode_10h_8x14", 14, &machine::bios_font_8x14[0][0]}),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "archive/archive.h"
-#include "display/display.h"
-#include "platform/bios_fonts.h"
-#include "platform/machine_core.h"
+#include "program/archive/archive.h"
+#include "program/display/display.h"
+#include "machine/bios_fonts.h"
+#include "machine/machine_core.h"
 #include "support/magazine.h"
 
 // The display tests' harness (screen set-up, expected pictures), built into this program too.
@@ -50,7 +50,7 @@ constexpr size_t step_count = sizeof steps / sizeof steps[0];
 struct Outcome {
     Planes before_message{}, after_message{};
     std::array<Planes, step_count> after_step{};
-    pc::Picture after_message_picture, final_picture;
+    machine::Picture after_message_picture, final_picture;
 };
 
 Planes g_message_memory;  // video memory right after the message, from the run that printed it
@@ -64,7 +64,7 @@ std::unique_ptr<Outcome> run_reader(Way way, const std::string& directory) {
     Outcome& out = *outcome;
     RunResult r = run_program(
         [&] {
-            pc::Machine& m = pc::current_machine();
+            machine::Machine& m = machine::current_machine();
             set_up_screen();
             set_up_view(0, 6, 0, true);
             vorx::mark_page_count(1);
@@ -132,7 +132,7 @@ TEST(ReaderAfterMessage, MessageShowsInThePanelAtTheBiossRows) {
             if (marker_row && x >= 48 && x < 48 + 4 * 44) continue;
             int want = panel_colour(x, y);
             if (y < 7 && x < int(message.size()) * 8) {
-                const uint8_t bits = pc::bios_font_8x14[uint8_t(message[size_t(x / 8)])][2 * y];
+                const uint8_t bits = machine::bios_font_8x14[uint8_t(message[size_t(x / 8)])][2 * y];
                 want = (bits >> (7 - x % 8) & 1) ? 7 : 0;
             }
             wrong += shot.at(x, 250 + y) != want;

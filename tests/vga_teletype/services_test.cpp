@@ -8,23 +8,23 @@
 #include <string>
 
 #include "machine/test_host.h"
-#include "platform/bios_fonts.h"
+#include "machine/bios_fonts.h"
 
 namespace {
 
 using namespace machine_test;
 
 void set_mode(uint8_t mode) {
-    pc::Registers r;
+    machine::Registers r;
     r.ax = mode;
-    pc::interrupt(0x10, r);
+    machine::interrupt(0x10, r);
 }
 
 void bios_character(uint8_t ch, uint8_t colour) {
-    pc::Registers r;
+    machine::Registers r;
     r.ax = uint16_t(0x0E00 | ch);
     r.bx = colour;
-    pc::interrupt(0x10, r);
+    machine::interrupt(0x10, r);
 }
 
 void dos_write(const std::string& text) {
@@ -33,27 +33,27 @@ void dos_write(const std::string& text) {
 
 // The BIOS data area's cursor of page 0: row, column.
 std::array<uint8_t, 2> bios_data_cursor() {
-    pc::Machine& m = pc::current_machine();
-    return {*pc::far_bytes(m, pc::bios_data_segment, 0x51), *pc::far_bytes(m, pc::bios_data_segment, 0x50)};
+    machine::Machine& m = machine::current_machine();
+    return {*machine::far_bytes(m, machine::bios_data_segment, 0x51), *machine::far_bytes(m, machine::bios_data_segment, 0x50)};
 }
 
 std::array<uint8_t, 2> service_cursor() {
-    pc::Registers r;
+    machine::Registers r;
     r.ax = 0x0300;
-    pc::interrupt(0x10, r);
+    machine::interrupt(0x10, r);
     return {uint8_t(r.dx >> 8), uint8_t(r.dx)};
 }
 
 // Plane k of mode 10h's text cell (row, column), glyph row y.
 uint8_t plane_byte(int k, int row, int column, int y) {
-    return pc::current_machine().vga.planes[size_t(k)][size_t((row * 14 + y) * 80 + column)];
+    return machine::current_machine().vga.planes[size_t(k)][size_t((row * 14 + y) * 80 + column)];
 }
 
 // Whether the cell shows `ch` in exactly the planes of `colour`.
 bool planar_cell(int row, int column, uint8_t ch, uint8_t colour) {
     for (int y = 0; y < 14; ++y)
         for (int k = 0; k < 4; ++k)
-            if (plane_byte(k, row, column, y) != ((colour >> k & 1) ? pc::bios_font_8x14[ch][y] : 0)) return false;
+            if (plane_byte(k, row, column, y) != ((colour >> k & 1) ? machine::bios_font_8x14[ch][y] : 0)) return false;
     return true;
 }
 
@@ -107,7 +107,7 @@ TEST(TeletypeServices, BellInGraphicsBeepsAndDrawsNothing) {
     rig.run([] {
         set_mode(0x10);
         dos_write("ab");
-        pc::Machine& m = pc::current_machine();
+        machine::Machine& m = machine::current_machine();
         before = m.vga.planes;
         const uint64_t start = m.clock.now;
         dos_write("\x07");
@@ -116,7 +116,7 @@ TEST(TeletypeServices, BellInGraphicsBeepsAndDrawsNothing) {
         g.cells = m.vga.planes == before;
         g.data_area = bios_data_cursor();
     });
-    EXPECT_GE(g.spent, 2 * pc::beep_dots) << "two beeps, one through DOS, one through int 10h";
+    EXPECT_GE(g.spent, 2 * machine::beep_dots) << "two beeps, one through DOS, one through int 10h";
     EXPECT_TRUE(g.cells);
     EXPECT_EQ(g.data_area, (std::array<uint8_t, 2>{0, 2}));
 }
@@ -128,10 +128,10 @@ TEST(TeletypeServices, DosTabsInModeThirteen) {
     static std::array<uint8_t, 12 * 8> top_row;
     rig.run([] {
         set_mode(0x13);
-        for (uint32_t a = 0; a < 64000; ++a) pc::video_write(uint16_t(a), 0x33);
+        for (uint32_t a = 0; a < 64000; ++a) machine::video_write(uint16_t(a), 0x33);
         dos_write("a\t\xDB");
         for (int c = 0; c < 12; ++c)
-            for (int x = 0; x < 8; ++x) top_row[size_t(c * 8 + x)] = pc::video_read(uint16_t(3 * 320 + c * 8 + x));
+            for (int x = 0; x < 8; ++x) top_row[size_t(c * 8 + x)] = machine::video_read(uint16_t(3 * 320 + c * 8 + x));
         g.data_area = bios_data_cursor();
     });
     // Scan line 3 of the first 12 cells: 'a' in column 0, blanks to column 7, the full block in

@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_fonts.h"
+#include "machine/bios_fonts.h"
 #include "vga/vga_fixture.h"
 
 namespace {
 
 using namespace vga_test;
 
-void type(pc::Vga& v, const std::string& text, uint8_t colour) {
-    for (char ch : text) pc::vga_teletype(v, uint8_t(ch), 0, colour);
+void type(machine::Vga& v, const std::string& text, uint8_t colour) {
+    for (char ch : text) machine::vga_teletype(v, uint8_t(ch), 0, colour);
 }
 
-uint8_t gc_read(pc::Vga& v, uint8_t index) {
-    pc::vga_out(v, 0x3CE, index, 0);
-    return pc::vga_in(v, 0x3CF, 0);
+uint8_t gc_read(machine::Vga& v, uint8_t index) {
+    machine::vga_out(v, 0x3CE, index, 0);
+    return machine::vga_in(v, 0x3CF, 0);
 }
-uint8_t seq_read(pc::Vga& v, uint8_t index) {
-    pc::vga_out(v, 0x3C4, index, 0);
-    return pc::vga_in(v, 0x3C5, 0);
+uint8_t seq_read(machine::Vga& v, uint8_t index) {
+    machine::vga_out(v, 0x3C4, index, 0);
+    return machine::vga_in(v, 0x3C5, 0);
 }
 
 uint16_t planar_byte(int row, int column, int y) { return uint16_t((row * 14 + y) * 80 + column); }
@@ -30,7 +30,7 @@ uint16_t planar_byte(int row, int column, int y) { return uint16_t((row * 14 + y
 // The plane bytes a cell holds when `ch` is drawn in `colour` (bits 0..3) over a cleared cell.
 std::array<uint8_t, 4> drawn(uint8_t ch, int y, uint8_t colour) {
     std::array<uint8_t, 4> b{};
-    for (int k = 0; k < 4; ++k) b[size_t(k)] = (colour >> k & 1) ? pc::bios_font_8x14[ch][y] : 0;
+    for (int k = 0; k < 4; ++k) b[size_t(k)] = (colour >> k & 1) ? machine::bios_font_8x14[ch][y] : 0;
     return b;
 }
 
@@ -54,7 +54,7 @@ TEST_P(PlanarTeletype, CellsAtTheBiosRowsOf80Bytes) {
     crtc(*vga, 0x13, 80);       // rows of 160 bytes
     start_address(*vga, 16000);
     for (auto& plane : vga->planes) plane.fill(0xFF);
-    pc::vga_set_cursor(*vga, uint8_t(c.row), uint8_t(c.column), 0);
+    machine::vga_set_cursor(*vga, uint8_t(c.row), uint8_t(c.column), 0);
     type(*vga, c.text, c.colour);
 
     for (size_t i = 0; i < c.text.size(); ++i) {
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // font's design.
 TEST(PlanarTeletype, FullBlockFillsFourteenLines) {
     auto vga = make_vga(0x10);
-    pc::vga_set_cursor(*vga, 2, 7, 0);
+    machine::vga_set_cursor(*vga, 2, 7, 0);
     type(*vga, "\xDB", 0x0A);  // planes 1 and 3
     for (int y = 0; y < 14; ++y) EXPECT_EQ(planes_at(*vga, planar_byte(2, 7, y)), (std::array<uint8_t, 4>{0, 0xFF, 0, 0xFF}));
     EXPECT_EQ(planes_at(*vga, planar_byte(2, 7, 14)), (std::array<uint8_t, 4>{0, 0, 0, 0}));
@@ -98,13 +98,13 @@ TEST(PlanarTeletype, Bit7XorsTheGlyph) {
     auto vga = make_vga(0x10);
     const std::array<uint8_t, 4> before{0xF0, 0xCC, 0xAA, 0x0F};
     for (int y = 0; y < 14; ++y) set_planes(*vga, planar_byte(1, 1, y), before);
-    pc::vga_set_cursor(*vga, 1, 1, 0);
+    machine::vga_set_cursor(*vga, 1, 1, 0);
     type(*vga, "\xDB", 0x85);  // planes 0 and 2
     for (int y = 0; y < 14; ++y)
         EXPECT_EQ(planes_at(*vga, planar_byte(1, 1, y)), (std::array<uint8_t, 4>{0x0F, 0xCC, 0x55, 0x0F})) << y;
-    pc::vga_set_cursor(*vga, 1, 1, 0);
+    machine::vga_set_cursor(*vga, 1, 1, 0);
     type(*vga, "K", 0x8F);
-    pc::vga_set_cursor(*vga, 1, 1, 0);
+    machine::vga_set_cursor(*vga, 1, 1, 0);
     type(*vga, "K", 0x8F);
     for (int y = 0; y < 14; ++y)
         EXPECT_EQ(planes_at(*vga, planar_byte(1, 1, y)), (std::array<uint8_t, 4>{0x0F, 0xCC, 0x55, 0x0F})) << y;
@@ -144,20 +144,20 @@ TEST(ChainedTeletype, PixelsOf8x8CellsIn40Columns) {
     for (uint8_t colour : {uint8_t(0x0F), uint8_t(0x8F), uint8_t(0x2C)}) {
         SCOPED_TRACE(int(colour));
         auto vga = make_vga(0x13);
-        for (uint32_t a = 0; a < 65536; ++a) pc::vga_write(*vga, uint16_t(a), 0x55, 0);
-        pc::vga_set_cursor(*vga, 2, 38, 0);
+        for (uint32_t a = 0; a < 65536; ++a) machine::vga_write(*vga, uint16_t(a), 0x55, 0);
+        machine::vga_set_cursor(*vga, 2, 38, 0);
         type(*vga, "Hi", colour);
         for (int c = 0; c < 2; ++c) {
             const uint8_t ch = uint8_t("Hi"[c]);
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) {
                     const uint16_t at = uint16_t((2 * 8 + y) * 320 + (38 + c) * 8 + x);
-                    const uint8_t want = (pc::bios_font_8x8[ch][y] >> (7 - x) & 1) ? colour : 0x00;
-                    ASSERT_EQ(pc::vga_read(*vga, at, 0), want) << "character " << c << " dot " << x << "," << y;
+                    const uint8_t want = (machine::bios_font_8x8[ch][y] >> (7 - x) & 1) ? colour : 0x00;
+                    ASSERT_EQ(machine::vga_read(*vga, at, 0), want) << "character " << c << " dot " << x << "," << y;
                 }
         }
-        EXPECT_EQ(pc::vga_read(*vga, uint16_t(2 * 8 * 320 + 38 * 8 - 1), 0), 0x55);
-        EXPECT_EQ(pc::vga_read(*vga, uint16_t(3 * 8 * 320 + 38 * 8), 0), 0x55);
+        EXPECT_EQ(machine::vga_read(*vga, uint16_t(2 * 8 * 320 + 38 * 8 - 1), 0), 0x55);
+        EXPECT_EQ(machine::vga_read(*vga, uint16_t(3 * 8 * 320 + 38 * 8), 0), 0x55);
         // The second character ended the row: the cursor is at the start of the next.
         EXPECT_EQ(vga->cursor_row, 3);
         EXPECT_EQ(vga->cursor_column, 0);
@@ -180,40 +180,40 @@ struct ModeCase {
     int row_bytes;     // one text row
     // A byte of the screen: text mode character and attribute bytes, mode 10h the four planes
     // (as one number), mode 13h pixels.
-    std::function<uint32_t(pc::Vga&, int)> read;
-    std::function<void(pc::Vga&, int, uint32_t)> write;
+    std::function<uint32_t(machine::Vga&, int)> read;
+    std::function<void(machine::Vga&, int, uint32_t)> write;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 const ModeCase mode_cases[] = {
-    {"text_03h", 0x03, 80, 4000, 160, [](pc::Vga& v, int o) { return uint32_t(pc::vga_text_read(v, uint16_t(o))); },
-     [](pc::Vga& v, int o, uint32_t b) { pc::vga_text_write(v, uint16_t(o), uint8_t(b), 0); }},
+    {"text_03h", 0x03, 80, 4000, 160, [](machine::Vga& v, int o) { return uint32_t(machine::vga_text_read(v, uint16_t(o))); },
+     [](machine::Vga& v, int o, uint32_t b) { machine::vga_text_write(v, uint16_t(o), uint8_t(b), 0); }},
     {"planar_10h", 0x10, 80, 28000, 1120,
-     [](pc::Vga& v, int o) {
+     [](machine::Vga& v, int o) {
          const auto p = planes_at(v, uint16_t(o));
          return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
      },
-     [](pc::Vga& v, int o, uint32_t b) {
+     [](machine::Vga& v, int o, uint32_t b) {
          set_planes(v, uint16_t(o), {uint8_t(b), uint8_t(b >> 8), uint8_t(b >> 16), uint8_t(b >> 24)});
      }},
-    {"chained_13h", 0x13, 40, 64000, 2560, [](pc::Vga& v, int o) { return uint32_t(pc::vga_read(v, uint16_t(o), 0)); },
-     [](pc::Vga& v, int o, uint32_t b) { pc::vga_write(v, uint16_t(o), uint8_t(b), 0); }},
+    {"chained_13h", 0x13, 40, 64000, 2560, [](machine::Vga& v, int o) { return uint32_t(machine::vga_read(v, uint16_t(o), 0)); },
+     [](machine::Vga& v, int o, uint32_t b) { machine::vga_write(v, uint16_t(o), uint8_t(b), 0); }},
 };
 
 // Whether the cell at (row, column) shows `ch` as the mode's teletype draws it in `colour`.
-bool cell_holds(pc::Vga& v, int row, int column, uint8_t ch, uint8_t colour) {
+bool cell_holds(machine::Vga& v, int row, int column, uint8_t ch, uint8_t colour) {
     switch (v.mode) {
-    case pc::VideoMode::text: return pc::vga_text_read(v, uint16_t((row * 80 + column) * 2)) == ch;
-    case pc::VideoMode::planar16:
+    case machine::VideoMode::text: return machine::vga_text_read(v, uint16_t((row * 80 + column) * 2)) == ch;
+    case machine::VideoMode::planar16:
         for (int y = 0; y < 14; ++y)
             if (planes_at(v, planar_byte(row, column, y)) != drawn(ch, y, colour)) return false;
         return true;
-    case pc::VideoMode::chained256:
+    case machine::VideoMode::chained256:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                const uint8_t want = (pc::bios_font_8x8[ch][y] >> (7 - x) & 1) ? colour : 0x00;
-                if (pc::vga_read(v, uint16_t((row * 8 + y) * 320 + column * 8 + x), 0) != want) return false;
+                const uint8_t want = (machine::bios_font_8x8[ch][y] >> (7 - x) & 1) ? colour : 0x00;
+                if (machine::vga_read(v, uint16_t((row * 8 + y) * 320 + column * 8 + x), 0) != want) return false;
             }
         return true;
     }
@@ -237,8 +237,8 @@ TEST_P(EveryMode, ScrollsUpOneRowAtTheBottom) {
     const int tail = text ? 4096 : 65536;
     for (int o = 0; o < tail; ++o) c.write(*vga, o, pattern(o));
     if (text) c.write(*vga, 24 * 160 + 5 * 2 + 1, 0x4E);  // attribute under the cursor
-    pc::vga_set_cursor(*vga, 24, 5, 0);
-    pc::vga_teletype(*vga, '\n', 0);
+    machine::vga_set_cursor(*vga, 24, 5, 0);
+    machine::vga_teletype(*vga, '\n', 0);
     EXPECT_EQ(vga->cursor_row, 24);
     EXPECT_EQ(vga->cursor_column, 5);
     const bool planar = c.mode == 0x10;
@@ -258,8 +258,8 @@ TEST_P(EveryMode, ScrollsUpOneRowAtTheBottom) {
     for (int o = c.screen_bytes; o < tail; ++o) ASSERT_EQ(c.read(*vga, o), before(o)) << "beyond the screen, byte " << o;
 
     // The last column: the character, then the scroll takes it up to row 23.
-    pc::vga_set_cursor(*vga, 24, uint8_t(c.columns - 1), 0);
-    pc::vga_teletype(*vga, 'w', 0, 0x0F);
+    machine::vga_set_cursor(*vga, 24, uint8_t(c.columns - 1), 0);
+    machine::vga_teletype(*vga, 'w', 0, 0x0F);
     EXPECT_EQ(vga->cursor_row, 24);
     EXPECT_EQ(vga->cursor_column, 0);
     EXPECT_TRUE(cell_holds(*vga, 23, c.columns - 1, 'w', 0x0F));
@@ -270,16 +270,16 @@ TEST_P(EveryMode, ScrollsUpOneRowAtTheBottom) {
 TEST_P(EveryMode, ControlCharactersAndWrapping) {
     const ModeCase& c = GetParam();
     auto vga = make_vga(c.mode);
-    pc::vga_set_cursor(*vga, 4, 3, 0);
+    machine::vga_set_cursor(*vga, 4, 3, 0);
     const auto snapshot = vga->planes;
-    for (char ch : std::string("\a\b\r\b\n")) pc::vga_teletype(*vga, uint8_t(ch), 0, 0x0F);
+    for (char ch : std::string("\a\b\r\b\n")) machine::vga_teletype(*vga, uint8_t(ch), 0, 0x0F);
     EXPECT_TRUE(vga->planes == snapshot) << "nothing drawn";
     EXPECT_EQ(vga->cursor_row, 5);
     EXPECT_EQ(vga->cursor_column, 0) << "BS at column 0 stays";
-    pc::vga_teletype(*vga, '\t', 0, 0x0F);
+    machine::vga_teletype(*vga, '\t', 0, 0x0F);
     EXPECT_EQ(vga->cursor_column, 1);
     EXPECT_FALSE(vga->planes == snapshot) << "TAB drawn";
-    for (int i = 0; i < c.columns; ++i) pc::vga_teletype(*vga, 'x', 0, 0x0F);
+    for (int i = 0; i < c.columns; ++i) machine::vga_teletype(*vga, 'x', 0, 0x0F);
     EXPECT_EQ(vga->cursor_row, 6);
     EXPECT_EQ(vga->cursor_column, 1);
     // The CRTC cursor location of the text screen follows, at 80 columns a row.
@@ -293,10 +293,10 @@ TEST_P(EveryMode, ModeSetHomesTheCursor) {
     const ModeCase& c = GetParam();
     auto vga = make_vga(0x10);
     type(*vga, "\r\n\r\nabc", 0x0F);
-    pc::vga_set_mode(*vga, c.mode, 0);
+    machine::vga_set_mode(*vga, c.mode, 0);
     EXPECT_EQ(vga->cursor_row, 0);
     EXPECT_EQ(vga->cursor_column, 0);
-    pc::vga_teletype(*vga, 'M', 0, 0x0F);
+    machine::vga_teletype(*vga, 'M', 0, 0x0F);
     EXPECT_TRUE(cell_holds(*vga, 0, 0, 'M', 0x0F));
 }
 
@@ -306,14 +306,14 @@ INSTANTIATE_TEST_SUITE_P(Teletype, EveryMode, ::testing::ValuesIn(mode_cases),
 // The text screen: the teletype writes characters only; each cell keeps its attribute.
 TEST(TextTeletype, KeepsEachCellsAttribute) {
     auto vga = make_vga(0x03);
-    pc::vga_text_write(*vga, 1, 0x1E, 0);
-    pc::vga_text_write(*vga, 3, 0x4F, 0);
+    machine::vga_text_write(*vga, 1, 0x1E, 0);
+    machine::vga_text_write(*vga, 3, 0x4F, 0);
     type(*vga, "ab", 0x0C);
-    EXPECT_EQ(pc::vga_text_read(*vga, 0), 'a');
-    EXPECT_EQ(pc::vga_text_read(*vga, 1), 0x1E);
-    EXPECT_EQ(pc::vga_text_read(*vga, 2), 'b');
-    EXPECT_EQ(pc::vga_text_read(*vga, 3), 0x4F);
-    EXPECT_EQ(pc::vga_text_read(*vga, 5), 0x07);
+    EXPECT_EQ(machine::vga_text_read(*vga, 0), 'a');
+    EXPECT_EQ(machine::vga_text_read(*vga, 1), 0x1E);
+    EXPECT_EQ(machine::vga_text_read(*vga, 2), 'b');
+    EXPECT_EQ(machine::vga_text_read(*vga, 3), 0x4F);
+    EXPECT_EQ(machine::vga_text_read(*vga, 5), 0x07);
 }
 
 }  // namespace

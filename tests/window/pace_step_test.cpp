@@ -14,7 +14,7 @@ using std::chrono::milliseconds;
 using Duration = std::chrono::steady_clock::duration;
 
 const Duration frame = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(
-    double(pc::dots_per_frame) / double(pc::dot_clock_hz)));
+    double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
 const Duration tick = Duration(1);
 
 struct Case {

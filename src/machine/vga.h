@@ -1,0 +1,165 @@
+// The VGA: planar video memory with latches, the graphics controller, sequencer, CRTC,
+// attribute controller and DAC, the raster and its status port, and the picture it shows.
+// Plain state and free functions; the machine core calls them with the current virtual time
+// (in dots, see host_interface.h) so that the picture is made in step with the beam.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "machine/host_interface.h"
+#include "machine/text_font.h"
+
+namespace machine {
+
+enum class VideoMode : uint8_t { text = 0x03, planar16 = 0x10, chained256 = 0x13 };
+
+struct Vga {
+    // Video memory: four planes of 64 KiB.
+    std::array<std::array<uint8_t, 65536>, 4> planes{};
+    std::array<uint8_t, 4> latch{};
+
+    VideoMode mode = VideoMode::text;
+
+    // Register files (index registers and their current indices).
+    std::array<uint8_t, 8> seq{};   // sequencer 3C4/3C5
+    uint8_t seq_index = 0;
+    std::array<uint8_t, 9> gc{};    // graphics controller 3CE/3CF
+    uint8_t gc_index = 0;
+    std::array<uint8_t, 25> crtc{};  // CRTC 3D4/3D5
+    uint8_t crtc_index = 0;
+    std::array<uint8_t, 21> attr{};  // attribute controller 3C0
+    uint8_t attr_index = 0;          // includes bit 5 (palette address source)
+    bool attr_flipflop_data = false;  // false: next 3C0 write is an index
+    uint8_t misc_output = 0;
+
+    // DAC: 256 entries of 6-bit red, green, blue.
+    std::array<uint8_t, 768> dac{};
+    uint8_t dac_write_index = 0;
+    uint8_t dac_write_component = 0;
+    uint8_t dac_read_index = 0;
+    uint8_t dac_read_component = 0;
+    uint8_t dac_mask = 0xFF;        // pel mask 3C6
+    bool dac_last_was_read = false;  // what 3C7 reads report (3: reading, 0: writing)
+
+    // Values taken up once a frame.
+    uint16_t frame_start_address = 0;
+
+    // The picture being made, line by line, and the last complete one.
+    Picture drawing;
+    Picture shown;
+    uint64_t frame_start = 0;  // virtual time at which the frame being drawn began
+    int lines_drawn = 0;       // scan lines of `drawing` already made
+    bool start_taken = false;  // frame_start_address already taken up in this frame
+    uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
+
+    // Keeping pictures cheap. Every change to something the picture shows (a video memory byte,
+    // a palette, DAC or CRTC value, the mode...) is counted in `changes`. A frame that begins
+    // with `shown` made from the state it still has, under the same frame inputs, is `copy`: no
+    // line is made, and `shown` stands for it too unless a change comes; the first change makes
+    // it `live`, its lines so far copied from `shown`. While pictures are not wanted, frames are
+    // `off`: nothing is made, and vga_picture makes the last one when it is asked for.
+    enum class Making : uint8_t { live, copy, off };
+    struct FrameInputs {
+        uint16_t start_address = 0;  // as taken up for the frame
+        VideoMode mode = VideoMode::text;
+        uint64_t number = 0;         // the frame's number (the text mode's blink phases)
+    };
+    Making making = Making::live;
+    bool pictures_wanted = true;
+    uint64_t changes = 0;
+    uint64_t changes_at_frame_start = 0;
+    FrameInputs frame_inputs;  // of the frame being drawn
+    FrameInputs ended_inputs;  // of the frame that ended last
+    bool shown_current = true;   // `shown` is the picture of the frame that ended last
+    bool shown_uniform = false;  // `shown` was made from one state: the one after change number
+    uint64_t shown_changes = 0;  //   shown_changes, under the frame inputs shown_inputs
+    FrameInputs shown_inputs;
+    uint64_t picture_serial = 0;  // counts the pictures put into `shown`
+    uint64_t lines_made = 0;      // scan lines made since power-on (for tests and benchmarks)
+
+    // The colours pixel values show, rebuilt when the palette or DAC changed since.
+    uint64_t palette_changes = 0;  // counts changes of the attribute palette, the DAC, the pel mask
+    uint64_t dac_colours_built = UINT64_MAX;    // palette_changes when dac_colours was built
+    uint64_t pixel_colours_built = UINT64_MAX;  // ... when pixel_colours and pair_colours were
+    std::array<uint32_t, 256> dac_colours{};    // DAC index -> r, g, b bytes (and one spare)
+    std::array<uint32_t, 16> pixel_colours{};   // 4-bit pixel value -> r, g, b bytes (and one spare)
+    std::array<uint64_t, 256> pair_colours{};   // two 4-bit pixel values, the left one in the
+                                                //   high nibble -> r, g, b, r, g, b (and two spare)
+
+    // The raster's scan lines (display end, retrace start and end) as worked out last from the
+    // CRTC's vertical registers, with the register values they came from.
+    mutable bool raster_known = false;
+    mutable uint32_t raster_key = 0;
+    mutable std::array<int, 3> raster_lines{};
+    uint64_t crtc_changes = 0;  // counts changed CRTC values and mode sets: the raster may have moved
+
+    // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
+    uint8_t cursor_column = 0;
+    uint8_t cursor_row = 0;
+};
+
+// Power-on state: text mode 03h with a cleared screen.
+void vga_init(Vga& vga, uint64_t now);
+
+// BIOS mode set (int 10h AH = 00h): the mode's standard register values, the DAC's default
+// palette, video memory cleared, cursor home.
+void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now);
+
+// Ports 3C0h..3DFh. Reading 3DAh resets the attribute flip-flop and reports bit 0 (display
+// disabled) and bit 3 (vertical retrace) for the moment `now`.
+uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now);
+void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now);
+
+// The next moment after `now` at which the value of port 3DAh changes.
+uint64_t vga_next_status_change(const Vga& vga, uint64_t now);
+// The value of port 3DAh at `now` (without reading it: the flip-flop stays) and, in
+// `next_change`, the next moment it changes.
+uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change);
+
+// CPU access to A000:offset (mode 10h: planar with latches; mode 13h: chain-4).
+uint8_t vga_read(Vga& vga, uint16_t offset, uint64_t now);
+void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
+
+// CPU access to the text screen at B800:offset (mode 03h: character and attribute bytes).
+uint8_t vga_text_read(Vga& vga, uint16_t offset);
+void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
+
+// BIOS teletype output of one character (int 10h AH = 0Eh) at the BIOS cursor, in the current
+// mode: CR, LF, BS, glyphs, scrolling at the bottom; the cursor moves on. The bell (07h) is the
+// caller's to sound; it is not drawn. `colour` (BL) is the foreground in the graphics modes
+// (mode 10h: bits 0..3, bit 7 XOR; mode 13h: all 8 bits); the text screen keeps each cell's
+// attribute. Details in vga_teletype.cpp.
+void vga_teletype(Vga& vga, uint8_t ch, uint64_t now, uint8_t colour = 0x07);
+
+// BIOS cursor position (int 10h AH = 02h): row 0..24, column 0..79; also the CRTC cursor
+// location registers.
+void vga_set_cursor(Vga& vga, uint8_t row, uint8_t column, uint64_t now);
+
+// Makes the scan lines whose time has come by `now` (and takes up the start address when the
+// retrace has begun). Called before anything that changes what the screen shows.
+void vga_make_due(Vga& vga, uint64_t now);
+inline void vga_catch_up(Vga& vga, uint64_t now) {
+    if (now >= vga.next_due) vga_make_due(vga, now);
+}
+
+// The frame that began at `frame_time` (a multiple of dots_per_frame): finishes the previous
+// picture into `shown` (or keeps `shown` when the frame was the same picture) and starts a new one.
+void vga_begin_frame(Vga& vga, uint64_t frame_time);
+
+// The picture of the frame that ended last. When that frame was not made (pictures were not
+// wanted), it is made now from the current state, with that frame's start address and blink
+// phases: the frame's true picture whenever nothing the picture shows changed during it.
+const Picture& vga_picture(Vga& vga);
+
+// A number that changes whenever vga_picture would give a different picture than before (it may
+// also change when the picture turns out the same).
+uint64_t vga_picture_serial(const Vga& vga);
+
+// Whether frames are made at all. While not wanted the beam still runs (timing, status and the
+// start address are as ever) but no scan line is made. Switched off, the frame being drawn is not
+// made; switched on, the frame being drawn is made when none of its lines is due yet at `now`,
+// else from the next one on.
+void vga_set_pictures_wanted(Vga& vga, bool wanted, uint64_t now);
+
+}  // namespace machine

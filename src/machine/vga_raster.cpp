@@ -1,0 +1,145 @@
+// The beam: 449 scan lines of 800 dots a frame in every mode, 640 of them displayed on each of
+// the displayed lines. Input status 1 (3DAh), the moments it changes, the start address taken up
+// at the start of vertical retrace, and the making of the picture line by line behind the beam.
+#include <algorithm>
+
+#include "machine/vga_internal.h"
+
+namespace machine {
+
+namespace {
+
+constexpr int total_lines = int(lines_per_frame);
+
+// 10-bit vertical values of the CRTC with their overflow bits in 07h (and 09h).
+int vertical_display_end(const Vga& vga) {
+    const uint8_t o = vga.crtc[0x07];
+    return vga.crtc[0x12] | (o >> 1 & 1) << 8 | (o >> 6 & 1) << 9;
+}
+
+int vertical_retrace_start(const Vga& vga) {
+    const uint8_t o = vga.crtc[0x07];
+    return vga.crtc[0x10] | (o >> 2 & 1) << 8 | (o >> 7 & 1) << 9;
+}
+
+// Time at which scan line `line` of the frame being drawn finishes its displayed dots.
+uint64_t line_display_done(const Vga& vga, int line) {
+    return vga.frame_start + uint64_t(line) * dots_per_line + vga_display_dots;
+}
+
+}  // namespace
+
+int vga_picture_lines(VideoMode mode) { return mode == VideoMode::planar16 ? 350 : 400; }
+int vga_picture_width(VideoMode mode) {
+    return mode == VideoMode::planar16 ? 640 : mode == VideoMode::chained256 ? 320 : 720;
+}
+int vga_picture_height(VideoMode mode) {
+    return mode == VideoMode::planar16 ? 350 : mode == VideoMode::chained256 ? 200 : 400;
+}
+
+VgaRaster vga_raster(const Vga& vga) {
+    const uint32_t key = uint32_t(vga.crtc[0x07]) | uint32_t(vga.crtc[0x10]) << 8 | uint32_t(vga.crtc[0x11]) << 16 |
+                         uint32_t(vga.crtc[0x12]) << 24;
+    if (vga.raster_known && vga.raster_key == key)
+        return VgaRaster{vga.raster_lines[0], vga.raster_lines[1], vga.raster_lines[2]};
+    VgaRaster r{};
+    r.display_lines = std::clamp(vertical_display_end(vga) + 1, 1, total_lines);
+    r.retrace_start = std::min(vertical_retrace_start(vga), total_lines - 1);
+    // Retrace ends on the first line after its start whose low four bits equal the end value.
+    int length = (vga.crtc[0x11] - r.retrace_start) & 0x0F;
+    if (length == 0) length = 16;
+    r.retrace_end = std::min(r.retrace_start + length, total_lines);
+    vga.raster_known = true;
+    vga.raster_key = key;
+    vga.raster_lines = {r.display_lines, r.retrace_start, r.retrace_end};
+    return r;
+}
+
+uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
+    return vga_status_in_raster(vga, vga_raster(vga), now, next_change);
+}
+
+uint8_t vga_status(const Vga& vga, uint64_t now) {
+    uint64_t next;
+    return vga_status_until(vga, now, next);
+}
+
+uint64_t vga_next_status_change(const Vga& vga, uint64_t now) {
+    uint64_t next;
+    vga_status_until(vga, now, next);
+    return next;
+}
+
+int vga_lines_shown(const Vga& vga) { return std::min(vga_raster(vga).display_lines, vga_picture_lines(vga.mode)); }
+
+int vga_lines_due(const Vga& vga, uint64_t now) {
+    if (now < vga.frame_start) return 0;
+    const uint64_t in_frame = now - vga.frame_start;
+    const uint64_t done = in_frame / dots_per_line + (in_frame % dots_per_line >= vga_display_dots ? 1 : 0);
+    return int(std::min<uint64_t>(done, uint64_t(vga_lines_shown(vga))));
+}
+
+void vga_schedule(Vga& vga) {
+    uint64_t due = UINT64_MAX;
+    if (vga.making == Vga::Making::live && vga.lines_drawn < vga_lines_shown(vga))
+        due = line_display_done(vga, vga.lines_drawn);
+    if (!vga.start_taken) {
+        due = std::min(due, vga.frame_start + uint64_t(vga_raster(vga).retrace_start) * dots_per_line);
+    }
+    vga.next_due = due;
+}
+
+void vga_make_due(Vga& vga, uint64_t now) {
+    const VgaRaster r = vga_raster(vga);
+    if (vga.making == Vga::Making::live) {
+        const int lines = std::min(r.display_lines, vga_picture_lines(vga.mode));
+        while (vga.lines_drawn < lines && line_display_done(vga, vga.lines_drawn) <= now) {
+            vga_render_line(vga, vga.lines_drawn, vga.frame_inputs);
+            ++vga.lines_drawn;
+        }
+    }
+    if (!vga.start_taken && now >= vga.frame_start + uint64_t(r.retrace_start) * dots_per_line) {
+        vga.frame_start_address = vga_start_address(vga);
+        vga.start_taken = true;
+    }
+    vga_schedule(vga);
+}
+
+void vga_begin_frame(Vga& vga, uint64_t frame_time) {
+    switch (vga.making) {
+    case Vga::Making::live: {
+        // Whatever of the frame is still due happened before this moment.
+        const int lines = vga_lines_shown(vga);
+        while (vga.lines_drawn < lines) {
+            vga_render_line(vga, vga.lines_drawn, vga.frame_inputs);
+            ++vga.lines_drawn;
+        }
+        vga_reset_drawing(vga);
+        if (vga.lines_drawn < vga_picture_lines(vga.mode)) vga_blank_lines(vga, vga.lines_drawn);
+        std::swap(vga.shown, vga.drawing);
+        vga.shown_uniform = vga.changes == vga.changes_at_frame_start;
+        vga.shown_changes = vga.changes;
+        vga.shown_inputs = vga.frame_inputs;
+        ++vga.picture_serial;
+        vga.shown_current = true;
+        break;
+    }
+    case Vga::Making::copy: vga.shown_current = true; break;  // `shown` is this frame's picture too
+    case Vga::Making::off: vga.shown_current = false; break;
+    }
+    if (!vga.start_taken) vga.frame_start_address = vga_start_address(vga);
+    vga.ended_inputs = vga.frame_inputs;
+    // A frame to be made after one that was not: that one is made first, now, as a host asking
+    // for it now would have it.
+    if (!vga.shown_current && vga.pictures_wanted) vga_picture(vga);
+    vga.frame_start = frame_time;
+    vga.lines_drawn = 0;
+    vga.start_taken = false;
+    vga.frame_inputs = vga_frame_inputs(vga, frame_time / dots_per_frame);
+    vga.changes_at_frame_start = vga.changes;
+    vga_reset_drawing(vga);
+    vga_choose_making(vga);
+    vga_schedule(vga);
+}
+
+}  // namespace machine

@@ -1,0 +1,175 @@
+// The adapter in mode 10h reprogrammed for a virtual screen of 160-byte rows: mode changes,
+// retrace waits, attribute set-up, write-mode selection, pixel plots, the CRTC settings and the
+// latch copies that move pictures inside video memory.
+//
+// Register conventions kept between operations: every copy selects write mode 1 itself; the
+// pixel plots rely on their caller having selected write mode 2; the sequencer map mask stays
+// on all four planes (only the section-picture blit changes it, and its caller restores it);
+// the data rotate register is never written.
+#include "program/display/display.h"
+
+#include "machine/machine.h"
+
+namespace vorx {
+
+namespace {
+
+constexpr uint16_t attribute_port = 0x3C0;
+constexpr uint16_t graphics_index = 0x3CE;
+constexpr uint16_t graphics_data = 0x3CF;
+constexpr uint16_t crtc_index = 0x3D4;
+constexpr uint16_t crtc_data = 0x3D5;
+constexpr uint16_t input_status = 0x3DA;
+
+constexpr uint8_t status_display_disabled = 0x01;
+constexpr uint8_t status_vertical_retrace = 0x08;
+
+// Moves n bytes inside video memory in ascending order: each read loads the four latches, each
+// write (of any value) stores them. Only meaningful in write mode 1.
+void copy_video_bytes(uint16_t from, uint16_t to, uint16_t n) {
+    for (uint16_t i = 0; i < n; ++i) {
+        machine::video_read(uint16_t(from + i));
+        machine::video_write(uint16_t(to + i), 0);
+    }
+}
+
+void bios_set_mode(uint16_t ax) {
+    machine::Registers regs;
+    regs.ax = ax;
+    machine::interrupt(0x10, regs);
+}
+
+void plot_pixel(uint16_t base, uint16_t x, uint16_t y, uint16_t pitch, uint8_t colour) {
+    machine::out8(graphics_index, 0x08);
+    machine::out8(graphics_data, uint8_t(0x80 >> (x & 7)));
+    uint16_t offset = uint16_t(base + pitch * y + (x >> 3));
+    machine::video_read(offset);
+    machine::video_write(offset, colour);
+}
+
+}  // namespace
+
+void set_graphics_mode() { bios_set_mode(0x0010); }
+
+void set_text_mode() { bios_set_mode(0x0003); }
+
+void wait_vertical_retrace() {
+    while ((machine::in8(input_status) & status_vertical_retrace) == 0) {
+    }
+    while ((machine::in8(input_status) & status_vertical_retrace) != 0) {
+    }
+}
+
+void wait_scan_lines(uint16_t n) {
+    // The counter is decremented before it is tested, so 0 stands for 65536 periods.
+    uint16_t left = n;
+    do {
+        while ((machine::in8(input_status) & status_display_disabled) == 0) {
+        }
+        while ((machine::in8(input_status) & status_display_disabled) != 0) {
+        }
+    } while (--left != 0);
+}
+
+void set_attribute_register(uint8_t index, uint8_t value) {
+    machine::in8(input_status);  // resets the flip-flop: the next write is an index
+    machine::out8(attribute_port, index);
+    machine::out8(attribute_port, value);
+    machine::in8(input_status);
+    machine::out8(attribute_port, 0x20);  // palette address source on: the screen shows again
+}
+
+void set_identity_attributes() {
+    for (uint8_t i = 0; i < 16; ++i) set_attribute_register(i, i);
+}
+
+void select_write_mode_0() { machine::out16(graphics_index, 0x0005); }
+
+void select_write_mode_1() { machine::out16(graphics_index, 0x0105); }
+
+void select_write_mode_2() {
+    machine::out8(graphics_index, 0x05);
+    uint8_t mode = machine::in8(graphics_data);
+    machine::out8(graphics_data, uint8_t((mode & 0xFC) | 0x02));
+}
+
+void select_write_mode_3() { machine::out16(graphics_index, 0x0305); }
+
+void plot_pixel_80(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
+    plot_pixel(base, x, y, 80, colour);
+}
+
+void plot_pixel_160(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
+    plot_pixel(base, x, y, 160, colour);
+}
+
+void set_row_pitch(uint16_t width) {
+    // Only the low byte counts: start-up passes 0xFFA0 for 160 bytes.
+    machine::out16(crtc_index, uint16_t((((width & 0xFF) >> 1) << 8) + 0x13));
+}
+
+void set_line_compare(uint16_t line) {
+    machine::out8(crtc_index, 0x07);
+    uint8_t overflow = machine::in8(crtc_data);
+    machine::out8(crtc_index, 0x09);
+    uint8_t max_scan_line = machine::in8(crtc_data);
+    machine::out8(crtc_index, 0x18);
+    machine::out8(crtc_data, uint8_t(line & 0xFF));
+    machine::out8(crtc_index, 0x07);
+    machine::out8(crtc_data, uint8_t((overflow & 0xEF) | (((line >> 8) & 1) << 4)));
+    machine::out8(crtc_index, 0x09);
+    machine::out8(crtc_data, uint8_t((max_scan_line & 0xBF) | (((line >> 9) & 1) << 6)));
+}
+
+void set_start_address(uint16_t offset) {
+    machine::out16(crtc_index, uint16_t((offset & 0xFF00) + 0x0C));
+    machine::out16(crtc_index, uint16_t(((offset & 0x00FF) << 8) + 0x0D));
+}
+
+void copy_logo(uint16_t p) {
+    select_write_mode_1();
+    for (uint16_t r = 0; r < 27; ++r)
+        copy_video_bytes(uint16_t(logo_store + 80 * r), uint16_t(logo_band + p + 160 * r), 80);
+}
+
+void fill_slot_background(uint16_t slot) {
+    select_write_mode_1();
+    uint16_t d = uint16_t(page_area + 40 * slot);
+    // Rows 0..199 of the background, two to each row of the folded store, left half first.
+    for (uint16_t r = 0; r < 100; ++r) {
+        copy_video_bytes(uint16_t(80 + 160 * r), uint16_t(d + 320 * r), 40);
+        copy_video_bytes(uint16_t(120 + 160 * r), uint16_t(d + 320 * r + 160), 40);
+    }
+    // Rows 200..218 from the tail.
+    for (uint16_t t = 0; t < 19; ++t)
+        copy_video_bytes(uint16_t(background_tail + 40 * t), uint16_t(d + 32000 + 160 * t), 40);
+}
+
+void copy_slot_pair(uint16_t from, uint16_t to) {
+    select_write_mode_1();
+    for (uint16_t r = 0; r < 220; ++r)
+        copy_video_bytes(uint16_t(page_area + from + 160 * r), uint16_t(page_area + to + 160 * r),
+                         80);
+}
+
+namespace {
+uint16_t highlight_origin(uint16_t column, uint16_t line) {
+    return uint16_t(1920 * (line + 11) + column);  // video row 132 + 12 x line
+}
+}  // namespace
+
+void save_highlight_background(uint16_t column, uint16_t line) {
+    select_write_mode_1();
+    uint16_t s = highlight_origin(column, line);
+    for (uint16_t r = 0; r < 16; ++r)
+        copy_video_bytes(uint16_t(s + 160 * r), uint16_t(highlight_save + 38 * r), 38);
+}
+
+void restore_highlight_background(uint16_t column, uint16_t line) {
+    select_write_mode_1();
+    uint16_t s = highlight_origin(column, line);
+    for (uint16_t r = 0; r < 16; ++r)
+        copy_video_bytes(uint16_t(highlight_save + 38 * r), uint16_t(s + 160 * r), 38);
+}
+
+}  // namespace vorx
