@@ -1,13 +1,17 @@
 // The sample magazine's tour (sample/tour.script), read headless on the machine as fast as it
-// goes, against the real time its frames would take at 70.086 Hz. Nothing is recorded: the
-// tour's `shot` steps are left out. Counters per run:
+// goes, against the real time its frames would take at 70.086 Hz. Counters per run:
 //   frames     frames the tour takes
 //   virtual_s  the time those frames take on the PC
 //   speed      virtual seconds per wall second: how many times faster than real time
-// The goal is a speed of at least 500.
+// `tour` runs it in this process with the `shot` steps left out (nothing is recorded).
+// `tour_as_make_run_reads_it` runs build/vorx as `make run` does without a display (its shots
+// and tour.wav written into a temporary folder) and takes the figures from its --stats line;
+// its goal is a speed of at least 1000.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "../tests/sample/tour_run.h"
 #include "kit/kit_files.h"
@@ -39,6 +43,42 @@ void tour(benchmark::State& state) {
     state.counters["speed"] = (frames / 70.086) / wall_s;  // real time of the frames / wall time
 }
 BENCHMARK(tour)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The run of `make run` without a display: tools/run_reader's command line, --stats read back.
+void tour_as_make_run_reads_it(benchmark::State& state) {
+    const std::filesystem::path build = build_dir();
+    char pattern[] = "/tmp/vorx-bench-tour-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    const std::string command = "cd '" + folder.string() + "' && '" + (build / "vorx").string() + "' --headless --dir '" +
+                                (build / "sample").string() + "' --script '" + (build / "sample-src/tour.script").string() +
+                                "' --audio-out tour.wav --stats 2>&1 >console.txt";
+    double frames = 0, virtual_s = 0, wall_s = 0;
+    for (auto _ : state) {
+        std::FILE* run = popen(command.c_str(), "r");
+        unsigned long long f = 0;
+        double v = 0, w = 0;
+        const int read = run ? std::fscanf(run, "frames %llu virtual %lf wall %lf", &f, &v, &w) : 0;
+        const int status = run ? pclose(run) : -1;
+        if (read != 3 || status != 0) {
+            state.SkipWithError("the tour did not run to its end with --stats");
+            break;
+        }
+        frames += double(f);
+        virtual_s += v;
+        wall_s += w;
+    }
+    std::filesystem::remove_all(folder);
+    const double n = double(state.iterations());
+    state.counters["frames"] = frames / n;
+    state.counters["virtual_s"] = virtual_s / n;
+    state.counters["wall_s"] = wall_s / n;
+    state.counters["speed"] = wall_s > 0 ? virtual_s / wall_s : 0.0;
+}
+BENCHMARK(tour_as_make_run_reads_it)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
