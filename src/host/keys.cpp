@@ -1,32 +1,26 @@
 #include "host/keys.h"
 
-#include <array>
 #include <cstdint>
+
+#include "host/pc_keys.h"
 
 namespace host {
 
 namespace {
 
-// Set-1 make codes of the letters a..z.
-constexpr std::array<uint8_t, 26> letter_codes = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // a..m
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // n..z
-};
-
-// Digits 1..9 are 02h..0Ah, 0 is 0Bh.
-constexpr uint8_t digit_code(char d) { return d == '0' ? 0x0B : uint8_t(0x01 + (d - '0')); }
-
-struct Named {
+// The script's names of keys that the PC keyboard's table names otherwise.
+struct ScriptName {
     std::string_view name;
-    machine::KeyCode key;
+    std::string_view pc_name;
 };
 
-constexpr Named named_keys[] = {
-    {"esc", {0x01, false}},   {"enter", {0x1C, false}}, {"space", {0x39, false}},
-    {"up", {0x48, true}},     {"down", {0x50, true}},   {"left", {0x4B, true}},
-    {"right", {0x4D, true}},  {"kp8", {0x48, false}},   {"kp2", {0x50, false}},
-    {"kp4", {0x4B, false}},   {"kp6", {0x4D, false}},   {"shift", left_shift},
+constexpr ScriptName script_names[] = {
+    {"esc", "esc"},   {"enter", "enter"}, {"space", "space"}, {"up", "up"},   {"down", "down"},
+    {"left", "left"}, {"right", "right"}, {"kp8", "kp8"},     {"kp2", "kp2"}, {"kp4", "kp4"},
+    {"kp6", "kp6"},   {"shift", "lshift"},
 };
+
+machine::KeyCode main_block_key(char c) { return *pc_key_named(std::string_view(&c, 1)); }
 
 // Punctuation of the US layout: the unshifted and the shifted character of each key.
 struct Punctuation {
@@ -46,12 +40,12 @@ constexpr std::string_view shifted_digits = "!@#$%^&*()";
 
 }  // namespace
 
-machine::KeyCode letter_key(char lower) { return {letter_codes[size_t(lower - 'a')], false}; }
-machine::KeyCode digit_key(char digit) { return {digit_code(digit), false}; }
+machine::KeyCode letter_key(char lower) { return main_block_key(lower); }
+machine::KeyCode digit_key(char digit) { return main_block_key(digit); }
 
 std::optional<machine::KeyCode> key_by_name(std::string_view name) {
-    for (const Named& n : named_keys)
-        if (n.name == name) return n.key;
+    for (const ScriptName& n : script_names)
+        if (n.name == name) return pc_key_named(n.pc_name);
     if (name.size() == 1) {
         char c = name[0];
         if (c >= 'a' && c <= 'z') return letter_key(c);
@@ -64,7 +58,7 @@ std::optional<TypedKey> key_for_char(char c) {
     if (c >= 'a' && c <= 'z') return TypedKey{letter_key(c), false};
     if (c >= 'A' && c <= 'Z') return TypedKey{letter_key(char(c - 'A' + 'a')), true};
     if (c >= '0' && c <= '9') return TypedKey{digit_key(c), false};
-    if (c == ' ') return TypedKey{{0x39, false}, false};
+    if (c == ' ') return TypedKey{*pc_key_named("space"), false};
     if (size_t i = shifted_digits.find(c); i != std::string_view::npos)
         return TypedKey{digit_key(i == 9 ? '0' : char('1' + i)), true};
     for (const Punctuation& p : punctuation) {

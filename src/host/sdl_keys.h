@@ -1,6 +1,4 @@
-// The PC keyboard behind SDL's scancodes: set-1 make codes, with the E0 prefix for the keys that
-// the enhanced keyboard added (the separate arrows and editing keys, right Ctrl and Alt, keypad
-// Enter and slash, the Windows keys).
+// SDL's scancodes mapped onto the PC keyboard's table of keys (host/pc_keys.h).
 #pragma once
 
 #include <SDL_scancode.h>

@@ -24,17 +24,6 @@ constexpr int bytes_per_sample_pair = 4;  // stereo int16
 constexpr uint32_t sound_target = machine::audio_rate_hz / 16 * bytes_per_sample_pair;   // 62.5 ms
 constexpr uint32_t sound_low = machine::audio_rate_hz / 100 * bytes_per_sample_pair;     // 10 ms
 constexpr uint32_t sound_high = machine::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
-// When the wall clock has run this far ahead of the machine (a stall, a dragged window), the
-// machine does not race to catch up: pacing starts afresh from the present moment.
-constexpr auto behind = std::chrono::milliseconds(200);
-constexpr auto frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-    std::chrono::duration<double>(double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
-// While the program waits for input and the picture stands still, the machine runs up to this
-// far ahead of the wall clock and then sleeps it off in one go: the host wakes a few times less
-// often than once a frame. Kept short, because input that comes in the meantime meets a machine
-// that far ahead of the moment it was given.
-constexpr auto lead = 4 * frame_time;
-
 // The desktop's picture folder: $XDG_PICTURES_DIR, or its line in user-dirs.dirs
 // (XDG_PICTURES_DIR="$HOME/Pictures").
 fs::path pictures_folder() {
@@ -76,22 +65,6 @@ bool software_opengl(SDL_Renderer* renderer) {
 }
 
 }  // namespace
-
-std::chrono::steady_clock::duration run_ahead() { return lead; }
-std::chrono::steady_clock::duration behind_limit() { return behind; }
-
-PaceStep pace_step(std::chrono::steady_clock::duration ahead, bool quiet) {
-    PaceStep step;
-    if (-ahead > behind) {
-        step.restart = true;
-        ahead = ahead.zero();
-    }
-    if (quiet)
-        step.wait = ahead < lead ? PaceStep::run_on : PaceStep::until_event;
-    else
-        step.wait = ahead > ahead.zero() ? PaceStep::sleep : PaceStep::none;
-    return step;
-}
 
 WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
                        const Options& options)
@@ -176,9 +149,7 @@ void WindowHost::frame(machine::Machine& machine) {
     pending_sound_.insert(pending_sound_.end(), sound.begin(), sound.end());
     flush_console();
 
-    ++frames_;
-    bool input = !deferred_key_ups_.empty() || deferred_button_up_[0] || deferred_button_up_[1];
-    deliver_deferred(machine);
+    bool input = held_.new_frame(machine);
     SDL_Event event;
     while (!closing_ && SDL_PollEvent(&event)) {
         handle_event(machine, event);
@@ -199,15 +170,14 @@ void WindowHost::frame(machine::Machine& machine) {
     // answer is shown at once.
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
     if (new_picture && paced_ && !input_since_wait_) {
-        Clock::time_point shown_at = due(machine) - frame_time;
+        Clock::time_point shown_at = due(machine) - frame_duration();
         if (shown_at > Clock::now()) {
             send_sound();
             std::this_thread::sleep_until(shown_at);
         }
     }
     bool presented = present(machine);
-    bool quiet = !input && !presented && machine::waiting_for_input(machine) && held_keys_.empty() &&
-                 !held_buttons_[0] && !held_buttons_[1];
+    bool quiet = !input && !presented && machine::waiting_for_input(machine) && !held_.anything_held();
     pace(machine, quiet);
 }
 
@@ -229,34 +199,11 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
                 save_picture(machine::picture(machine));
                 break;
             }
-            auto key = pc_key(sc);
-            if (!key) break;
-            auto same = [&](const machine::KeyCode& k) { return k.make == key->make && k.extended == key->extended; };
-            if (auto d = std::find_if(deferred_key_ups_.begin(), deferred_key_ups_.end(), same);
-                d != deferred_key_ups_.end()) {
-                // Up and down again within one frame: to the machine it stays down.
-                deferred_key_ups_.erase(d);
-                held_keys_.push_back({*key, frames_});
-                break;
-            }
-            if (std::none_of(held_keys_.begin(), held_keys_.end(), [&](const Held& h) { return same(h.key); }))
-                held_keys_.push_back({*key, frames_});
-            machine::key_down(machine, *key);
+            if (auto key = pc_key(sc)) held_.key_down(machine, *key);
             break;
         }
         case SDL_KEYUP: {
-            auto key = pc_key(event.key.keysym.scancode);
-            if (!key) break;
-            auto it = std::find_if(held_keys_.begin(), held_keys_.end(), [&](const Held& h) {
-                return h.key.make == key->make && h.key.extended == key->extended;
-            });
-            if (it == held_keys_.end()) break;  // a host hotkey, or a key pressed before the window had focus
-            bool same_frame = it->frame == frames_;
-            held_keys_.erase(it);
-            if (same_frame)
-                deferred_key_ups_.push_back(*key);
-            else
-                machine::key_up(machine, *key);
+            if (auto key = pc_key(event.key.keysym.scancode)) held_.key_up(machine, *key);
             break;
         }
         case SDL_MOUSEMOTION: {
@@ -271,47 +218,16 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
             machine::mouse_move(machine, p.x, p.scan_line);
-            if (down && deferred_button_up_[button]) {
-                deferred_button_up_[button] = false;  // up and down again within one frame
-            } else if (down) {
-                machine::mouse_button(machine, button, true);
-            } else if (held_buttons_[button] && button_frame_[button] == frames_) {
-                deferred_button_up_[button] = true;
-            } else if (held_buttons_[button]) {
-                machine::mouse_button(machine, button, false);
-            }
-            held_buttons_[button] = down;
-            if (down) button_frame_[button] = frames_;
+            held_.button(machine, button, down);
             break;
         }
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held(machine);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.release_all(machine);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_ = true;
             break;
         default: break;
     }
-}
-
-void WindowHost::deliver_deferred(machine::Machine& machine) {
-    for (const machine::KeyCode& k : deferred_key_ups_) machine::key_up(machine, k);
-    deferred_key_ups_.clear();
-    for (int b = 0; b < 2; ++b)
-        if (deferred_button_up_[b]) {
-            deferred_button_up_[b] = false;
-            machine::mouse_button(machine, b, false);
-        }
-}
-
-// Keys and buttons still down when the window loses focus would never see their release.
-void WindowHost::release_held(machine::Machine& machine) {
-    for (const Held& h : held_keys_) machine::key_up(machine, h.key);
-    held_keys_.clear();
-    for (int b = 0; b < 2; ++b)
-        if (held_buttons_[b]) {
-            held_buttons_[b] = false;
-            machine::mouse_button(machine, b, false);
-        }
 }
 
 void WindowHost::send_sound() {
@@ -379,8 +295,7 @@ bool WindowHost::present(machine::Machine& machine) {
 // Virtual time is held to the wall clock: the frame that begins at virtual time t is shown at
 // anchor + t. Measured from one anchor, not frame to frame, so rounding never adds up to drift.
 WindowHost::Clock::time_point WindowHost::due(machine::Machine& machine) const {
-    return anchor_wall_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                              double(machine::virtual_dots(machine) - anchor_dots_) / double(machine::dot_clock_hz)));
+    return anchor_wall_ + virtual_duration(machine::virtual_dots(machine) - anchor_dots_);
 }
 
 // Waits until the frame that begins now is due. While `quiet` (the program waits for input and

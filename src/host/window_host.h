@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/held_input.h"
+#include "host/pacing.h"
 #include "host/reader.h"
 #include "host/window_layout.h"
 
@@ -15,27 +17,6 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace host {
-
-// What the window host does at the end of a frame, from how far the frame that begins is still
-// ahead (its due time less the present moment; negative when the machine is late) and whether
-// the program is quiet (it waits for input and the picture stands still).
-struct PaceStep {
-    enum Wait {
-        none,         // the frame is due or late: go on at once
-        run_on,       // quiet, and not yet run_ahead in front: go on without sending the sound
-        sleep,        // sleep until the frame is due
-        until_event,  // quiet and far enough ahead: wait the lead off, woken by a window event
-    };
-    Wait wait = none;
-    bool restart = false;  // so late that pacing starts afresh from the present moment
-};
-PaceStep pace_step(std::chrono::steady_clock::duration ahead, bool quiet);
-
-// While the program waits for input and the picture stands still, the machine runs up to this
-// far ahead of the wall clock and then waits the lead off in one go.
-std::chrono::steady_clock::duration run_ahead();
-// When the machine has fallen this far behind the wall clock it does not race to catch up.
-std::chrono::steady_clock::duration behind_limit();
 
 class WindowHost : public ReaderHost {
 public:
@@ -52,8 +33,6 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
-    void release_held(machine::Machine& machine);
-    void deliver_deferred(machine::Machine& machine);
     void queue_sound(const std::vector<int16_t>& samples);
     void send_sound();
     bool present(machine::Machine& machine);
@@ -77,19 +56,7 @@ private:
     bool fullscreen_ = false;
     bool closing_ = false;
 
-    // Keys and buttons sent down to the machine and not yet up, with the frame of their press.
-    // A release in the frame of its press waits for the next frame, so that the program sees
-    // every press however short (xdotool's are).
-    struct Held {
-        machine::KeyCode key;
-        uint64_t frame;
-    };
-    std::vector<Held> held_keys_;
-    std::vector<machine::KeyCode> deferred_key_ups_;
-    bool held_buttons_[2] = {false, false};
-    uint64_t button_frame_[2] = {0, 0};
-    bool deferred_button_up_[2] = {false, false};
-    uint64_t frames_ = 0;
+    HeldInput held_;
 
     // Sound taken from the machine and not yet handed to the device: while the machine runs
     // ahead of the wall clock it goes to the device once per wake-up, not once per frame.

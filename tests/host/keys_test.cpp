@@ -4,6 +4,7 @@
 
 #include "host/keys.h"
 #include "host/sdl_keys.h"
+#include "host/web_keys.h"
 
 namespace {
 
@@ -64,28 +65,38 @@ TEST(TypedCharacters, TakeShiftWhereTheUsLayoutDoes) {
     for (char c : {'\t', '\n', '\x7F', '\xA2'}) EXPECT_FALSE(host::key_for_char(c)) << int(c);
 }
 
-TEST(SdlScancodes, MapToThePcKeyboard) {
+// The window's SDL scancodes and the browser's KeyboardEvent.code name the same keys of the PC
+// keyboard.
+TEST(HostKeys, SdlScancodesAndBrowserCodesMapToThePcKeyboard) {
     struct Case {
         SDL_Scancode scancode;
+        const char* code;
         Expected key;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, {0x01, false}}, {SDL_SCANCODE_RETURN, {0x1C, false}},
-        {SDL_SCANCODE_KP_ENTER, {0x1C, true}}, {SDL_SCANCODE_A, {0x1E, false}},
-        {SDL_SCANCODE_Z, {0x2C, false}},      {SDL_SCANCODE_1, {0x02, false}},
-        {SDL_SCANCODE_0, {0x0B, false}},      {SDL_SCANCODE_UP, {0x48, true}},
-        {SDL_SCANCODE_KP_8, {0x48, false}},   {SDL_SCANCODE_LEFT, {0x4B, true}},
-        {SDL_SCANCODE_RIGHT, {0x4D, true}},   {SDL_SCANCODE_DOWN, {0x50, true}},
-        {SDL_SCANCODE_KP_2, {0x50, false}},   {SDL_SCANCODE_LSHIFT, {0x2A, false}},
-        {SDL_SCANCODE_RSHIFT, {0x36, false}}, {SDL_SCANCODE_LCTRL, {0x1D, false}},
-        {SDL_SCANCODE_RCTRL, {0x1D, true}},   {SDL_SCANCODE_LALT, {0x38, false}},
-        {SDL_SCANCODE_RALT, {0x38, true}},    {SDL_SCANCODE_F1, {0x3B, false}},
-        {SDL_SCANCODE_F10, {0x44, false}},    {SDL_SCANCODE_F11, {0x57, false}},
-        {SDL_SCANCODE_SEMICOLON, {0x27, false}}, {SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
-        {SDL_SCANCODE_DELETE, {0x53, true}},  {SDL_SCANCODE_KP_PERIOD, {0x53, false}},
+        {SDL_SCANCODE_ESCAPE, "Escape", {0x01, false}},     {SDL_SCANCODE_RETURN, "Enter", {0x1C, false}},
+        {SDL_SCANCODE_KP_ENTER, "NumpadEnter", {0x1C, true}}, {SDL_SCANCODE_A, "KeyA", {0x1E, false}},
+        {SDL_SCANCODE_Z, "KeyZ", {0x2C, false}},            {SDL_SCANCODE_1, "Digit1", {0x02, false}},
+        {SDL_SCANCODE_0, "Digit0", {0x0B, false}},          {SDL_SCANCODE_UP, "ArrowUp", {0x48, true}},
+        {SDL_SCANCODE_KP_8, "Numpad8", {0x48, false}},      {SDL_SCANCODE_LEFT, "ArrowLeft", {0x4B, true}},
+        {SDL_SCANCODE_RIGHT, "ArrowRight", {0x4D, true}},   {SDL_SCANCODE_DOWN, "ArrowDown", {0x50, true}},
+        {SDL_SCANCODE_KP_2, "Numpad2", {0x50, false}},      {SDL_SCANCODE_KP_0, "Numpad0", {0x52, false}},
+        {SDL_SCANCODE_LSHIFT, "ShiftLeft", {0x2A, false}},  {SDL_SCANCODE_RSHIFT, "ShiftRight", {0x36, false}},
+        {SDL_SCANCODE_LCTRL, "ControlLeft", {0x1D, false}}, {SDL_SCANCODE_RCTRL, "ControlRight", {0x1D, true}},
+        {SDL_SCANCODE_LALT, "AltLeft", {0x38, false}},      {SDL_SCANCODE_RALT, "AltRight", {0x38, true}},
+        {SDL_SCANCODE_F1, "F1", {0x3B, false}},             {SDL_SCANCODE_F10, "F10", {0x44, false}},
+        {SDL_SCANCODE_F11, "F11", {0x57, false}},           {SDL_SCANCODE_F12, "F12", {0x58, false}},
+        {SDL_SCANCODE_SEMICOLON, "Semicolon", {0x27, false}}, {SDL_SCANCODE_KP_DIVIDE, "NumpadDivide", {0x35, true}},
+        {SDL_SCANCODE_DELETE, "Delete", {0x53, true}},      {SDL_SCANCODE_KP_PERIOD, "NumpadDecimal", {0x53, false}},
+        {SDL_SCANCODE_APOSTROPHE, "Quote", {0x28, false}},  {SDL_SCANCODE_NONUSBACKSLASH, "IntlBackslash", {0x56, false}},
     };
-    for (const Case& c : cases) expect_key(host::pc_key(c.scancode), c.key, "scancode " + std::to_string(int(c.scancode)));
+    for (const Case& c : cases) {
+        expect_key(host::pc_key(c.scancode), c.key, "scancode " + std::to_string(int(c.scancode)));
+        expect_key(host::pc_key_for_code(c.code), c.key, c.code);
+    }
     EXPECT_FALSE(host::pc_key(SDL_SCANCODE_UNKNOWN));
+    for (const char* unknown : {"", "Key", "KeyAA", "Keya", "F0", "F13", "F1x", "Numpad", "Lang1", "Unidentified"})
+        EXPECT_FALSE(host::pc_key_for_code(unknown)) << unknown;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <chrono>
 
-#include "host/window_host.h"
+#include "host/pacing.h"
+#include "machine/host_interface.h"
 
 namespace {
 
