@@ -1,25 +1,52 @@
 # Two commands: `make run` and `make test`. Both install what the machine lacks first.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
-
-PACKAGES := cmake g++ make pkg-config zlib1g-dev libgtest-dev libbenchmark-dev libpng-dev \
-            libsdl2-dev libxmp-dev xfonts-terminus-dos console-data clang libclang-rt-14-dev \
-            dosbox nasm xvfb xdotool imagemagick
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: setup build build-asan build-fuzz run test sample clean
+# --- Packages -------------------------------------------------------------------------------
+# What building and running the reader, the kit and the sample magazine need (`make run`).
+RUN_PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev libxmp-dev \
+                xfonts-terminus-dos console-data
+# What the tests, benchmarks, fuzz targets and the package check add (`make test`).
+TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
+                 imagemagick
+# What `make deb` adds (dpkg-shlibdeps declares the package's dependencies).
+DEB_PACKAGES := dpkg-dev file
+PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES)
 
-setup:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the packages named in $(1) that are missing, naming them first; apt-get's own output
+# goes to $(2) when given.
+define install_missing
+@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	  log="$(2)"; \
+	  if [ -n "$$log" ]; then \
+	    mkdir -p "$$(dirname "$$log")"; \
+	    { $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; } >"$$log" 2>&1 \
+	      || { echo "Installing failed: see $$log"; exit 1; }; \
+	  else \
+	    $(SUDO) apt-get update -q && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	  fi; \
 	fi
+endef
 
+.PHONY: setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
+
+setup:
+	$(call install_missing,$(PACKAGES))
+
+setup-run:
+	$(call install_missing,$(RUN_PACKAGES),build/setup.log)
+
+setup-deb: setup-run
+	$(call install_missing,$(DEB_PACKAGES))
+
+# --- Builds -----------------------------------------------------------------------------------
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_TESTS=ON -DVORX_BENCH=ON >/dev/null
 	cmake --build build -j $(JOBS)
 
 build-asan: setup
@@ -30,13 +57,45 @@ build-fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz
+test: build build-asan build-fuzz deb
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
+	tools/test_deb build-deb
 
-run: build
-	tools/run_reader build
+# --- make run: the reader, the kit and the sample magazine, quietly ---------------------------
+# A build folder made here leaves the tests and benchmarks out (`make test` turns them on); one
+# that exists already keeps its settings, and only the three targets are built in it.
+RUN_LOG := build/make-run.log
+READER_TARGETS := vorx vorxkit sample
+configure_reader = [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_TESTS=OFF -DVORX_BENCH=OFF
+
+run: setup-run
+	@echo "Building the reader, the kit and the sample magazine in build/"
+	@mkdir -p build; : >$(RUN_LOG); \
+	{ $(configure_reader) && cmake --build build -j $(JOBS) --target $(READER_TARGETS); } >>$(RUN_LOG) 2>&1 \
+	  || { echo "The build failed: its whole output is in $(RUN_LOG)"; exit 1; }
+	@tools/run_reader build
+
+# --- Installing, and the Debian package -------------------------------------------------------
+# `make install PREFIX=/usr/local DESTDIR=`: the reader, the kit, their manual pages, the sample
+# magazine (share/vorx/sample), the desktop entry and icon, bash completion.
+PREFIX ?= /usr/local
+
+install: setup-run
+	$(configure_reader) >/dev/null
+	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# The Debian package of the same, installed under /usr: build-deb/vorx_VERSION_ARCH.deb.
+deb: setup-deb
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DVORX_TESTS=OFF -DVORX_BENCH=OFF >/dev/null
+	cmake --build build-deb -j $(JOBS) --target $(READER_TARGETS)
+	cd build-deb && cpack -G DEB >/dev/null
+	@ls build-deb/*.deb
+
+test-deb: deb
+	tools/test_deb build-deb
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-deb

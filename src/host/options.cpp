@@ -5,12 +5,13 @@
 namespace host {
 
 const char usage_text[] =
-    "usage: vorx [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
-    "            [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
+    "usage: vorx [OPTIONS] [MAGAZINE]\n"
+    "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
+    "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen] [--help]\n"
     "\n"
-    "Reads the magazine in DIR (default: the current directory) in a window.\n"
+    "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window.\n"
     "\n"
-    "  --dir DIR             the magazine's directory\n"
+    "  --dir DIR             the magazine's directory, as MAGAZINE\n"
     "  --headless            no window and no sound device, as fast as possible; needs --script\n"
     "  --script FILE         input script, one command a line; - reads it from standard input\n"
     "  --no-mouse            run without a mouse driver\n"
@@ -20,14 +21,30 @@ const char usage_text[] =
     "  --stats               at the end: frames, virtual and wall-clock seconds on standard error\n"
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
+    "  --help                this text\n"
     "\n"
     "In the window F12 saves the picture as a PNG file. Script commands: press KEY, down KEY,\n"
     "up KEY, type TEXT, mouse X Y, button left|right down|up, click left|right, wait N, idle,\n"
     "shot FILE.png, record DIR, record off, quit.\n";
 
+namespace {
+
+bool take_magazine(const std::string& argument, std::optional<std::string>& magazine, std::string& error) {
+    if (magazine) {
+        error = "one magazine at a time: '" + *magazine + "' and '" + argument + "'";
+        return false;
+    }
+    magazine = argument;
+    return true;
+}
+
+}  // namespace
+
 ParsedOptions parse_options(const std::vector<std::string>& args) {
     ParsedOptions r;
     Options& o = r.options;
+    std::optional<std::string> magazine;  // the positional argument
+    bool directory_option = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inline_value;
@@ -52,9 +69,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return true;
         };
         bool ok = true;
-        if (name == "--dir") {
+        if (name == "--") {
+            // Everything after it is the magazine, even a name that starts with a dash.
+            for (++i; ok && i < args.size(); ++i) ok = take_magazine(args[i], magazine, r.error);
+            break;
+        } else if (name == "--dir") {
             auto v = value();
-            if ((ok = bool(v))) o.directory = *v;
+            if ((ok = bool(v))) {
+                o.directory = *v;
+                directory_option = true;
+            }
         } else if (name == "--script") {
             auto v = value();
             if ((ok = bool(v))) o.script = *v;
@@ -88,16 +112,22 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = flag(o.fullscreen, true);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help, true);
-        } else if (name.rfind("-", 0) == 0) {
+        } else if (name.size() > 1 && name[0] == '-') {
             r.error = "unknown option '" + name + "'";
             ok = false;
         } else {
-            r.error = "unexpected argument '" + name + "' (the magazine's directory is given with --dir)";
-            ok = false;
+            ok = take_magazine(name, magazine, r.error);
         }
         if (!ok) return r;
     }
     if (o.help) return r;
+    if (magazine) {
+        if (directory_option) {
+            r.error = "the magazine is given twice: '" + *magazine + "' and --dir " + o.directory;
+            return r;
+        }
+        o.directory = *magazine;
+    }
     if (o.headless && !o.script) r.error = "--headless needs --script FILE (or --script - for standard input)";
     return r;
 }

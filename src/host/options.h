@@ -1,4 +1,5 @@
-// The reader's command line. The program itself takes no arguments: these are the host's.
+// The reader's command line, `vorx [OPTIONS] [MAGAZINE]`. The program itself takes no
+// arguments: these are the host's.
 #pragma once
 
 #include <optional>
@@ -26,7 +27,8 @@ struct ParsedOptions {
     std::string error;  // empty when the command line was good
 };
 
-// Options as `--name value` or `--name=value`.
+// Options as `--name value` or `--name=value`, and the magazine's folder as the one positional
+// argument (the same as --dir; both at once is an error). `--` ends the options.
 ParsedOptions parse_options(const std::vector<std::string>& args);
 
 extern const char usage_text[];

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "host/magazine_hints.h"
 #include "host/window_host.h"
 
 namespace host {
@@ -75,7 +76,7 @@ struct FileCloser {
 int run_reader(const Options& options, void (*program)()) {
     std::error_code ec;
     if (!fs::is_directory(options.directory, ec))
-        return usage_error("--dir " + options.directory + ": not a directory");
+        return usage_error(options.directory + ": not a directory");
 
     std::optional<ScriptRunner> script;
     if (options.script) {
@@ -118,6 +119,9 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::move(window);
     }
 
+    // Looked at before the run (the program makes neither file), said after its report.
+    const std::string hint = missing_file_hint(options.directory);
+
     machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
     machine_options.mouse = options.mouse;
@@ -130,6 +134,7 @@ int run_reader(const Options& options, void (*program)()) {
     int exit_code = machine::run(*machine, program);
     host->finish(*machine);
     std::fflush(stdout);
+    std::fputs(hint.c_str(), stderr);
 
     if (wav.is_open()) {
         std::string error;

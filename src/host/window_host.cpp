@@ -12,6 +12,7 @@
 
 #include "host/png_file.h"
 #include "host/sdl_keys.h"
+#include "host/sound_quiet.h"
 
 namespace host {
 
@@ -126,16 +127,20 @@ bool WindowHost::open(std::string& error) {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = machine::audio_rate_hz;
-        want.format = AUDIO_S16SYS;
-        want.channels = 2;
-        want.samples = 1024;  // the device thread wakes 43 times a second, not 86; the queue holds far more
-        // No changes allowed: SDL converts to whatever rate and format the device has.
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    drop_sdl_sound_log();
+    {
+        QuietStderr quiet;  // the sound back ends' complaints: the line below says it instead
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{};
+            want.freq = machine::audio_rate_hz;
+            want.format = AUDIO_S16SYS;
+            want.channels = 2;
+            want.samples = 1024;  // the device thread wakes 43 times a second, not 86; the queue holds far more
+            // No changes allowed: SDL converts to whatever rate and format the device has.
+            audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        }
     }
-    if (!audio_) std::fprintf(stderr, "vorx: no sound (%s)\n", SDL_GetError());
+    if (!audio_) std::fputs("vorx: no sound device: reading without sound\n", stderr);
     return true;
 }
 

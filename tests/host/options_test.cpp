@@ -48,7 +48,10 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--headless", "--headless needs --script FILE (or --script - for standard input)"},
         {"--frobnicate", "unknown option '--frobnicate'"},
         {"-x", "unknown option '-x'"},
-        {"magazine", "unexpected argument 'magazine' (the magazine's directory is given with --dir)"},
+        {"one two", "one magazine at a time: 'one' and 'two'"},
+        {"--dir one two", "the magazine is given twice: 'two' and --dir one"},
+        {"one --dir two", "the magazine is given twice: 'one' and --dir two"},
+        {"-- one two", "one magazine at a time: 'one' and 'two'"},
         {"--dir", "option --dir needs a value"},
         {"--headless --script", "option --script needs a value"},
         {"--scale 0", "--scale needs a whole number from 1 to 16, not '0'"},
@@ -56,6 +59,26 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--stats=yes", "option --stats takes no value"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::parse_options(split(c.line)).error, c.error) << c.line;
+}
+
+TEST(Options, TheMagazineIsThePositionalArgument) {
+    struct Case {
+        const char* line;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"mag", "mag"},
+        {"--no-mouse mag --stats", "mag"},
+        {"--dir mag", "mag"},
+        {"-- --stats", "--stats"},
+        {"--no-mouse --", "."},
+    };
+    for (const Case& c : cases) {
+        auto p = host::parse_options(split(c.line));
+        EXPECT_EQ(p.error, "") << c.line;
+        EXPECT_EQ(p.options.directory, c.directory) << c.line;
+    }
+    EXPECT_TRUE(host::parse_options(split("--no-mouse mag --stats")).options.stats);
 }
 
 TEST(Options, HelpNeedsNothingElse) {

@@ -17,16 +17,20 @@ using test_support::TempDir;
 
 const std::string question = "Chcesz namieszac w setupie czy nie (t/n)?\r\n";
 
-// A magazine directory holding only its 12-byte vorx.cfg: enough for the setup question.
+// A magazine directory holding its 12-byte vorx.cfg and an empty vorx.AVD: enough for
+// the setup question, and the host has nothing missing to point out.
 struct ConfigOnly : TempDir {
-    ConfigOnly() { test_support::write_config(path()); }
+    ConfigOnly() {
+        test_support::write_config(path());
+        test_support::write_bytes(path() / "vorx.AVD", {});
+    }
 };
 
 uint32_t u32(const kit::Bytes& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-TEST(Reader, BadCommandLinesExitWith2) {
+TEST(Reader, BadCommandLinesExitWith64) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -36,15 +40,51 @@ TEST(Reader, BadCommandLinesExitWith2) {
         {{"--frobnicate"}, "vorx: unknown option '--frobnicate'"},
         {{"--scale", "big"}, "vorx: --scale needs a whole number"},
         {{"--headless", "--script", "/no/such/script"}, "vorx: --script /no/such/script: cannot be read"},
-        {{"--headless", "--script", "-", "--dir", "/no/such/dir"}, "vorx: --dir /no/such/dir: not a directory"},
+        {{"--headless", "--script", "-", "--dir", "/no/such/dir"}, "vorx: /no/such/dir: not a directory"},
+        {{"--headless", "--script", "-", "/no/such/dir"}, "vorx: /no/such/dir: not a directory"},
+        {{"one", "two"}, "vorx: one magazine at a time"},
         {{"--headless", "--script", "-", "--audio-out", "/no/such/dir/a.wav"}, "vorx: --audio-out /no/such/dir/a.wav"},
         {{"--headless", "--script", "-", "--trace", "/no/such/dir/t"}, "vorx: --trace /no/such/dir/t"},
     };
     for (const Case& c : cases) {
         auto r = run_vorx(c.args);
-        EXPECT_EQ(r.exit_code, 2) << c.message;
+        EXPECT_EQ(r.exit_code, 64) << c.message;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// The program's own report stays as it is; one line of the host's follows it on standard error.
+TEST(Reader, AFolderWithoutItsFilesGetsOneLineSayingWhatIsMissing) {
+    struct Case {
+        bool config, archive;
+        int exit_code;
+        const char* report;  // the start of the program's console output
+        const char* hint;    // the host's line, DIR for the folder
+    };
+    const Case cases[] = {
+        {false, true, 2, "Runtime error 002 at ",
+         "vorx: DIR has no vorx.cfg, the setup the reader starts from: 'vorxkit config -o DIR/vorx.cfg' makes one "
+         "(no music, the standard colours)\n"},
+        {true, false, 0, "Chcesz namieszac w setupie czy nie (t/n)?\r\nDysk wirtualny nie istnieje\r\n\a",
+         "vorx: DIR has no vorx.AVD, the magazine's archive: 'vorxkit build SOURCE -o DIR' makes it from the "
+         "magazine's sources\n"},
+        {false, false, 2, "Runtime error 002 at ",
+         "vorx: DIR holds no magazine (no vorx.cfg, no vorx.AVD): 'vorxkit build SOURCE -o DIR' makes one from its "
+         "sources\n"},
+        {true, true, 0, "Chcesz namieszac w setupie czy nie (t/n)?\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir mag;
+        // Named as DOS finds them, in any case.
+        if (c.config) test_support::write_config(mag.path());
+        if (c.archive) test_support::write_bytes(mag / "vorx.AVD", {});
+        if (c.config) std::filesystem::rename(mag / "vorx.cfg", mag / "VORX.CFG");
+        auto r = run_headless(mag.path(), "idle\npress n\nidle\npress esc\nidle\n");
+        std::string hint = std::regex_replace(c.hint, std::regex("DIR"), mag.path().string());
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.hint;
+        EXPECT_EQ(r.out.rfind(c.report, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, hint);
     }
 }
 

@@ -253,6 +253,24 @@ TEST(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
     EXPECT_TRUE(w.pixels == h.pixels) << "the window's click did not do what the script's did";
 }
 
+// ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
+// errors, SDL's) stay away, and the reader says it in one line of its own and reads on.
+TEST(WindowHost, WithoutASoundDeviceOneLineSaysSo) {
+    VirtualDisplay display;
+    TempDir mag;
+    test_support::write_config(mag.path());
+    test_support::write_bytes(mag / "vorx.AVD", {});
+    TempDir work, home;
+    test_support::write_bytes(work / "quit.script", test_support::bytes_of("idle\nquit\n"));
+    test_support::Environment env = window_env(display, home.path());
+    env.push_back({"SDL_AUDIODRIVER", "alsa"});
+    env.push_back({"AUDIODEV", "hw:99"});
+    Child vorx({test_support::vorx_path(), mag.path().string(), "--script", "quit.script"}, env, work.path(),
+               work / "stderr");
+    EXPECT_EQ(vorx.wait(), 130);
+    EXPECT_EQ(file_text(work / "stderr"), "vorx: no sound device: reading without sound\n");
+}
+
 TEST(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {
     TempDir mag;
     test_support::write_config(mag.path());
