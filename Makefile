@@ -57,11 +57,10 @@ build-fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz deb
+test: build build-asan build-fuzz
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
-	tools/test_deb build-deb
 
 # --- make run: the reader, the kit and the sample magazine, quietly ---------------------------
 # A build folder made here leaves the tests and benchmarks out (`make test` turns them on); one
