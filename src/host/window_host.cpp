@@ -2,52 +2,17 @@
 
 #include <SDL.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
-#include "host/png_file.h"
+#include "host/picture_folder.h"
 #include "host/sdl_keys.h"
-#include "host/sound_quiet.h"
 
 namespace host {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr int bytes_per_sample_pair = 4;  // stereo int16
-// Sound queued ahead of the device: enough to ride over a late frame, little enough not to lag.
-constexpr uint32_t sound_target = machine::audio_rate_hz / 16 * bytes_per_sample_pair;   // 62.5 ms
-constexpr uint32_t sound_low = machine::audio_rate_hz / 100 * bytes_per_sample_pair;     // 10 ms
-constexpr uint32_t sound_high = machine::audio_rate_hz / 4 * bytes_per_sample_pair;      // 250 ms
-// The desktop's picture folder: $XDG_PICTURES_DIR, or its line in user-dirs.dirs
-// (XDG_PICTURES_DIR="$HOME/Pictures").
-fs::path pictures_folder() {
-    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
-    const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path dirs = config && *config ? fs::path(config) : home && *home ? fs::path(home) / ".config" : fs::path();
-    if (dirs.empty()) return {};
-    std::ifstream in(dirs / "user-dirs.dirs");
-    const std::string key = "XDG_PICTURES_DIR=\"";
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key, 0) != 0 || line.size() <= key.size() || line.back() != '"') continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = std::string(home ? home : "") + value.substr(5);
-        return value;
-    }
-    return {};
-}
-
-bool same_place(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-}
 
 // Whether the renderer draws with OpenGL that the CPU rasterises (Mesa's llvmpipe and softpipe).
 bool software_opengl(SDL_Renderer* renderer) {
@@ -72,7 +37,7 @@ WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<Scri
     : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {}
 
 WindowHost::~WindowHost() {
-    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_.close();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -127,31 +92,17 @@ bool WindowHost::open(std::string& error) {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
 
-    drop_sdl_sound_log();
-    {
-        QuietStderr quiet;  // the sound back ends' complaints: the line below says it instead
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{};
-            want.freq = machine::audio_rate_hz;
-            want.format = AUDIO_S16SYS;
-            want.channels = 2;
-            want.samples = 1024;  // the device thread wakes 43 times a second, not 86; the queue holds far more
-            // No changes allowed: SDL converts to whatever rate and format the device has.
-            audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        }
-    }
-    if (!audio_) std::fputs("vorx: no sound device: reading without sound\n", stderr);
+    if (!audio_.open()) std::fputs("vorx: no sound device: reading without sound\n", stderr);
     return true;
 }
 
 void WindowHost::frame(machine::Machine& machine) {
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
     if (closing_ || machine::program_ended(machine)) {
-        send_sound();
+        audio_.send();
         return;
     }
-    const std::vector<int16_t>& sound = take_sound(machine);
-    pending_sound_.insert(pending_sound_.end(), sound.begin(), sound.end());
+    audio_.add(take_sound(machine));
     flush_console();
 
     bool input = held_.new_frame(machine);
@@ -165,7 +116,7 @@ void WindowHost::frame(machine::Machine& machine) {
         closing_ = script()->closed();
     }
     if (closing_) {
-        send_sound();
+        audio_.send();
         return;
     }
     if (input) input_since_wait_ = true;
@@ -177,7 +128,7 @@ void WindowHost::frame(machine::Machine& machine) {
     if (new_picture && paced_ && !input_since_wait_) {
         Clock::time_point shown_at = due(machine) - frame_duration();
         if (shown_at > Clock::now()) {
-            send_sound();
+            audio_.send();
             std::this_thread::sleep_until(shown_at);
         }
     }
@@ -201,7 +152,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
                 break;
             }
             if (sc == SDL_SCANCODE_F12) {
-                save_picture(machine::picture(machine));
+                save_picture(machine::picture(machine), directory_);
                 break;
             }
             if (auto key = pc_key(sc)) held_.key_down(machine, *key);
@@ -233,25 +184,6 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
             break;
         default: break;
     }
-}
-
-void WindowHost::send_sound() {
-    queue_sound(pending_sound_);
-    pending_sound_.clear();  // keeps its capacity: no allocation per frame
-}
-
-void WindowHost::queue_sound(const std::vector<int16_t>& samples) {
-    if (!audio_) return;
-    uint32_t queued = SDL_GetQueuedAudioSize(audio_);
-    if (queued < sound_low) {
-        // Starting, or the device ran dry: put silence ahead so that the music plays on evenly.
-        std::vector<uint8_t> silence(sound_target - queued, 0);
-        SDL_QueueAudio(audio_, silence.data(), uint32_t(silence.size()));
-        SDL_PauseAudioDevice(audio_, 0);
-    } else if (queued > sound_high) {
-        return;  // the device plays slower than the machine's clock runs: drop a frame's sound
-    }
-    if (!samples.empty()) SDL_QueueAudio(audio_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
 }
 
 Rect WindowHost::area_in_window() const {
@@ -312,7 +244,7 @@ void WindowHost::pace(machine::Machine& machine, bool quiet) {
         paced_ = true;
         anchor_wall_ = now;
         anchor_dots_ = machine::virtual_dots(machine);
-        send_sound();
+        audio_.send();
         return;
     }
     Clock::time_point when = due(machine);
@@ -323,7 +255,7 @@ void WindowHost::pace(machine::Machine& machine, bool quiet) {
         when = now;
     }
     if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
-    send_sound();
+    audio_.send();
     input_since_wait_ = false;
     if (step.wait == PaceStep::none) return;
     if (step.wait == PaceStep::sleep) {
@@ -343,38 +275,6 @@ void WindowHost::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     redraw_ = true;
-}
-
-// F12: the picture goes next to the user's pictures, never into the magazine's directory (the
-// reader writes nothing there but its configuration).
-void WindowHost::save_picture(const machine::Picture& picture) {
-    std::vector<fs::path> candidates;
-    candidates.push_back(pictures_folder());
-    if (const char* p = std::getenv("HOME"); p && *p) candidates.emplace_back(p);
-    std::error_code ec;
-    candidates.push_back(fs::current_path(ec));
-    candidates.push_back(fs::temp_directory_path(ec));
-    fs::path dir;
-    for (const fs::path& c : candidates) {
-        if (!c.empty() && fs::is_directory(c, ec) && !same_place(c, directory_)) {
-            dir = c;
-            break;
-        }
-    }
-    if (dir.empty()) {
-        std::fprintf(stderr, "vorx: no directory to save the picture in\n");
-        return;
-    }
-    std::time_t t = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-    fs::path file = dir / (std::string("vorx-") + stamp + ".png");
-    for (int n = 2; fs::exists(file, ec); ++n) file = dir / (std::string("vorx-") + stamp + "-" + std::to_string(n) + ".png");
-    std::string error;
-    if (write_png(file.string(), picture, error))
-        std::fprintf(stderr, "vorx: picture saved as %s\n", file.c_str());
-    else
-        std::fprintf(stderr, "vorx: cannot save the picture: %s\n", error.c_str());
 }
 
 }  // namespace host

@@ -1,11 +1,14 @@
 // The window host: the picture in an SDL window, keys and mouse from it, the sound through the
-// audio device, and virtual time held to the wall clock.
+// audio device, and virtual time held to the wall clock. Its parts: held_input (keys and buttons
+// on their way to the machine), audio_queue (the sound ahead of the device), pacing (when to go
+// on, sleep or wait), window_layout (where the picture stands), picture_folder (F12).
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "host/audio_queue.h"
 #include "host/held_input.h"
 #include "host/pacing.h"
 #include "host/reader.h"
@@ -25,7 +28,7 @@ public:
 
     // Opens the window and the audio device; false with a reason when there is no display.
     bool open(std::string& error);
-    bool has_sound() const { return audio_ != 0; }
+    bool has_sound() const { return audio_.is_open(); }
 
     void frame(machine::Machine& machine) override;
 
@@ -33,13 +36,10 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
-    void queue_sound(const std::vector<int16_t>& samples);
-    void send_sound();
     bool present(machine::Machine& machine);
     Clock::time_point due(machine::Machine& machine) const;
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
-    void save_picture(const machine::Picture& picture);
     Rect area_in_window() const;
 
     Options options_;
@@ -48,7 +48,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texture_width_ = 0, texture_height_ = 0;
-    unsigned audio_ = 0;  // SDL_AudioDeviceID
+    AudioQueue audio_;
     bool video_ready_ = false;
 
     uint64_t shown_serial_ = 0;  // picture_serial of the picture last put in the window
@@ -57,10 +57,6 @@ private:
     bool closing_ = false;
 
     HeldInput held_;
-
-    // Sound taken from the machine and not yet handed to the device: while the machine runs
-    // ahead of the wall clock it goes to the device once per wake-up, not once per frame.
-    std::vector<int16_t> pending_sound_;
 
     bool paced_ = false;
     bool input_since_wait_ = false;  // an event from the window came after the last wait

@@ -259,8 +259,6 @@ namespace {
 
 bool vga_port(uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
 
-}  // namespace
-
 uint8_t port_in(Machine& m, uint16_t port) {
     if (vga_port(port)) return vga_in(m.vga, port, m.clock.now);
     switch (port) {
@@ -278,8 +276,6 @@ uint8_t port_in(Machine& m, uint16_t port) {
         return 0xFF;  // nothing answers: the bus floats high
     }
 }
-
-namespace {
 
 // The port bus, inline on the program's own path (out8, out16).
 [[gnu::always_inline]] inline void port_write(Machine& m, uint16_t port, uint8_t value) {
@@ -308,8 +304,6 @@ namespace {
 }
 
 }  // namespace
-
-void port_out(Machine& m, uint16_t port, uint8_t value) { port_write(m, port, value); }
 
 // ---------------------------------------------------------------------------------------------
 // The program's calls.

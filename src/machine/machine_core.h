@@ -279,10 +279,6 @@ void (*procedure_at(const Machine& m, FarPtr address))();
 bool tracing(const Machine& m);
 void trace_line(Machine& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Ports.
-uint8_t port_in(Machine& m, uint16_t port);
-void port_out(Machine& m, uint16_t port, uint8_t value);
-
 // Keyboard controller and BIOS keyboard.
 void keyboard_update(Machine& m);  // repeats and arrivals due by now
 uint8_t keyboard_read_data(Machine& m);  // port 60h

@@ -1,0 +1,34 @@
+// How much sound the window host keeps queued ahead of the audio device: starting or run dry, it
+// tops the queue up with silence to 62.5 ms, so that the music plays on evenly; past 250 ms (a
+// device slower than the machine's clock) a frame's sound is dropped. No device needed.
+#include <gtest/gtest.h>
+
+#include "host/audio_queue.h"
+
+namespace {
+
+constexpr uint32_t ms = 44100 * 4 / 1000;  // bytes of stereo int16 a millisecond, rounded down
+
+TEST(AudioQueue, TopsUpWhenLowAndDropsWhenFull) {
+    const uint32_t target = 44100 / 16 * 4;
+    struct Case {
+        const char* name;
+        uint32_t queued;
+        uint32_t silence;
+        bool drop;
+    } cases[] = {
+        {"starting: the whole target in silence", 0, target, false},
+        {"nearly dry: topped up to the target", 5 * ms, target - 5 * ms, false},
+        {"at 10 ms: enough, nothing added", 44100 / 100 * 4, 0, false},
+        {"at the target: the sound goes on it", target, 0, false},
+        {"at 250 ms: still taken", 44100 / 4 * 4, 0, false},
+        {"past 250 ms: dropped", 44100 / 4 * 4 + 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        host::QueuePlan plan = host::plan_queue(c.queued);
+        EXPECT_EQ(plan.silence, c.silence) << c.name;
+        EXPECT_EQ(plan.drop, c.drop) << c.name;
+    }
+}
+
+}  // namespace
