@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "kit/kit_files.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
-constexpr size_t max_entry_name = 12;
-constexpr size_t directory_record_size = 21;
+constexpr size_t max_entry_name = vorx::format::entry_name_chars;
+constexpr size_t directory_record_size = vorx::format::directory_record_bytes;
 
 struct Entry {
     std::string name;  // as the reader asks for it: any case, at most 12 characters

@@ -13,14 +13,15 @@
 #include <string>
 
 #include "kit/kit_files.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
-constexpr int article_line_chars = 38;
-constexpr int article_line_bytes = 40;  // 38 characters, CR, LF
-constexpr int article_page_lines = 17;
-constexpr int article_page_bytes = article_line_bytes * article_page_lines;  // 680
-constexpr size_t max_article_bytes = 30001;
+constexpr int article_line_chars = int(vorx::format::text_line_chars);
+constexpr int article_line_bytes = int(vorx::format::text_line_bytes);  // 38 characters, CR, LF
+constexpr int article_page_lines = int(vorx::format::text_page_lines);
+constexpr int article_page_bytes = int(vorx::format::text_page_bytes);
+constexpr size_t max_article_bytes = vorx::format::text_bytes;
 
 // The UTF-8 text as code page 852 lines of at most 38 characters, not yet padded. KitError
 // "line N: ..." (N counted from 1 in the source) for a character code page 852 does not have,

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "kit/kit_files.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
-constexpr size_t config_size = 12;
+constexpr size_t config_size = vorx::format::config_bytes;
 
 // The defaults are what the reader's setup dialog stores for "no music" with colour scheme 0.
 struct Config {

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "kit/kit_files.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
-constexpr int contents_records = 111;
-constexpr int contents_record_size = 78;
-constexpr size_t contents_table_size = size_t(contents_records) * contents_record_size;  // 8658
-constexpr int contents_field_chars = 38;
+constexpr int contents_records = vorx::format::contents_records;
+constexpr int contents_record_size = int(vorx::format::contents_record_bytes);
+constexpr size_t contents_table_size = vorx::format::contents_bytes;
+constexpr int contents_field_chars = int(vorx::format::contents_field_chars);
 
 extern const char* const keyword_empty;  // "empty"
 extern const char* const keyword_heading;  // "dzial"

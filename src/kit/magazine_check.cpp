@@ -16,9 +16,13 @@ namespace kit {
 
 namespace fs = std::filesystem;
 
+namespace f = vorx::format;
+
 const RequiredEntry required_entries[7] = {
-    {"fnt.fnt", 4096},    {"ega.pal", 48},     {"logo.raw", 17280},       {"szp.raw", 70720},
-    {"dol.raw", 64000},   {"dzial.raw", 96000}, {"artspis.dat", contents_table_size},
+    {f::font_entry, f::font_bytes},       {f::palette_entry, f::palette_bytes},
+    {f::logo_entry, f::logo_bytes},       {f::background_entry, f::background_used_bytes},
+    {f::panel_entry, f::panel_bytes},     {f::sections_entry, f::sections_bytes},
+    {f::contents_entry, f::contents_bytes},
 };
 const char* const title_entries[2] = {"mag.adp", "vorx.adp"};
 
@@ -26,8 +30,8 @@ namespace {
 
 // The page background is read in pieces of 884 bytes until a piece of one byte comes back; its
 // tail has room for 12,800 pixels, of which page drawing uses 6,080.
-constexpr size_t background_used = 70720;
-constexpr size_t background_room = 64640 + 12800;
+constexpr size_t background_used = f::background_used_bytes;
+constexpr size_t background_room = f::background_room_bytes;
 
 std::string n(size_t v) { return std::to_string(v); }
 

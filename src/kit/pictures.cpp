@@ -7,6 +7,8 @@
 
 namespace kit {
 
+namespace f = vorx::format;
+
 uint8_t to6(uint8_t v8) { return uint8_t((unsigned(v8) * 63 + 127) / 255); }
 uint8_t to8(uint8_t v6) { return uint8_t((v6 << 2) | (v6 >> 4)); }
 Rgb to8(const Rgb& c6) { return {to8(c6[0]), to8(c6[1]), to8(c6[2])}; }
@@ -204,12 +206,14 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
 
 PictureGeometry geometry(PictureKind kind) {
     switch (kind) {
-    case PictureKind::logo: return {640, 27, 17280, "logo.raw"};
-    case PictureKind::background: return {320, 219, 70720, "szp.raw"};
-    case PictureKind::panel: return {640, 100, 64000, "dol.raw"};
-    case PictureKind::sections: return {320, 300, 96000, "dzial.raw"};
-    case PictureKind::title: return {320, 200, title_decoded_size, "mag.adp"};
-    case PictureKind::palette: return {256, 16, palette_entry_size, "ega.pal"};
+    case PictureKind::logo: return {f::logo_width, f::logo_height, f::logo_bytes, f::logo_entry};
+    case PictureKind::background:
+        return {f::background_width, f::background_height, f::background_used_bytes, f::background_entry};
+    case PictureKind::panel: return {f::panel_width, f::panel_height, f::panel_bytes, f::panel_entry};
+    case PictureKind::sections:
+        return {f::section_width, f::section_height * f::section_count, f::sections_bytes, f::sections_entry};
+    case PictureKind::title: return {title_width, title_height, title_decoded_size, "mag.adp"};
+    case PictureKind::palette: return {256, 16, palette_entry_size, f::palette_entry};
     }
     return {0, 0, 0, ""};
 }

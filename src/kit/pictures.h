@@ -24,12 +24,13 @@
 
 #include "kit/kit_files.h"
 #include "kit/png_image.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
 using Palette16 = std::array<Rgb, 16>;  // 6-bit intensities
 
-constexpr size_t palette_entry_size = 48;
+constexpr size_t palette_entry_size = vorx::format::palette_bytes;
 constexpr Rgb text_colour{48, 48, 55};
 
 // 6-bit DAC intensities against 8-bit colours: to6 rounds to the nearest, to8 spreads 0..63
@@ -84,9 +85,9 @@ Bytes fold_background(const std::vector<uint8_t>& pixels);
 std::vector<uint8_t> unfold_background(const Bytes& entry);
 
 // Packed pictures.
-constexpr int title_width = 320;
-constexpr int title_height = 200;
-constexpr size_t title_decoded_size = 64768;
+constexpr int title_width = vorx::format::title_width;
+constexpr int title_height = vorx::format::title_height;
+constexpr size_t title_decoded_size = vorx::format::title_decoded_bytes;
 // The shortest coding of data (any length).
 Bytes pack(const Bytes& data);
 // Decoding as the reader does it; `complete` is false when the last code is cut short.

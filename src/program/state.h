@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "program/magazine_format.h"
 
 namespace vorx {
 
@@ -27,16 +28,16 @@ struct ConfigRecord {
     uint16_t io_port;
     uint16_t colour_scheme;
 };
-static_assert(sizeof(ConfigRecord) == 12);
+static_assert(sizeof(ConfigRecord) == format::config_bytes);
 
 struct ArticleRecord {
-    PascalString<38> title;
-    PascalString<38> file_name;
+    PascalString<format::contents_field_chars> title;
+    PascalString<format::contents_field_chars> file_name;
 };
-static_assert(sizeof(ArticleRecord) == 78);
+static_assert(sizeof(ArticleRecord) == format::contents_record_bytes);
 
-constexpr int article_count = 111;
-constexpr size_t page_text_size = 30001;
+constexpr int article_count = format::contents_records;
+constexpr size_t page_text_size = format::text_bytes;
 
 struct ProgramState {
     // Program shell.
@@ -53,10 +54,10 @@ struct ProgramState {
     uint8_t player_started;
 
     // Display engine.
-    uint8_t base_palette[48];
-    uint8_t working_palette[48];
+    uint8_t base_palette[format::palette_bytes];
+    uint8_t working_palette[format::palette_bytes];
     uint8_t channel_map[3];
-    uint8_t font[4096];
+    uint8_t font[format::font_bytes];
     machine::FarPtr section_pictures[7];  // pictures 1..6 (index 0 unused)
     machine::FarPtr section_chunky_buffer;
     uint8_t chunk_buffer[884];
@@ -99,7 +100,7 @@ struct ProgramState {
     // Buffers handed to DOS by the archive reader and the shell.
     uint8_t dos_name[261];         // an ASCIIZ file name: a base of up to 255 characters + ".AVD"
     uint8_t dos_new_name[13];      // the second ASCIIZ name of a rename
-    uint8_t directory_record[21];  // the archive's last_record word, then one DirectoryRecord
+    uint8_t directory_record[format::directory_record_bytes];  // the archive's last_record word, then one DirectoryRecord
     uint8_t upcase_buffer[255];    // the characters upcase_name hands to the capitalisation service
     uint8_t console_line[128];     // one line on its way to standard output
 };

@@ -5,17 +5,18 @@
 #include <cstring>
 
 #include "program/archive/dos_file.h"
+#include "program/magazine_format.h"
 
 namespace vorx {
 
 namespace {
 
 constexpr uint8_t read_write_access = 2;
-constexpr uint16_t directory_record_bytes = 21;
-constexpr uint8_t max_stored_name = 12;
+constexpr uint16_t directory_record_bytes = uint16_t(format::directory_record_bytes);
+constexpr uint8_t max_stored_name = uint8_t(format::entry_name_chars);
 constexpr int32_t max_transfer = 65535;
 
-const char archive_extension[] = ".AVD";
+const char (&archive_extension)[5] = format::archive_extension;
 
 // state().dos_name := the characters, then extension (may be empty), then a NUL. The buffer
 // holds 255 characters with the extension and the terminator.

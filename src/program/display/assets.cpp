@@ -18,9 +18,9 @@ constexpr machine::FarPtr picture_block_site = machine::call_site(display_subsys
 constexpr machine::FarPtr chunky_buffer_site = machine::call_site(display_subsystem, 2);
 
 constexpr uint32_t section_block_size = 16001;
-constexpr int32_t section_picture_bytes = 16000;  // 320 x 50, one byte a pixel
+constexpr int32_t section_picture_bytes = int32_t(format::section_bytes);  // 320 x 50, one byte a pixel
 constexpr uint16_t section_plane_bytes = 2000;
-constexpr uint16_t tail_pixels = 12800;
+constexpr uint16_t tail_pixels = uint16_t(format::background_tail_pixels);
 
 // An entry read chunk by chunk into state().chunk_buffer, one pixel byte at a time. `left` is the
 // count the last read returned, less the bytes used since; when it reaches 0 the next chunk is
@@ -57,7 +57,7 @@ ChunkReader open_picture(const char* name, int32_t chunk) {
     select_write_mode_2();
     ChunkReader reader{};
     reader.chunk = chunk;
-    open_entry(reader.handle, pascal(name), pascal("vorx"));
+    open_entry(reader.handle, pascal(name), pascal(format::archive_base));
     reader.refill();
     return reader;
 }
@@ -66,7 +66,7 @@ ChunkReader open_picture(const char* name, int32_t chunk) {
 
 void load_font() {
     ArchiveHandle handle{};
-    open_entry(handle, pascal("fnt.fnt"), pascal("vorx"));
+    open_entry(handle, pascal(format::font_entry), pascal(format::archive_base));
     read_entry(handle, state().font, sizeof state().font);
 }
 
@@ -76,7 +76,7 @@ void load_section_pictures() {
     s.section_chunky_buffer = machine::heap_allocate(section_block_size, chunky_buffer_site);
 
     ArchiveHandle handle{};
-    open_entry(handle, pascal("dzial.raw"), pascal("vorx"));
+    open_entry(handle, pascal(format::sections_entry), pascal(format::archive_base));
     for (uint16_t k = 1; k <= 6; ++k) {
         read_entry(handle, machine::memory(s.section_chunky_buffer), section_picture_bytes);
         convert_section_picture(k);
@@ -110,7 +110,7 @@ void convert_section_picture(uint16_t k) {
 }
 
 void load_logo() {
-    ChunkReader reader = open_picture("logo.raw", 512);
+    ChunkReader reader = open_picture(format::logo_entry, 512);
     for (uint16_t y = 0; y < 27; ++y) {
         for (uint16_t x = 0; x < 640; ++x) {
             if (!reader.has_pixel()) return;
@@ -121,7 +121,7 @@ void load_logo() {
 }
 
 void load_page_background() {
-    ChunkReader reader = open_picture("szp.raw", 884);
+    ChunkReader reader = open_picture(format::background_entry, 884);
     // Rows 0..100 of the entry: 640 pixels each, into bytes 80..159 of video rows 0..100 (two
     // background rows to each; row 100 lands in the logo band, where nothing reads it).
     for (uint16_t y = 0; y < 101; ++y) {
@@ -143,7 +143,7 @@ void load_page_background() {
 }
 
 void load_bottom_panel() {
-    ChunkReader reader = open_picture("dol.raw", 512);
+    ChunkReader reader = open_picture(format::panel_entry, 512);
     for (uint16_t y = 0; y < 100; ++y) {
         for (uint16_t x = 0; x < 640; ++x) {
             if (!reader.has_pixel()) return;

@@ -13,10 +13,10 @@ constexpr uint8_t text_colour = 1;
 constexpr uint8_t bar_colour = 5;
 constexpr uint16_t text_top = 3;         // glyph rows start 4 video rows into their band
 constexpr uint16_t first_text_band = 11;  // text line i of a page is band i + 11
-constexpr uint16_t page_bytes = 680;
-constexpr uint16_t line_bytes = 40;
-constexpr uint16_t characters_per_line = 38;
-constexpr uint16_t lines_per_page = 17;
+constexpr uint16_t page_bytes = uint16_t(format::text_page_bytes);
+constexpr uint16_t line_bytes = uint16_t(format::text_line_bytes);
+constexpr uint16_t characters_per_line = uint16_t(format::text_line_chars);
+constexpr uint16_t lines_per_page = uint16_t(format::text_page_lines);
 
 // Section picture i (1..6) belongs to the contents page whose number plus one is entry i.
 constexpr uint8_t section_page_table[7] = {0, 1, 2, 4, 6, 5, 7};
@@ -33,9 +33,9 @@ void draw_glyph_rows(uint16_t column, uint16_t line, uint16_t top, uint8_t colou
     select_write_mode_3();
     machine::out16(0x3CE, 0xFF08);                      // bit mask: all 8 pixels
     machine::out16(0x3CE, uint16_t(colour << 8));       // set/reset: the colour
-    const uint8_t* glyph = &state().font[16 * ch];
+    const uint8_t* glyph = &state().font[format::glyph_bytes * ch];
     uint16_t a = uint16_t(160 * (12 * line + top) + 160 + column);
-    for (int r = 0; r < 12; ++r) {
+    for (int r = 0; r < format::glyph_rows_drawn; ++r) {
         machine::video_read(a);  // latches: what is on screen now
         machine::video_write(a, uint8_t(glyph[r] ^ invert));
         a = uint16_t(a + 160);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t dac_write_index = 0x3C8;
 constexpr uint16_t dac_data = 0x3C9;
-constexpr int palette_bytes = 48;
+constexpr int palette_bytes = int(format::palette_bytes);
 constexpr int fade_steps = 26;  // followed by one exact write: 27 writes a fade
 
 // DAC red, green and blue taken from these palette channels (0 red, 1 green, 2 blue).
@@ -28,7 +28,7 @@ constexpr uint8_t colour_schemes[10][3] = {
 void load_palette(const char* entry_name) {
     ProgramState& s = state();
     ArchiveHandle handle{};
-    open_entry(handle, pascal(entry_name), pascal("vorx"));
+    open_entry(handle, pascal(entry_name), pascal(format::archive_base));
     read_entry(handle, s.base_palette, palette_bytes);
     // Entry 1 is the text colour, fixed whatever the file holds; entry 0 repeats entry 3.
     s.base_palette[3] = 48;

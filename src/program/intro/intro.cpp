@@ -15,9 +15,9 @@ namespace vorx {
 
 namespace {
 
-constexpr uint32_t picture_memory_size = 65536;
-constexpr uint16_t picture_palette = 64000;
-constexpr int palette_bytes = 768;
+constexpr uint32_t picture_memory_size = uint32_t(format::picture_memory_bytes);
+constexpr uint16_t picture_palette = uint16_t(format::title_pixels);
+constexpr int palette_bytes = int(format::title_palette_bytes);
 constexpr int fade_steps = 64;
 
 // Call sites of this subsystem in run-time error reports.
@@ -37,7 +37,7 @@ void fill(uint32_t& at, uint32_t count, uint8_t value) {
 void load_packed_picture(const char* name, uint16_t destination) {
     PascalString<255> entry = pascal(name);
     if (std::memchr(entry.chars, '.', entry.length) == nullptr) {
-        static const char extension[] = ".adp";
+        const char (&extension)[5] = format::title_extension;
         for (int i = 0; i < 4 && entry.length < 255; ++i) entry.chars[entry.length++] = uint8_t(extension[i]);
     }
 
@@ -45,7 +45,7 @@ void load_packed_picture(const char* name, uint16_t destination) {
     // entry) its size is 0: nothing is requested from the heap, nothing is read or decoded, and
     // picture memory keeps what it held. The fade that follows then shows that.
     ArchiveHandle handle{};
-    open_entry(handle, entry, pascal("vorx"));
+    open_entry(handle, entry, pascal(format::archive_base));
     uint16_t size = uint16_t(entry_size(handle));  // only the low 16 bits count
     if (size == 0) return;
 
@@ -123,13 +123,13 @@ void show_first_title() {
     machine::interrupt(0x10, regs);
     std::memset(state().fade_palette, 0, palette_bytes);
     write_dac_256(state().fade_palette);
-    load_packed_picture("mag", 0);
+    load_packed_picture(format::first_title, 0);
     fade_in_256();
 }
 
 void show_second_title() {
     fade_out_256();
-    load_packed_picture("vorx", 0);
+    load_packed_picture(format::second_title, 0);
     fade_in_256();
 }
 

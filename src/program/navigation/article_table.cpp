@@ -18,7 +18,7 @@ constexpr PascalString<38> keyword(const char (&letters)[6]) {
     return k;
 }
 
-constexpr int field_bytes = 39;  // a length byte and 38 characters, as stored in the file
+constexpr int field_bytes = int(format::contents_field_bytes);  // a length byte and 38 characters
 
 }  // namespace
 
@@ -50,7 +50,7 @@ void load_article_table() {
     ArchiveHandle handle{};
     // Neither the open nor the reads are checked: a missing entry has been reported by the
     // archive reader, and the table keeps whatever the reads leave in it.
-    open_entry(handle, pascal("artspis.dat"), pascal("vorx"));
+    open_entry(handle, pascal(format::contents_entry), pascal(format::archive_base));
     for (int k = 1; k <= article_count; ++k) {
         ArticleRecord& record = s.article_table[k];
         read_entry(handle, &record.title, field_bytes);

@@ -15,7 +15,7 @@ namespace {
 
 enum ScanCode : uint8_t { key_esc = 1, key_left = 75, key_right = 77 };
 
-constexpr int32_t page_bytes = 680;
+constexpr int32_t page_bytes = int32_t(format::text_page_bytes);
 
 bool in_edge_rows(uint16_t row) { return row > 126 && row < 345; }
 
@@ -31,7 +31,7 @@ void open_article(uint16_t k) {
     // The handle starts cleared, so that a missing entry (reported by the archive reader, and
     // not tested here) leaves a size of 0: an empty article that closes like any other.
     ArchiveHandle handle{};
-    open_entry(handle, name, pascal("vorx"));
+    open_entry(handle, name, pascal(format::archive_base));
     // The whole size is used, not its low 16 bits, and clamped to the buffer: an entry larger
     // than page_text (or a nonsensical size) is read only as far as it fits, and the page count
     // follows from the bytes that the read accounts for. A 30001-byte read gives 44 pages.

@@ -32,7 +32,7 @@ constexpr uint16_t site_first_line = 0x20;
 
 constexpr uint8_t read_write_access = 2;
 constexpr uint16_t normal_attributes = 0;
-const char config_file_name[] = "vorx.cfg";
+const char* const config_file_name = format::config_file;
 // The new contents are written here first and then renamed over vorx.cfg.
 const char new_config_file_name[] = "VORX.$$$";
 

@@ -73,7 +73,7 @@ void program_main() {
     step(15);
     set_mouse_ranges(0, 127, 632, 443);
     step(16);
-    load_palette("ega.pal");
+    load_palette(format::palette_entry);
     step(17);
     set_colour_scheme(uint8_t(s.config.colour_scheme));  // the low byte counts
     step(18);
