@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             kit::MagazineFolder folder;
             auto cfg = kit::config_bytes(kit::Config{});
             folder.config = kit::Bytes(cfg.begin(), cfg.end());
-            folder.archive = bytes;
+            folder.archive = kit::ArchiveReader::in_memory(bytes);
             for (const kit::Problem& p : kit::check_magazine(folder)) (void)p.line();
             break;
         }
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4: {
             bool complete = true;
             (void)kit::unpack(bytes, &complete);
-            if (kit::unpack(kit::pack(bytes)) != bytes) std::abort();
+            // Decoding stops at the 64 KiB of picture memory, as the reader's does.
+            if (bytes.size() <= 65536 && kit::unpack(kit::pack(bytes)) != bytes) std::abort();
             (void)kit::entry_to_title(bytes);
             break;
         }

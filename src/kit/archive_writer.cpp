@@ -70,14 +70,15 @@ Bytes build_raw_archive(const std::vector<DirectoryRecord>& records, const Bytes
     return out;
 }
 
-std::vector<DirectoryRecord> read_directory(const Bytes& archive) {
+std::vector<DirectoryRecord> read_directory(const Bytes& archive, uint64_t file_size) {
+    if (file_size == UINT64_MAX) file_size = archive.size();
     if (archive.size() < 2) throw KitError("not an archive: shorter than its 2-byte header");
     size_t count = size_t(get16(archive.data())) + 1;
     size_t end = 2 + count * directory_record_size;
     if (archive.size() < end)
         throw KitError("not an archive: the header announces " + std::to_string(count) +
                        " directory records (" + std::to_string(end) + " bytes) but the file holds " +
-                       std::to_string(archive.size()) + " bytes");
+                       std::to_string(file_size) + " bytes");
     std::vector<DirectoryRecord> dir;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = archive.data() + 2 + i * directory_record_size;

@@ -46,9 +46,10 @@ struct DirectoryRecord {
 Bytes build_raw_archive(const std::vector<DirectoryRecord>& records, const Bytes& payload,
                         int last_record = -1);
 
-// The directory of archive bytes. KitError when the file is shorter than its header and the
-// directory that last_record announces.
-std::vector<DirectoryRecord> read_directory(const Bytes& archive);
+// The directory of archive bytes: the whole archive, or its start when file_size gives the
+// size of the whole. KitError when the file is shorter than its header and the directory that
+// last_record announces.
+std::vector<DirectoryRecord> read_directory(const Bytes& archive, uint64_t file_size = UINT64_MAX);
 
 // The first record whose stored name equals the upper-cased name, as the reader finds it;
 // nullptr when none does.

@@ -1,4 +1,5 @@
 // vorxkit check: everything a reader would trip over in a magazine folder.
+#include <algorithm>
 #include <cstdio>
 
 #include "kit/editor_commands.h"
@@ -12,14 +13,24 @@ const char* const check_help =
     "usage: vorxkit check FOLDER\n"
     "\n"
     "Checks a magazine folder and prints each problem on its own line, beginning with the file\n"
-    "or entry it concerns: vorx.cfg missing, not 12 bytes, read-only, or an unknown colour\n"
-    "scheme; music configured and no simply.mod; vorx.AVD missing or its directory broken\n"
+    "or entry it concerns: vorx.cfg, vorx.AVD or simply.mod standing as a named pipe, a device\n"
+    "or a folder (a symbolic link to a file is mentioned); vorx.cfg missing, not 12 bytes,\n"
+    "read-only, or an unknown colour scheme; simply.mod that the player cannot play (libxmp's\n"
+    "reason; compressed, or over 16 MiB), or none while vorx.cfg plays music; vorx.AVD missing\n"
+    "or its directory broken\n"
     "(names the reader never finds, data outside the file, names stored twice); the font,\n"
     "palette, pictures and contents table missing or of the wrong size; packed title pictures\n"
     "that do not decode to 64,768 bytes; contents records with titles or names too long;\n"
     "articles named in the contents and absent from the archive, or longer than 30001 bytes.\n"
     "\n"
-    "Exit code 0 when there is no problem, 1 when there is any.\n";
+    "Warnings (lines with \"warning:\") do not count as problems: a symbolic link under a\n"
+    "magazine's name; on the contents, a title or heading on lines 0 to 2 of a page with a\n"
+    "section picture, line 6 of page 0 (where the selection bar starts) holding no article, a\n"
+    "contents page showing no line at all, an article with no text.\n"
+    "\n"
+    "Only the archive's directory and the entries checked are read. With no problem, a last line\n"
+    "sums the magazine up: articles, pages, contents lines used, the module's format, channels\n"
+    "and length. Exit code 0 when there is no problem, 1 when there is any.\n";
 
 }  // namespace
 
@@ -30,10 +41,16 @@ int check_command(const Args& args) {
     }
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
-    std::vector<Problem> problems = check_magazine(p.positional[0]);
+    MagazineSummary summary;
+    std::vector<Problem> problems = check_magazine(p.positional[0], &summary);
     for (const Problem& pr : problems) std::printf("%s\n", pr.line().c_str());
-    if (!problems.empty()) std::fprintf(stderr, "vorxkit check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
-    return problems.empty() ? 0 : 1;
+    const size_t faults = size_t(std::count_if(problems.begin(), problems.end(), [](const Problem& pr) { return !pr.warning; }));
+    if (faults) {
+        std::fprintf(stderr, "vorxkit check: %zu problem%s\n", faults, faults == 1 ? "" : "s");
+        return 1;
+    }
+    std::printf("%s\n", summary.line().c_str());
+    return 0;
 }
 
 }  // namespace kit

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "kit/archive_writer.h"
+#include <sys/stat.h>
+
+#include "kit/archive_reader.h"
 #include "kit/commands.h"
 
 namespace kit {
@@ -17,8 +19,10 @@ const char* const extract_help =
     "current directory, created when missing). Without NAMEs every entry is written; a NAME is\n"
     "looked up as the reader does (upper-cased, the first matching record). Stored names that\n"
     "are not plain file names (empty, or holding '/', '\\', '..', a NUL byte, or beginning with\n"
-    "'.') are refused, as are entries whose data lies outside the archive; everything is checked\n"
-    "before the first file is written.\n";
+    "'.') are refused, as are entries whose data lies outside the archive and targets that\n"
+    "exist as anything but a plain file (a symbolic link, a folder, a device); everything is\n"
+    "checked before the first file is written. Only the directory and the entries written are\n"
+    "read from ARCHIVE.\n";
 
 // A stored name that is safe as a file name inside the target folder.
 void check_safe(const DirectoryRecord& r) {
@@ -53,8 +57,14 @@ int extract_command(const Args& args) {
         }
     }
     if (positional.empty()) throw UsageError("needs an archive");
-    Bytes archive = read_file(positional[0]);
-    auto dir = read_directory(archive);
+    ArchiveReader archive = [&] {
+        try {
+            return ArchiveReader::open(positional[0]);
+        } catch (const KitError& e) {
+            throw KitError(positional[0] + ": " + e.what());
+        }
+    }();
+    const auto& dir = archive.directory();
 
     std::vector<const DirectoryRecord*> chosen;
     if (positional.size() == 1) {
@@ -74,16 +84,25 @@ int extract_command(const Args& args) {
             chosen.push_back(r);
         }
     }
-    std::vector<Bytes> data;
+    // Everything is checked before the first file is written: each name, each entry's place in
+    // the archive, and each target, which must be absent or a plain file (never a link, which
+    // the write would follow out of the folder, nor a folder or a device).
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec)) && !std::filesystem::is_directory(target))
+        throw KitError(target.string() + ": not a folder");
     for (const DirectoryRecord* r : chosen) {
         check_safe(*r);
-        data.push_back(entry_data(archive, *r));
+        if (!archive.inside(*r)) (void)archive.read(*r, 0);  // throws, naming the entry
+        const std::string what = kind_of_special(target / r->name);
+        if (!what.empty())
+            throw KitError((target / r->name).string() + ": is " + what + ", not a plain file; refusing to write entry " +
+                           r->name + " there (nothing written)");
     }
-    std::error_code ec;
     std::filesystem::create_directories(target, ec);
     if (!std::filesystem::is_directory(target))
-        throw KitError(target.string() + ": not a directory and cannot be created");
-    for (size_t i = 0; i < chosen.size(); ++i) write_file_atomic(target / chosen[i]->name, data[i]);
+        throw KitError(target.string() + ": not a folder and cannot be made");
+    for (const DirectoryRecord* r : chosen)
+        write_file_atomic(target / r->name, [&](const PieceWriter& write) { archive.read_pieces(*r, write); });
     return 0;
 }
 

@@ -7,24 +7,77 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace kit {
 
 namespace fs = std::filesystem;
 
-Bytes read_file(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw KitError(path.string() + ": is a directory, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw KitError(path.string() + ": cannot open: " + std::strerror(errno));
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw KitError(path.string() + ": read error");
+namespace {
+
+std::string special_kind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return S_ISREG(mode) ? "" : "not a plain file";
+}
+
+}  // namespace
+
+InputFile::InputFile(const fs::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) throw KitError(path.string() + ": cannot open: " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        int err = errno;
+        ::close(fd_);
+        throw KitError(path.string() + ": cannot open: " + std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw KitError(path.string() + ": is " + special_kind(st.st_mode) + ", not a plain file");
+    }
+    size_ = uint64_t(st.st_size);
+}
+
+InputFile::~InputFile() { ::close(fd_); }
+
+void InputFile::read_at(uint64_t offset, uint8_t* out, size_t count) const {
+    while (count > 0) {
+        // Bounded requests: a file that grows or shrinks while it is read ends the read there.
+        size_t ask = count < (size_t(1) << 20) ? count : (size_t(1) << 20);
+        ssize_t n = ::pread(fd_, out, ask, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw KitError(path_.string() + ": read error: " + std::strerror(errno));
+        if (n == 0) throw KitError(path_.string() + ": cut short while it was read");
+        out += n;
+        offset += uint64_t(n);
+        count -= size_t(n);
+    }
+}
+
+std::string kind_of_special(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "";
+    return special_kind(st.st_mode);
+}
+
+Bytes read_file(const fs::path& path, uint64_t max_bytes) {
+    InputFile in(path);
+    if (in.size() > max_bytes)
+        throw KitError(path.string() + ": " + std::to_string(in.size()) + " bytes, more than the " +
+                       std::to_string(max_bytes) + " read here");
+    Bytes bytes(size_t(in.size()));
+    in.read_at(0, bytes.data(), bytes.size());
     return bytes;
 }
 
 void write_file_atomic(const fs::path& path, const Bytes& bytes) {
+    write_file_atomic(path, [&](const PieceWriter& write) { write(bytes.data(), bytes.size()); });
+}
+
+void write_file_atomic(const fs::path& path, const std::function<void(const PieceWriter&)>& produce) {
     // Only a plain file is replaced: a device, a folder or a link standing at the target would
     // be swapped for a file by the rename, which is never what the caller meant.
     struct stat existing {};
@@ -40,17 +93,28 @@ void write_file_atomic(const fs::path& path, const Bytes& bytes) {
     auto fail = [&](const std::string& what) {
         int err = errno;
         if (fd >= 0) ::close(fd);
+        fd = -1;
         ::unlink(name.data());
         throw KitError(path.string() + ": " + what + ": " + std::strerror(err));
     };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("write failed");
+    try {
+        produce([&](const uint8_t* data, size_t count) {
+            size_t done = 0;
+            while (done < count) {
+                ssize_t n = ::write(fd, data + done, count - done);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    fail("write failed");
+                }
+                done += size_t(n);
+            }
+        });
+    } catch (...) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.data());
         }
-        done += size_t(n);
+        throw;
     }
     // mkstemp makes the file 0600: a replaced file keeps its permissions, a new one gets the
     // usual permissions of a new file.

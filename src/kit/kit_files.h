@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,13 +18,47 @@ struct KitError : std::runtime_error {
 
 using Bytes = std::vector<uint8_t>;
 
-// The whole file; KitError naming the file when it cannot be read.
-Bytes read_file(const std::filesystem::path& path);
+// The most the kit reads of any one input file (its largest output, an archive, is bounded by
+// its 32-bit offsets; its pictures, texts and fonts are far smaller).
+constexpr uint64_t default_read_limit = uint64_t(256) << 20;
+
+// A plain file opened for reading. It is opened without blocking (O_NONBLOCK), so that a named
+// pipe or a device standing under the name is never waited on, and anything but a regular file
+// is refused before a byte is read: KitError naming the file and saying what stands there.
+// A symbolic link to a regular file is read through.
+class InputFile {
+public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    uint64_t size() const { return size_; }
+    const std::filesystem::path& path() const { return path_; }
+    // count bytes from offset into out; KitError when the file holds fewer.
+    void read_at(uint64_t offset, uint8_t* out, size_t count) const;
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// What stands under a name, not following a link: "a named pipe", "a device", "a folder", "a
+// socket", "a symbolic link"; empty for a regular file or nothing at all.
+std::string kind_of_special(const std::filesystem::path& path);
+
+// The whole of a plain file (see InputFile); KitError naming the file when it cannot be read or
+// is larger than max_bytes.
+Bytes read_file(const std::filesystem::path& path, uint64_t max_bytes = default_read_limit);
 
 // Writes bytes to path atomically: into a temporary file in the same directory, flushed, then
 // renamed over path. On any failure the temporary file is removed, path is left as it was, and
 // KitError names what went wrong.
 void write_file_atomic(const std::filesystem::path& path, const Bytes& bytes);
+// The same with the contents given piece by piece: produce calls its argument with each piece.
+using PieceWriter = std::function<void(const uint8_t* data, size_t count)>;
+void write_file_atomic(const std::filesystem::path& path, const std::function<void(const PieceWriter&)>& produce);
 
 // Little-endian integers.
 inline void put16(Bytes& out, uint16_t v) {

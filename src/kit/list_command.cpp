@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "kit/archive_writer.h"
+#include "kit/archive_reader.h"
 #include "kit/commands.h"
 
 namespace kit {
@@ -25,12 +25,18 @@ int list_command(const Args& args) {
     }
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         throw UsageError("needs exactly one archive");
-    Bytes archive = read_file(args[0]);
-    auto dir = read_directory(archive);
+    ArchiveReader archive = [&] {
+        try {
+            return ArchiveReader::open(args[0]);
+        } catch (const KitError& e) {
+            throw KitError(args[0] + ": " + e.what());
+        }
+    }();
+    const auto& dir = archive.directory();
     std::printf("%-14s %10s %10s\n", "name", "offset", "size");
     int outside = 0;
     for (const DirectoryRecord& r : dir) {
-        bool inside = r.offset >= 0 && r.size >= 0 && uint64_t(r.offset) + uint64_t(r.size) <= archive.size();
+        bool inside = archive.inside(r);
         std::string name = r.name_length <= max_entry_name ? r.name : r.name + "...";
         std::printf("%-14s %10" PRId32 " %10" PRId32 "%s\n", name.c_str(), r.offset, r.size,
                     inside ? "" : "  (outside the archive)");

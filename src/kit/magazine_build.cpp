@@ -10,8 +10,10 @@
 #include "kit/archive_writer.h"
 #include "kit/article_text.h"
 #include "kit/config_writer.h"
+#include "kit/contents_layout.h"
 #include "kit/contents_table.h"
 #include "kit/magazine_check.h"
+#include "kit/module_check.h"
 #include "kit/pictures.h"
 
 namespace kit {
@@ -173,12 +175,12 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     entries.push_back({"artspis.dat", build_contents_table(records)});
     const fs::path articles = path_of("articles");
     if (!fs::is_directory(articles)) throw at_line("articles", articles.string() + " is not a folder");
-    std::set<std::string> done;
+    std::map<std::string, size_t> article_sizes;  // by upper-cased entry name
     for (const ContentsRecord& r : records) {
         if (!r.is_article()) continue;
         std::string key = r.file_name;
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        if (!done.insert(key).second) continue;
+        if (article_sizes.count(key)) continue;
         fs::path source = find_article(articles, r.file_name);
         if (source.empty())
             throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": no article " +
@@ -189,6 +191,26 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         } catch (const KitError& e) {
             throw KitError(source.string() + ": " + e.what());
         }
+        article_sizes[key] = entries.back().data.size();
+    }
+    std::vector<LayoutRecord> layout;
+    for (const ContentsRecord& r : records) {
+        LayoutRecord lr;
+        lr.kind = r.file_name == keyword_empty ? LayoutRecord::blank
+                  : r.file_name == keyword_heading ? LayoutRecord::heading
+                                                   : LayoutRecord::article;
+        lr.title = r.title;
+        if (lr.kind == LayoutRecord::article) {
+            std::string key = r.file_name;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+            lr.empty_article = article_sizes[key] == 0;
+        }
+        layout.push_back(lr);
+    }
+    for (const LayoutWarning& w : layout_warnings(layout)) {
+        const int line = records[w.record].source_line;
+        warnings.push_back(contents_file.string() + (line ? ": line " + std::to_string(line) : std::string()) + ": " +
+                           w.message);
     }
 
     // Configuration and music.
@@ -210,7 +232,13 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     files.archive = build_archive(entries);
     auto cfg = config_bytes(config);
     files.config.assign(cfg.begin(), cfg.end());
-    if (m.count("music")) files.module = read_file(path_of("music"));
+    if (m.count("music")) {
+        const fs::path music = path_of("music");
+        const uint64_t size = InputFile(music).size();
+        if (size <= vorx::format::max_module_bytes) files.module = read_file(music, size);
+        ModuleInfo info = examine_module(files.module, size);
+        if (!info.playable) throw at_line("music", music.string() + ": not playable: " + info.reason);
+    }
     if (config.sound_device != 0 && files.module.empty())
         throw KitError(manifest.string() + ": sound_device " + std::to_string(config.sound_device) +
                        " plays music, and no music is given");
@@ -238,9 +266,10 @@ void write_magazine(const MagazineFiles& files, const fs::path& folder) {
     write_file_atomic(staging / "vorx.cfg", files.config);
     if (!files.module.empty()) write_file_atomic(staging / "simply.mod", files.module);
     std::vector<Problem> problems = check_magazine(staging);
-    if (!problems.empty()) {
+    if (has_fault(problems)) {
         std::string text = "the magazine would not read well, nothing written:";
-        for (const Problem& p : problems) text += "\n  " + p.line();
+        for (const Problem& p : problems)
+            if (!p.warning) text += "\n  " + p.line();
         throw KitError(text);
     }
     for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) {

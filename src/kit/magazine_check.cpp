@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
-#include "kit/archive_writer.h"
 #include "kit/article_text.h"
 #include "kit/config_writer.h"
+#include "kit/contents_layout.h"
 #include "kit/contents_table.h"
 #include "kit/cp852.h"
+#include "kit/module_check.h"
 #include "kit/pictures.h"
+#include "program/magazine_format.h"
 
 namespace kit {
 
 namespace fs = std::filesystem;
-
 namespace f = vorx::format;
 
 const RequiredEntry required_entries[7] = {
@@ -28,12 +30,7 @@ const char* const title_entries[2] = {"mag.adp", "vorx.adp"};
 
 namespace {
 
-// The page background is read in pieces of 884 bytes until a piece of one byte comes back; its
-// tail has room for 12,800 pixels, of which page drawing uses 6,080.
-constexpr size_t background_used = f::background_used_bytes;
-constexpr size_t background_room = f::background_room_bytes;
-
-std::string n(size_t v) { return std::to_string(v); }
+std::string n(uint64_t v) { return std::to_string(v); }
 
 std::string upper_ascii(std::string s) {
     for (char& c : s)
@@ -41,65 +38,152 @@ std::string upper_ascii(std::string s) {
     return s;
 }
 
+// The packed title's size as the reader takes it: the low 16 bits.
+constexpr uint64_t title_size_bits = 0xFFFF;
+
 void check_config(const MagazineFolder& folder, std::vector<Problem>& out) {
     if (!folder.config) {
-        out.push_back({"vorx.cfg", "missing: the reader stops at once with runtime error 2"});
+        out.push_back({f::config_file, "missing: the reader stops at once with runtime error 2"});
         return;
     }
     const Bytes& bytes = *folder.config;
-    if (bytes.size() != config_size)
-        out.push_back({"vorx.cfg", n(bytes.size()) + " bytes, not 12" +
-                                       (bytes.size() < config_size ? ": the reader stops with runtime error 100"
-                                                                   : ": the reader reads the first 12")});
+    if (bytes.size() != f::config_bytes)
+        out.push_back({f::config_file, n(bytes.size()) + " bytes, not " + n(f::config_bytes) +
+                                           (bytes.size() < f::config_bytes ? ": the reader stops with runtime error 100"
+                                                                           : ": the reader reads the first 12")});
     if (folder.config_read_only)
-        out.push_back({"vorx.cfg", "read-only: the reader opens it for writing too and stops with runtime error 5"});
-    if (bytes.size() < config_size) return;
+        out.push_back({f::config_file, "read-only: the reader opens it for writing too and stops with runtime error 5"});
+    if (bytes.size() < f::config_bytes) return;
     Config c = parse_config(bytes);
     if ((c.colour_scheme & 0xFF) > 9)
-        out.push_back({"vorx.cfg", "colour scheme " + n(c.colour_scheme) + " is not 0..9: the screen shows grey"});
-    if (c.sound_device != 0 && !folder.module)
-        out.push_back({"simply.mod", "missing, and vorx.cfg plays music (sound device " + n(c.sound_device) + ")"});
+        out.push_back({f::config_file, "colour scheme " + n(c.colour_scheme) + " is not 0..9: the screen shows grey"});
+}
+
+// The module: unplayable is a problem; with music on and no playable module, the problem says so.
+std::string check_module(const MagazineFolder& folder, std::vector<Problem>& out) {
+    uint16_t device = 0;
+    if (folder.config && folder.config->size() >= f::config_bytes) device = parse_config(*folder.config).sound_device;
+    const std::string music_on = device != 0 ? " (and vorx.cfg plays music: sound device " + n(device) + ")" : "";
+    if (!folder.module) {
+        if (device != 0) out.push_back({f::module_file, "missing, and vorx.cfg plays music (sound device " + n(device) + ")"});
+        return "no music";
+    }
+    ModuleInfo m = examine_module(*folder.module, folder.module_size);
+    if (!m.playable) {
+        out.push_back({f::module_file, "not playable: " + m.reason + "; the reader stays silent" + music_on});
+        return "no music";
+    }
+    return device != 0 ? m.summary() : m.summary() + " (music off in vorx.cfg)";
+}
+
+// A file of the folder by its name: read when it is a plain file (or a link to one), else a
+// problem saying what stands there. A link is mentioned, as a warning.
+enum class Presence { absent, readable, refused };
+Presence look_at(const fs::path& folder, const char* name, const std::string& consequence, std::vector<Problem>& out) {
+    const fs::path p = folder / name;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return Presence::absent;
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        fs::path target = fs::read_symlink(p, ec);
+        struct stat to {};
+        if (::stat(p.c_str(), &to) != 0) {
+            out.push_back({name, "a symbolic link to " + target.string() + ", which does not exist: " + consequence});
+            return Presence::refused;
+        }
+        if (S_ISREG(to.st_mode)) {
+            out.push_back({name,
+                           "a symbolic link (to " + target.string() + "): the reader reads through it" +
+                               (std::string(name) == f::config_file
+                                    ? ", and saving the setup replaces the link with a file, leaving its target as it was"
+                                    : ""),
+                           true});
+            return Presence::readable;
+        }
+        st = to;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::string what = S_ISFIFO(st.st_mode)  ? "a named pipe"
+                           : S_ISDIR(st.st_mode) ? "a folder"
+                           : S_ISSOCK(st.st_mode) ? "a socket"
+                                                  : "a device";
+        out.push_back({name, "is " + what + ", not a plain file: the reader does not open it, " + consequence});
+        return Presence::refused;
+    }
+    return Presence::readable;
 }
 
 }  // namespace
 
-std::vector<Problem> check_magazine(const fs::path& folder) {
+std::string MagazineSummary::line() const {
+    return n(uint64_t(articles)) + " article" + (articles == 1 ? "" : "s") + ", " + n(uint64_t(pages)) + " page" +
+           (pages == 1 ? "" : "s") + ", " + n(uint64_t(lines_used)) + " of " + n(f::contents_records) +
+           " contents lines used; music: " + music;
+}
+
+bool has_fault(const std::vector<Problem>& problems) {
+    return std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return !p.warning; });
+}
+
+std::vector<Problem> check_magazine(const fs::path& folder, MagazineSummary* summary) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return {{folder.string(), "not a folder"}};
     MagazineFolder files;
-    std::vector<Problem> unreadable;
-    auto load = [&](const char* name, std::optional<Bytes>& into) {
-        if (!fs::exists(folder / name, ec)) return;
+    std::vector<Problem> found;
+    auto read_into = [&](const char* name, auto&& read) {
         try {
-            into = read_file(folder / name);
+            read(folder / name);
         } catch (const KitError& e) {
-            unreadable.push_back({name, e.what()});
+            // The message begins with the file's path; the problem is named by the file already.
+            std::string message = e.what();
+            const std::string prefix = (folder / name).string() + ": ";
+            if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
+            found.push_back({name, message});
         }
     };
-    load("vorx.cfg", files.config);
-    load("vorx.AVD", files.archive);
-    struct stat st {};
-    files.config_read_only = files.config && ::stat((folder / "vorx.cfg").c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-    files.module = fs::exists(folder / "simply.mod", ec);
-    if (!unreadable.empty()) return unreadable;
-    return check_magazine(files);
+    if (look_at(folder, f::config_file, "and stops with runtime error 2 as for a missing one", found) == Presence::readable)
+        read_into(f::config_file, [&](const fs::path& p) {
+            files.config = read_file(p, 4096);
+            files.config_read_only = (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
+        });
+    if (look_at(folder, f::archive_file, "so every entry of the magazine is missing", found) == Presence::readable)
+        read_into(f::archive_file, [&](const fs::path& p) { files.archive = ArchiveReader::open(p); });
+    if (look_at(folder, f::module_file, "and plays no music", found) == Presence::readable)
+        read_into(f::module_file, [&](const fs::path& p) {
+            InputFile in(p);
+            files.module_size = in.size();
+            Bytes bytes(size_t(std::min<uint64_t>(in.size(), f::max_module_bytes)));
+            in.read_at(0, bytes.data(), bytes.size());
+            files.module = std::move(bytes);
+        });
+    // A file that stands as something else is reported once, as that.
+    const bool archive_refused = std::any_of(found.begin(), found.end(), [](const Problem& p) {
+        return p.entry == f::archive_file && !p.warning;
+    });
+    std::vector<Problem> out = check_magazine(files, summary);
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](const Problem& p) {
+                                 for (const Problem& q : found)
+                                     if (!q.warning && q.entry == p.entry) return true;
+                                 return archive_refused && p.entry == f::archive_file;
+                             }),
+              out.end());
+    found.insert(found.end(), out.begin(), out.end());
+    return found;
 }
 
-std::vector<Problem> check_magazine(const MagazineFolder& folder) {
+std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummary* summary) {
     std::vector<Problem> out;
+    MagazineSummary sum;
     check_config(folder, out);
+    sum.music = check_module(folder, out);
+    if (summary) *summary = sum;
     if (!folder.archive) {
-        out.push_back({"vorx.AVD", "missing: every entry of the magazine is missing"});
+        out.push_back({f::archive_file, "missing: every entry of the magazine is missing"});
         return out;
     }
-    const Bytes& archive = *folder.archive;
-    std::vector<DirectoryRecord> dir;
-    try {
-        dir = read_directory(archive);
-    } catch (const KitError& e) {
-        out.push_back({"vorx.AVD", e.what()});
-        return out;
-    }
+    const ArchiveReader& archive = *folder.archive;
+    const std::vector<DirectoryRecord>& dir = archive.directory();
 
     // The directory itself: names the reader can never find, data outside the file.
     std::map<std::string, size_t> seen;
@@ -107,11 +191,11 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder) {
         const DirectoryRecord& r = dir[i];
         std::string label = r.name.empty() ? "record " + n(i) : r.name;
         if (r.name_length > max_entry_name)
-            out.push_back({label, "name length " + n(r.name_length) + " in directory record " + n(i) +
-                                      ": more than 12, never found"});
+            out.push_back({label, "name length " + n(r.name_length) + " in directory record " + n(i) + ": more than " +
+                                      n(max_entry_name) + ", never found"});
         if (std::any_of(r.name.begin(), r.name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
             out.push_back({label, "stored with lower-case letters: the reader asks in upper case and never finds it"});
-        if (r.offset < 0 || r.size < 0 || uint64_t(r.offset) + uint64_t(r.size) > archive.size())
+        if (!archive.inside(r))
             out.push_back({label, "offset " + std::to_string(r.offset) + " and size " + std::to_string(r.size) +
                                       " lie outside the archive (" + n(archive.size()) + " bytes)"});
         if (!r.name.empty() && seen.count(r.name))
@@ -120,43 +204,44 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder) {
         seen.emplace(r.name, i);
     }
 
-    // An entry's bytes as the reader finds it, or a problem.
-    auto entry = [&](const std::string& name, Bytes& data) -> bool {
-        const DirectoryRecord* r = find_entry(dir, name);
-        std::string label = upper_ascii(name);
+    // An entry as the reader finds it, or a problem; its bytes up to `room` are read.
+    auto entry = [&](const std::string& name, Bytes& data, uint64_t room) -> const DirectoryRecord* {
+        const DirectoryRecord* r = archive.find(name);
         if (!r) {
-            out.push_back({label, "missing from the archive"});
-            return false;
+            out.push_back({upper_ascii(name), "missing from the archive"});
+            return nullptr;
         }
-        try {
-            data = entry_data(archive, *r);
-        } catch (const KitError&) {
-            return false;  // reported with the directory
-        }
-        return true;
+        if (!archive.inside(*r)) return nullptr;  // reported with the directory
+        data = archive.read(*r, room);
+        return r;
     };
 
     for (const RequiredEntry& req : required_entries) {
         Bytes data;
-        if (!entry(req.name, data)) continue;
-        std::string label = upper_ascii(req.name);
-        std::string name = req.name;
-        if (name == "szp.raw") {
-            if (data.size() < background_used)
-                out.push_back({label, n(data.size()) + " bytes: the page background needs " + n(background_used) +
+        const std::string name = req.name;
+        // Only what is checked is read: the sizes come from the directory.
+        const bool look_inside = name == f::font_entry || name == f::palette_entry || name == f::contents_entry;
+        const DirectoryRecord* r = entry(name, data, look_inside ? req.size : 0);
+        if (!r) continue;
+        const uint64_t size = uint64_t(r->size);
+        std::string label = upper_ascii(name);
+        if (name == f::background_entry) {
+            if (size < f::background_used_bytes)
+                out.push_back({label, n(size) + " bytes: the page background needs " + n(f::background_used_bytes) +
                                           " (101 rows of 640 pixels, then 19 rows of 320)"});
-            else if (data.size() > background_room)
-                out.push_back({label, n(data.size()) + " bytes: more than the " + n(background_room) +
-                                          " the reader loads"});
-        } else if (data.size() != req.size) {
-            out.push_back({label, n(data.size()) + " bytes, the reader reads " + n(req.size)});
+            else if (size > f::background_room_bytes)
+                out.push_back({label, n(size) + " bytes: more than the " + n(f::background_room_bytes) + " the reader loads"});
+        } else if (size != req.size) {
+            out.push_back({label, n(size) + " bytes, the reader reads " + n(req.size)});
         }
-        if (name == "fnt.fnt" && data.size() == req.size)
-            for (int g : {0, 32})
-                if (std::any_of(data.begin() + 16 * g, data.begin() + 16 * g + 12, [](uint8_t b) { return b != 0; }))
+        if (name == f::font_entry && size == req.size)
+            for (size_t g : {size_t(0), size_t(' ')})
+                if (std::any_of(data.begin() + long(f::glyph_bytes * g),
+                                data.begin() + long(f::glyph_bytes * g + f::glyph_rows_drawn),
+                                [](uint8_t b) { return b != 0; }))
                     out.push_back({label, g == 0 ? "glyph 0 is not empty: the reader draws it wherever a page holds no text"
                                                  : "glyph 32 (space) is not empty"});
-        if (name == "ega.pal" && data.size() == req.size)
+        if (name == f::palette_entry && size == req.size)
             for (size_t i = 0; i < data.size(); ++i)
                 if (data[i] > 63) {
                     out.push_back({label, "colour " + n(i / 3) + " holds intensity " + n(data[i]) +
@@ -166,58 +251,72 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder) {
     }
     for (const char* title : title_entries) {
         Bytes data;
-        if (!entry(title, data)) continue;
+        const DirectoryRecord* r = entry(title, data, title_size_bits);
+        if (!r) continue;
         std::string label = upper_ascii(title);
-        if (data.size() >= 65536) {
-            out.push_back({label, n(data.size()) + " bytes: the reader takes the size's low 16 bits and reads only " +
-                                      n(data.size() & 0xFFFF)});
-            data.resize(data.size() & 0xFFFF);
-        }
+        if (uint64_t(r->size) > title_size_bits)
+            out.push_back({label, n(uint64_t(r->size)) + " bytes: the reader takes the size's low 16 bits and reads only " +
+                                      n(uint64_t(r->size) & title_size_bits)});
+        data.resize(size_t(uint64_t(r->size) & title_size_bits));
         bool complete = true;
-        Bytes decoded = unpack(data, &complete);
+        uint64_t length = 0;
+        Bytes decoded = unpack(data, &complete, &length);
         if (!complete) out.push_back({label, "the last code is cut short"});
-        if (decoded.size() != title_decoded_size)
-            out.push_back({label, "decodes to " + n(decoded.size()) + " bytes, not 64768 (320 x 200 pixels, then 768 "
-                                                                  "bytes of palette)"});
-        else if (std::any_of(decoded.begin() + 64000, decoded.end(), [](uint8_t v) { return v > 63; }))
+        if (length != f::title_decoded_bytes)
+            out.push_back({label, "decodes to " + n(length) + " bytes, not 64768 (320 x 200 pixels, then 768 "
+                                                              "bytes of palette)"});
+        else if (std::any_of(decoded.begin() + long(f::title_pixels), decoded.end(), [](uint8_t v) { return v > 63; }))
             out.push_back({label, "its palette holds intensities above 63"});
     }
 
     // The contents table and the articles it names.
     Bytes table;
-    if (entry("artspis.dat", table)) {
-        std::vector<StoredRecord> records = read_contents_table(table);
-        for (size_t k = 0; k < records.size(); ++k) {
-            const StoredRecord& r = records[k];
-            std::string where = "record " + n(k + 1);
-            std::string title = r.title;
-            while (!title.empty() && title.back() == ' ') title.pop_back();
-            if (!title.empty()) where += " (\"" + cp852_to_utf8(title) + "\")";
-            if (r.title_length > contents_field_chars)
-                out.push_back({"artspis.dat", where + ": title length " + n(r.title_length) + ", more than 38"});
-            if (r.name_length > contents_field_chars)
-                out.push_back({"artspis.dat", where + ": entry name length " + n(r.name_length) + ", more than 38"});
-            if (!r.is_article()) continue;
+    if (!entry(f::contents_entry, table, f::contents_bytes)) return out;
+    std::vector<StoredRecord> records = read_contents_table(table);
+    std::vector<LayoutRecord> layout;
+    std::set<std::string> articles_seen;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const StoredRecord& r = records[k];
+        std::string where = "record " + n(k + 1);
+        std::string title = r.title;
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        if (!title.empty()) where += " (\"" + cp852_to_utf8(title) + "\")";
+        LayoutRecord lr;
+        lr.kind = r.starts_with(keyword_empty) ? LayoutRecord::blank
+                  : r.starts_with(keyword_heading) ? LayoutRecord::heading
+                                                    : LayoutRecord::article;
+        lr.title = r.title;
+        if (r.title_length > contents_field_chars)
+            out.push_back({f::contents_entry, where + ": title length " + n(r.title_length) + ", more than 38"});
+        if (r.name_length > contents_field_chars)
+            out.push_back({f::contents_entry, where + ": entry name length " + n(r.name_length) + ", more than 38"});
+        if (r.is_article()) {
             std::string name = r.name();
+            const DirectoryRecord* a = nullptr;
             if (name.empty()) {
-                out.push_back({"artspis.dat", where + ": no entry name"});
-                continue;
+                out.push_back({f::contents_entry, where + ": no entry name"});
+            } else if (name.size() > max_entry_name) {
+                out.push_back({f::contents_entry, where + ": entry name " + printable(name) + " has " + n(name.size()) +
+                                                      " characters, the archive holds at most 12: never found"});
+            } else if (!(a = archive.find(name))) {
+                out.push_back({f::contents_entry, where + ": article " + printable(name) + " is not in the archive"});
+            } else {
+                if (a->size > int32_t(f::text_bytes))
+                    out.push_back({upper_ascii(name), std::to_string(a->size) + " bytes: an article holds at most " +
+                                                          n(f::text_bytes) + " (44 pages)"});
+                lr.empty_article = a->size == 0;
+                if (articles_seen.insert(upper_ascii(name)).second && a->size > 0) {
+                    ++sum.articles;
+                    sum.pages += int((uint64_t(a->size) + f::text_page_bytes - 1) / f::text_page_bytes);
+                }
             }
-            if (name.size() > max_entry_name) {
-                out.push_back({"artspis.dat", where + ": entry name " + printable(name) + " has " + n(name.size()) +
-                                                  " characters, the archive holds at most 12: never found"});
-                continue;
-            }
-            const DirectoryRecord* a = find_entry(dir, name);
-            if (!a) {
-                out.push_back({"artspis.dat", where + ": article " + printable(name) + " is not in the archive"});
-                continue;
-            }
-            if (a->size > int32_t(max_article_bytes))
-                out.push_back({upper_ascii(name), std::to_string(a->size) +
-                                                      " bytes: an article holds at most 30001 (44 pages)"});
         }
+        if (lr.kind == LayoutRecord::article || title.find_first_not_of(' ') != std::string::npos) ++sum.lines_used;
+        layout.push_back(lr);
     }
+    for (const LayoutWarning& w : layout_warnings(layout))
+        out.push_back({f::contents_entry, "record " + n(w.record + 1) + ": " + w.message, true});
+    if (summary) *summary = sum;
     return out;
 }
 

@@ -350,26 +350,34 @@ Bytes pack(const Bytes& data) {
     return out;
 }
 
-Bytes unpack(const Bytes& packed, bool* complete) {
+Bytes unpack(const Bytes& packed, bool* complete, uint64_t* length) {
+    // Bounded as the reader is: nothing is decoded beyond the 64 KiB of picture memory, however
+    // far the codes run on (a 4-byte code may ask for 65,535 bytes); the rest is only counted.
+    const size_t room = vorx::format::picture_memory_bytes;
     Bytes out;
+    out.reserve(room);
+    uint64_t total = 0;
     if (complete) *complete = true;
     size_t i = 0;
     while (i < packed.size()) {
         uint8_t code = packed[i];
+        size_t count = 1, need = 1;
+        uint8_t value = code;
         if (code == 0xFA || code == 0xF9) {
-            size_t need = code == 0xFA ? 3 : 4;
+            need = code == 0xFA ? 3 : 4;
             if (packed.size() - i < need) {
                 if (complete) *complete = false;
                 break;
             }
-            size_t count = code == 0xFA ? packed[i + 1] : size_t(packed[i + 1] | (packed[i + 2] << 8));
-            out.insert(out.end(), count, packed[i + need - 1]);
-            i += need;
-        } else {
-            out.push_back(code);
-            ++i;
+            count = code == 0xFA ? packed[i + 1] : size_t(packed[i + 1] | (packed[i + 2] << 8));
+            value = packed[i + need - 1];
         }
+        const size_t kept = std::min(count, room - out.size());
+        out.insert(out.end(), kept, value);
+        total += count;
+        i += need;
     }
+    if (length) *length = total;
     return out;
 }
 
@@ -400,10 +408,11 @@ Bytes title_to_entry(const Image& image, ColourReport& report) {
 
 Image entry_to_title(const Bytes& entry) {
     bool complete = true;
-    Bytes decoded = unpack(entry, &complete);
+    uint64_t length = 0;
+    Bytes decoded = unpack(entry, &complete, &length);
     if (!complete) throw KitError("the packed picture's last code is cut short");
-    if (decoded.size() != title_decoded_size)
-        throw KitError("the packed picture decodes to " + std::to_string(decoded.size()) + " bytes, not 64768");
+    if (length != title_decoded_size)
+        throw KitError("the packed picture decodes to " + std::to_string(length) + " bytes, not 64768");
     Image image;
     image.width = title_width;
     image.height = title_height;

@@ -90,8 +90,9 @@ constexpr int title_height = vorx::format::title_height;
 constexpr size_t title_decoded_size = vorx::format::title_decoded_bytes;
 // The shortest coding of data (any length).
 Bytes pack(const Bytes& data);
-// Decoding as the reader does it; `complete` is false when the last code is cut short.
-Bytes unpack(const Bytes& packed, bool* complete = nullptr);
+// Decoding as the reader does it, into at most the 64 KiB of picture memory: `complete` is false
+// when the last code is cut short, `length` is what all the codes make (also beyond 64 KiB).
+Bytes unpack(const Bytes& packed, bool* complete = nullptr, uint64_t* length = nullptr);
 // A 320 x 200 PNG to a packed picture: a palette PNG gives its palette (up to 256 colours,
 // rounded to 6 bits), any other PNG the colours it uses (rounded to 6 bits; when more than
 // 256, the most used and the rest mapped to the nearest, reported).

@@ -109,7 +109,7 @@ TEST(KitPack, RefusesBadInputAndLeavesTheOldArchive) {
         {{"a/fnt.fnt", "b/FNT.FNT"}, "two entries are named FNT.FNT"},
         {{"a/fnt.fnt", "a/thirteen.char"}, "longer than 12"},
         {{"a/fnt.fnt", "a/missing"}, "cannot open"},
-        {{"a"}, "is a directory"},
+        {{"a"}, "is a folder, not a plain file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"pack", avd.string()};

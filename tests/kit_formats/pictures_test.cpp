@@ -160,7 +160,11 @@ TEST(Packed, CodesAsTheReaderDecodesThem) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kit::pack(c.data), c.packed);
-        EXPECT_EQ(kit::unpack(c.packed), c.data);
+        // Decoded as far as the 64 KiB of picture memory, the rest counted.
+        uint64_t length = 0;
+        const Bytes kept(c.data.begin(), c.data.begin() + long(std::min<size_t>(c.data.size(), 65536)));
+        EXPECT_EQ(kit::unpack(c.packed, nullptr, &length), kept);
+        EXPECT_EQ(length, c.data.size());
     }
     bool complete = true;
     EXPECT_EQ(kit::unpack(Bytes{1, 0xF9, 3}, &complete), Bytes{1});

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include "kit/archive_writer.h"
@@ -30,7 +31,10 @@ TEST(Sample, CheckFindsNothing) {
     for (const kit::Problem& p : problems) ADD_FAILURE() << p.line();
     KitRun r = vorxkit({"check", sample_dir().string()});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "");
+    // One closing line that sums the magazine up, and nothing else.
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9]+ articles, [0-9]+ pages, [0-9]+ of 111 contents lines used; "
+                                                   "music: Protracker M\\.K\\., 4 channels, 0:[0-9][0-9]\n")))
+        << r.out;
 }
 
 TEST(Sample, IsWhatTheReaderExpects) {

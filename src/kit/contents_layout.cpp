@@ -1,0 +1,61 @@
+#include "kit/contents_layout.h"
+
+#include <algorithm>
+
+#include "kit/cp852.h"
+#include "program/magazine_format.h"
+
+namespace kit {
+
+namespace {
+
+constexpr size_t page_lines = vorx::format::text_page_lines;
+
+bool shows_text(const LayoutRecord& r) {
+    return r.kind != LayoutRecord::blank && r.title.find_first_not_of(' ') != std::string::npos;
+}
+
+std::string quoted_title(const LayoutRecord& r) {
+    std::string t = r.title;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    size_t b = t.find_first_not_of(' ');
+    return "\"" + cp852_to_utf8(b == std::string::npos ? std::string() : t.substr(b)) + "\"";
+}
+
+std::string place(size_t record) {
+    return "contents page " + std::to_string(record / page_lines) + ", line " + std::to_string(record % page_lines);
+}
+
+}  // namespace
+
+bool has_section_picture(int page) { return page >= 0 && page <= 6 && page != 2; }
+
+std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records) {
+    std::vector<LayoutWarning> out;
+    for (int page = 0; page < contents_pages; ++page) {
+        const size_t first = size_t(page) * page_lines;
+        const size_t end = std::min(records.size(), first + page_lines);
+        bool any = false;
+        for (size_t k = first; k < end; ++k) any = any || shows_text(records[k]) || records[k].kind == LayoutRecord::article;
+        if (!any && first < records.size())
+            out.push_back({first, "contents page " + std::to_string(page) + " (records " + std::to_string(first + 1) +
+                                      " to " + std::to_string(end) + ") shows no line at all"});
+        for (size_t k = first; k < end; ++k) {
+            const LayoutRecord& r = records[k];
+            const size_t line = k - first;
+            if (has_section_picture(page) && line < size_t(covered_lines) && shows_text(r))
+                out.push_back({k, std::string(r.kind == LayoutRecord::heading ? "heading " : "title ") + quoted_title(r) +
+                                      " on " + place(k) + " lies under the page's section picture (lines 0 to 2)"});
+            if (page == 0 && line == size_t(bar_start_line) && r.kind != LayoutRecord::article)
+                out.push_back({k, "the selection bar starts on " + place(k) +
+                                      ", which holds no article: Enter there opens nothing"});
+            if (r.kind == LayoutRecord::article && r.empty_article)
+                out.push_back({k, "article " + quoted_title(r) + " on " + place(k) + " has no text: its pages are empty"});
+        }
+    }
+    // Records past page 6 are never shown (the table holds 111, pages 0..6 show 119 lines).
+    std::stable_sort(out.begin(), out.end(), [](const LayoutWarning& a, const LayoutWarning& b) { return a.record < b.record; });
+    return out;
+}
+
+}  // namespace kit

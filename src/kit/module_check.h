@@ -1,0 +1,25 @@
+// simply.mod as the machine's module player takes it: the whole file in memory (at most
+// vorx::format::max_module_bytes) handed to libxmp, which plays it or refuses it. A compressed
+// module is refused: it is never unpacked.
+#pragma once
+
+#include <string>
+
+#include "kit/kit_files.h"
+
+namespace kit {
+
+struct ModuleInfo {
+    bool playable = false;
+    std::string reason;  // why it is not: libxmp's refusal, compression, size
+    std::string format;  // libxmp's name of the format, "Protracker M.K."
+    int channels = 0;
+    int duration_ms = 0;  // of the first sequence
+    std::string summary() const;  // "Protracker M.K., 4 channels, 0:53"
+};
+
+// file_size: the file's size on disk when only its start (or nothing) was read because it is
+// larger than the bound; 0 to take bytes.size().
+ModuleInfo examine_module(const Bytes& bytes, uint64_t file_size = 0);
+
+}  // namespace kit
