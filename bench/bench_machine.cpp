@@ -15,10 +15,23 @@ public:
     void console(const uint8_t*, size_t) override {}
 };
 
-struct Bench {
+// A benchmark's loop runs as the program of a fresh machine (the calls go to the machine that
+// runs the program).
+benchmark::State* g_state = nullptr;
+machine::Machine* g_machine = nullptr;
+void (*g_loop)(benchmark::State&, machine::Machine&) = nullptr;
+
+void bench_program() { g_loop(*g_state, *g_machine); }
+
+void in_machine(benchmark::State& state, void (*loop)(benchmark::State&, machine::Machine&)) {
     NullHost host;
-    machine::MachinePtr machine = machine::create_machine(machine::MachineOptions{}, host);
-};
+    machine::MachinePtr m = machine::create_machine(machine::MachineOptions{}, host);
+    g_state = &state;
+    g_machine = m.get();
+    g_loop = loop;
+    machine::run(*m, bench_program);
+    g_machine = nullptr;
+}
 
 void set_mode_10h() {
     machine::Registers r;
@@ -33,34 +46,34 @@ void report_realtime(benchmark::State& state, const machine::Machine& m, uint64_
 
 // One port write: the cheapest interrupt point.
 void BM_PortWrite(benchmark::State& state) {
-    Bench b;
-    for (auto _ : state) machine::out8(0x3C8, 0);
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    in_machine(state, [](benchmark::State& state, machine::Machine&) {
+        for (auto _ : state) machine::out8(0x3C8, 0);
+        state.SetItemsProcessed(int64_t(state.iterations()));
+    });
 }
 BENCHMARK(BM_PortWrite);
 
 // A latch copy byte in write mode 1 (a read and a write of video memory).
 void BM_LatchCopy(benchmark::State& state) {
-    Bench b;
-    set_mode_10h();
-    machine::out16(0x3CE, 0x0105);
-    uint16_t at = 0;
-    for (auto _ : state) {
-        machine::video_read(at);
-        machine::video_write(uint16_t(at + 8000), 0);
-        at = uint16_t((at + 1) % 8000);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    in_machine(state, [](benchmark::State& state, machine::Machine&) {
+        set_mode_10h();
+        machine::out16(0x3CE, 0x0105);
+        uint16_t at = 0;
+        for (auto _ : state) {
+            machine::video_read(at);
+            machine::video_write(uint16_t(at + 8000), 0);
+            at = uint16_t((at + 1) % 8000);
+        }
+        state.SetItemsProcessed(int64_t(state.iterations()));
+    });
 }
 BENCHMARK(BM_LatchCopy);
 
 // A frame of the reader waiting for input: mouse polls and the shared byte, as the input wait
 // does. With pictures wanted (the screen stays as it is: nothing is made), or not. Counter
 // "lines": scan lines made a frame.
-void idle_frames(benchmark::State& state, bool pictures) {
-    Bench b;
+void idle_frames(benchmark::State& state, machine::Machine& m, bool pictures) {
     set_mode_10h();
-    machine::Machine& m = *b.machine;
     machine::set_pictures_wanted(m, pictures);
     const uint64_t lines = m.vga.lines_made;
     uint8_t* shared = machine::data_segment() + 0x500;
@@ -78,25 +91,29 @@ void idle_frames(benchmark::State& state, bool pictures) {
     report_realtime(state, m, virtual_start);
     state.counters["lines"] = double(m.vga.lines_made - lines) / double(state.iterations());
 }
-void BM_IdleFrame(benchmark::State& state) { idle_frames(state, true); }
-void BM_IdleFramePicturesNotWanted(benchmark::State& state) { idle_frames(state, false); }
+void BM_IdleFrame(benchmark::State& state) {
+    in_machine(state, [](benchmark::State& state, machine::Machine& m) { idle_frames(state, m, true); });
+}
+void BM_IdleFramePicturesNotWanted(benchmark::State& state) {
+    in_machine(state, [](benchmark::State& state, machine::Machine& m) { idle_frames(state, m, false); });
+}
 BENCHMARK(BM_IdleFrame);
 BENCHMARK(BM_IdleFramePicturesNotWanted);
 
 // A frame of an animation step: a retrace wait on the status port and 40 register writes.
 void BM_RetraceWaitFrame(benchmark::State& state) {
-    Bench b;
-    set_mode_10h();
-    machine::Machine& m = *b.machine;
-    const uint64_t virtual_start = m.clock.now;
-    for (auto _ : state) {
-        while (machine::in8(0x3DA) & 8) {
+    in_machine(state, [](benchmark::State& state, machine::Machine& m) {
+        set_mode_10h();
+        const uint64_t virtual_start = m.clock.now;
+        for (auto _ : state) {
+            while (machine::in8(0x3DA) & 8) {
+            }
+            while (!(machine::in8(0x3DA) & 8)) {
+            }
+            for (int i = 0; i < 40; ++i) machine::out16(0x3D4, 0x000C);
         }
-        while (!(machine::in8(0x3DA) & 8)) {
-        }
-        for (int i = 0; i < 40; ++i) machine::out16(0x3D4, 0x000C);
-    }
-    report_realtime(state, m, virtual_start);
+        report_realtime(state, m, virtual_start);
+    });
 }
 BENCHMARK(BM_RetraceWaitFrame);
 

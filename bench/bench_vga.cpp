@@ -22,7 +22,7 @@ std::unique_ptr<machine::Vga> reading_screen() {
     vga->crtc[0x07] &= uint8_t(~0x10);
     vga->crtc[0x09] &= uint8_t(~0x40);
     for (int k = 0; k < 4; ++k) {
-        for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = uint8_t(o * (k + 3) ^ (o >> 7));
+        for (unsigned o = 0; o < 65536; ++o) machine::vga_set_plane_byte(*vga, k, o, uint8_t(o * (k + 3) ^ (o >> 7)));
     }
     machine::vga_out(*vga, 0x3D4, 0x0C, 0);
     machine::vga_out(*vga, 0x3D5, 16040 >> 8, 0);
@@ -66,7 +66,7 @@ void BM_Frame320x200(benchmark::State& state) {
     machine::vga_init(*vga, 0);
     machine::vga_set_mode(*vga, 0x13, 0);
     for (int k = 0; k < 4; ++k) {
-        for (unsigned o = 0; o < 65536; ++o) vga->planes[k][o] = uint8_t(o * (k + 3) ^ (o >> 7));
+        for (unsigned o = 0; o < 65536; ++o) machine::vga_set_plane_byte(*vga, k, o, uint8_t(o * (k + 3) ^ (o >> 7)));
     }
     frames_in_full(state, *vga);
 }
@@ -116,7 +116,7 @@ void BM_LatchCopyMillionBytes(benchmark::State& state) {
             machine::vga_write(*vga, uint16_t(16000 + i % 40000), 0, t);
             t += 2;  // a little virtual time per access, so the beam moves as it does in use
         }
-        benchmark::DoNotOptimize(vga->planes[0].data());
+        benchmark::DoNotOptimize(vga->planes.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 1'000'000);
 }

@@ -29,7 +29,6 @@ void bios_set_mode(Machine& m, uint8_t mode) {
     advance(m, cost_mode_set);
     vga_catch_up(m.vga, m.clock.now);
     vga_set_mode(m.vga, mode, m.clock.now);
-    m.status_read = false;
     sync_bios_data(m);
 }
 

@@ -84,7 +84,7 @@ void request_close(Machine& machine, int exit_code);
 // made as they pass; asked for, the last one is made at that moment from the VGA's current
 // state, with its own start address and blink phases. That is its true picture whenever nothing
 // the screen shows changed during it, which is so whenever the program waits for input.
-const Picture& picture(const Machine& machine);
+const Picture& picture(Machine& machine);
 // A number that changes whenever picture() would give a different picture than before (it may
 // also change when the picture turns out the same): a host that keeps the serial of the picture
 // it presented need not look at the picture again until the serial moves.

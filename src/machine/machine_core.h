@@ -217,15 +217,6 @@ struct Machine {
     std::vector<void (*)()> procedures;  // far_procedure's table
     void (*exit_procedure)() = nullptr;
 
-    uint8_t last_status = 0;      // the previous value read from 3DAh
-    bool status_read = false;
-    // 3DAh holds status_span_value until status_span_end, as worked out while the VGA's
-    // crtc_changes stood at status_span_crtc.
-    uint8_t status_span_value = 0;
-    uint64_t status_span_end = 0;
-    uint64_t status_span_crtc = UINT64_MAX;
-    std::array<int, 3> status_raster{};  // the raster's lines as the CRTC stood at status_span_crtc
-
     bool running = false;
     bool ended = false;
     int exit_code = 0;
@@ -233,9 +224,11 @@ struct Machine {
     int close_code = 0;
 };
 
-// The machine the program's calls go to: the one running, or else the one made last.
+// The machine the program's calls go to: the one whose run() runs the program. A call with no
+// machine running is a fault of its caller, and aborts.
 Machine& current_machine();
-Machine* current_machine_or_null();
+// run() makes `m` the machine the calls go to, and gives back the one before.
+Machine* set_running_machine(Machine* m);
 
 // Unwinding the program. Only run() catches these.
 struct ProgramEnd {
@@ -265,12 +258,11 @@ void advance_to(Machine& m, uint64_t target);
 // The next moment at which the keyboard has something new (a byte arrives, a key repeats);
 // UINT64_MAX when nothing is scheduled.
 uint64_t next_keyboard_event(const Machine& m);
+// The same, found at once when nothing is on its way or repeating.
+uint64_t next_keyboard_moment(const Machine& m);
 // Busy-waits until `target` as BIOS code does: time passes, IRQ1 is served when enabled.
 void busy_wait_until(Machine& m, uint64_t target);
 
-// Interrupt points: the program's call costs `cost`; then a pending IRQ1 is delivered.
-void interrupt_point(Machine& m, uint64_t cost);  // a call that does something
-void poll_point(Machine& m, uint64_t cost);       // a call that only looks for input
 void deliver_pending_irq(Machine& m);
 void call_program_routine(Machine& m, void (*routine)());
 void (*procedure_at(const Machine& m, FarPtr address))();
@@ -278,6 +270,34 @@ void (*procedure_at(const Machine& m, FarPtr address))();
 // Trace lines (when MachineOptions::trace is set).
 bool tracing(const Machine& m);
 void trace_line(Machine& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The time of a call of the program that costs `cost`, from now: the common case crosses no
+// frame boundary and finds no close asked for, keyboard byte or interrupt request, and does
+// nothing more; call_attention does the rest. Calls that do something (every call but the
+// polls and the reads of 3DAh) count as work.
+void call_attention(Machine& m, uint64_t target);
+inline void pass_call_time(Machine& m, uint64_t cost) {
+    const uint64_t target = m.clock.now + cost;
+    if (target >= m.clock.next_frame ||
+        (m.close_requested | m.keyboard.repeating | (m.keyboard.queue_count != 0) | ((m.pic.request & 0x02) != 0)))
+        [[unlikely]] {
+        call_attention(m, target);
+    } else {
+        m.clock.now = target;
+    }
+}
+inline void call_point(Machine& m, uint64_t cost) {
+    m.activity.busy = true;
+    pass_call_time(m, cost);
+}
+
+// Interrupt points: the program's call costs `cost`; then a pending IRQ1 is delivered.
+inline void interrupt_point(Machine& m, uint64_t cost) { call_point(m, cost); }  // a call that does something
+void poll_point(Machine& m, uint64_t cost);  // a call that only looks for input
+
+// Ports.
+uint8_t port_in(Machine& m, uint16_t port);
+void port_write(Machine& m, uint16_t port, uint8_t value);
 
 // Keyboard controller and BIOS keyboard.
 void keyboard_update(Machine& m);  // repeats and arrivals due by now

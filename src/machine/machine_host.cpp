@@ -5,10 +5,6 @@
 
 namespace machine {
 
-void set_current_machine(Machine* m);
-void machine_made(Machine* m);
-void machine_gone(Machine* m);
-
 namespace {
 
 // The BIOS data area at power-on, as far as anything reads it.
@@ -64,20 +60,12 @@ Machine::Machine(const MachineOptions& opts, Host& h) : options(opts), host(h), 
 
 Machine::~Machine() { dos_close_all(*this); }
 
-void MachineDeleter::operator()(Machine* m) const {
-    machine_gone(m);
-    delete m;
-}
+void MachineDeleter::operator()(Machine* m) const { delete m; }
 
-MachinePtr create_machine(const MachineOptions& options, Host& host) {
-    MachinePtr m(new Machine(options, host));
-    machine_made(m.get());
-    return m;
-}
+MachinePtr create_machine(const MachineOptions& options, Host& host) { return MachinePtr(new Machine(options, host)); }
 
 int run(Machine& m, void (*program)()) {
-    Machine* previous = current_machine_or_null();
-    set_current_machine(&m);
+    Machine* const previous = set_running_machine(&m);
     m.running = true;
     m.ended = false;
     int code = 0;
@@ -96,7 +84,7 @@ int run(Machine& m, void (*program)()) {
             clean_up(m);
         } catch (...) {
         }
-        set_current_machine(previous == &m ? nullptr : previous);
+        set_running_machine(previous);
         throw;
     }
     m.exit_code = code;
@@ -105,7 +93,7 @@ int run(Machine& m, void (*program)()) {
     } catch (const ProgramEnd&) {
     } catch (const MachineClosed&) {
     }
-    set_current_machine(previous == &m ? nullptr : previous);
+    set_running_machine(previous);
     return code;
 }
 
@@ -120,9 +108,7 @@ void request_close(Machine& m, int exit_code) {
     m.close_code = exit_code;
 }
 
-// Making the last frame when it was not made is filling in a cache: machines are never made
-// const (create_machine), so the machine may be changed here.
-const Picture& picture(const Machine& m) { return vga_picture(const_cast<Machine&>(m).vga); }
+const Picture& picture(Machine& m) { return vga_picture(m.vga); }
 uint64_t picture_serial(const Machine& m) { return vga_picture_serial(m.vga); }
 void set_pictures_wanted(Machine& m, bool wanted) { vga_set_pictures_wanted(m.vga, wanted, m.clock.now); }
 uint64_t frame_number(const Machine& m) { return m.clock.frame; }

@@ -14,12 +14,50 @@ namespace machine {
 
 enum class VideoMode : uint8_t { text = 0x03, planar16 = 0x10, chained256 = 0x13 };
 
+// What the registers imply for the CPU's access to video memory, worked out whenever one of them
+// is written (vga_derive_access), so that a read or write decides nothing itself. Words hold
+// one byte a plane, plane k in bits 8k..8k+7 (the layout of Vga::planes).
+struct VgaAccess {
+    enum class Read : uint8_t { none, chained, map, compare };  // none: A000h not decoded
+    Read read = Read::none;
+    uint8_t read_shift = 0;    // 8 x the read map (read mode 0)
+    uint32_t compare = 0;      // colour compare, a byte a plane (read mode 1)
+    uint32_t care = 0;         // colour don't care: the planes compared
+    uint32_t planes = 0;       // the map mask: the planes written (0: A000h not decoded)
+    bool chained = false;      // chain-4: the low two address bits choose the plane
+    uint8_t write_mode = 0;    // 0..3
+    uint8_t rotate = 0;        // data rotate count
+    uint8_t function = 0;      // 0 replace, 1 AND, 2 OR, 3 XOR with the latches
+    uint32_t set_reset = 0;    // set/reset, a byte a plane
+    uint32_t fixed = 0;        // write mode 0: set/reset in the planes enable set/reset selects
+    uint32_t from_cpu = 0;     // write mode 0: the planes that take the rotated CPU byte
+    uint8_t bit_mask = 0xFF;   // bit mask
+    uint32_t bit_mask_word = 0xFFFFFFFF;
+};
+
+// The raster as the CRTC's vertical registers give it, worked out at their every write.
+struct VgaRaster {
+    int display_lines = 1;  // scan lines 0..display_lines-1 are displayed
+    int retrace_start = 0;  // first scan line of vertical retrace
+    int retrace_end = 1;    // first scan line after it
+};
+
 struct Vga {
-    // Video memory: four planes of 64 KiB.
-    std::array<std::array<uint8_t, 65536>, 4> planes{};
-    std::array<uint8_t, 4> latch{};
+    // Video memory: 64 Ki addresses of four planes, one word an address, plane k's byte in bits
+    // 8k..8k+7, so that a latch load or store is one access.
+    std::array<uint32_t, 65536> planes{};
+    uint32_t latch = 0;  // the four latches, laid out as an address's word
 
     VideoMode mode = VideoMode::text;
+    VgaAccess access;  // from the mode, the sequencer and the graphics controller
+    VgaRaster raster;  // from the CRTC
+
+    // Input status 1 (3DAh): `status` holds until `status_until` (0: not worked out since the
+    // raster or the frame moved). The last value read, for the jumps a repeated value makes.
+    uint8_t status = 0;
+    uint64_t status_until = 0;
+    uint8_t last_status = 0;
+    bool status_read = false;
 
     // Register files (index registers and their current indices).
     std::array<uint8_t, 8> seq{};   // sequencer 3C4/3C5
@@ -87,17 +125,19 @@ struct Vga {
     std::array<uint64_t, 256> pair_colours{};   // two 4-bit pixel values, the left one in the
                                                 //   high nibble -> r, g, b, r, g, b (and two spare)
 
-    // The raster's scan lines (display end, retrace start and end) as worked out last from the
-    // CRTC's vertical registers, with the register values they came from.
-    mutable bool raster_known = false;
-    mutable uint32_t raster_key = 0;
-    mutable std::array<int, 3> raster_lines{};
-    uint64_t crtc_changes = 0;  // counts changed CRTC values and mode sets: the raster may have moved
-
     // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
     uint8_t cursor_column = 0;
     uint8_t cursor_row = 0;
 };
+
+// Plane k's byte at a plane address, read or put directly (no adapter logic, nothing counted).
+inline uint8_t vga_plane_byte(const Vga& vga, int plane, unsigned address) {
+    return uint8_t(vga.planes[address & 0xFFFF] >> (8 * plane));
+}
+inline void vga_set_plane_byte(Vga& vga, int plane, unsigned address, uint8_t value) {
+    uint32_t& word = vga.planes[address & 0xFFFF];
+    word = (word & ~(0xFFu << (8 * plane))) | uint32_t(value) << (8 * plane);
+}
 
 // Power-on state: text mode 03h with a cleared screen.
 void vga_init(Vga& vga, uint64_t now);

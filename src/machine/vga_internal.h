@@ -6,19 +6,18 @@
 
 namespace machine {
 
-// Scan-line geometry of the current mode as the CRTC registers give it.
-struct VgaRaster {
-    int display_lines;   // scan lines 0..display_lines-1 are displayed
-    int retrace_start;   // first scan line of vertical retrace
-    int retrace_end;     // first scan line after it
-};
-
 constexpr int vga_display_dots = 640;  // displayed dots of a scan line, every mode
 
-VgaRaster vga_raster(const Vga& vga);
+// Works out vga.raster from the CRTC's vertical registers (at their writes and mode sets); the
+// status port's value is worked out anew.
+void vga_derive_raster(Vga& vga);
+// Works out vga.access from the mode, the sequencer and the graphics controller (at their
+// writes and mode sets).
+void vga_derive_access(Vga& vga);
 
-// vga_status_until with the raster already known (the machine keeps it while the CRTC stands).
-inline uint8_t vga_status_in_raster(const Vga& vga, const VgaRaster& r, uint64_t now, uint64_t& next_change) {
+// The value of 3DAh at `now` and, in `next_change`, the next moment it changes.
+inline uint8_t vga_status_at(const Vga& vga, uint64_t now, uint64_t& next_change) {
+    const VgaRaster& r = vga.raster;
     constexpr int total_lines = int(lines_per_frame);
     // Nearly always `now` falls in the frame being drawn.
     const uint64_t frame = now - vga.frame_start < dots_per_frame ? vga.frame_start : now - now % dots_per_frame;
@@ -58,8 +57,12 @@ int vga_picture_lines(VideoMode mode);
 int vga_picture_width(VideoMode mode);
 int vga_picture_height(VideoMode mode);
 
-// 3DAh for the moment `now` (without the flip-flop side effect).
-uint8_t vga_status(const Vga& vga, uint64_t now);
+// The value of 3DAh now (without the flip-flop side effect), worked out once for each span of
+// time it holds.
+inline uint8_t vga_status_now(Vga& vga, uint64_t now) {
+    if (now >= vga.status_until) vga.status = vga_status_at(vga, now, vga.status_until);
+    return vga.status;
+}
 
 // Makes scan line `line` (0..picture lines-1) of `drawing` from the current registers and memory
 // for the frame with inputs `frame`.
@@ -82,42 +85,6 @@ inline void vga_changing(Vga& vga, uint64_t now) {
 inline void vga_palette_changing(Vga& vga, uint64_t now) {
     vga_changing(vga, now);
     ++vga.palette_changes;
-}
-
-// The writes of ports 3C4h, 3C8h, 3C9h, 3CEh and 3CFh, which call nothing: the index registers,
-// the graphics controller (the picture follows the mode, not its shift mode or memory map) and a
-// DAC value when no lines are due and no kept frame has to turn live. For any other write it
-// returns false, having done nothing: vga_out does it.
-inline bool vga_out_quick(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
-    switch (port) {
-    case 0x3C4: vga.seq_index = value; return true;
-    case 0x3C8:
-        vga.dac_write_index = value;
-        vga.dac_write_component = 0;
-        vga.dac_last_was_read = false;
-        return true;
-    case 0x3C9: {
-        uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component];
-        if (entry != (value & 0x3F)) {
-            if (now >= vga.next_due || vga.making == Vga::Making::copy) return false;
-            vga_palette_changing(vga, now);
-            entry = value & 0x3F;
-        }
-        vga.dac_last_was_read = false;
-        if (++vga.dac_write_component == 3) {
-            vga.dac_write_component = 0;
-            ++vga.dac_write_index;
-        }
-        return true;
-    }
-    case 0x3CE: vga.gc_index = value; return true;
-    case 0x3CF: {
-        const uint8_t i = vga.gc_index & 0x0F;
-        if (i < vga.gc.size()) vga.gc[i] = value;
-        return true;
-    }
-    default: return false;
-    }
 }
 
 // The inputs of a frame beyond registers and memory, as they stand now, for frame `number`.

@@ -107,7 +107,6 @@ void load_table(Vga& vga, const ModeTable& t) {
 void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga_catch_up(vga, now);
     vga_changing(vga, now);
-    ++vga.crtc_changes;
     // Modes other than the three this machine has fall back to text mode, as a BIOS without
     // them leaves a usable screen.
     VideoMode m = VideoMode::text;
@@ -119,25 +118,25 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga.seq_index = vga.gc_index = vga.crtc_index = 0;
     vga.attr_index = 0x20;  // the palette drives the display
     vga.attr_flipflop_data = false;
-    vga.latch = {};
+    vga.latch = 0;
     vga.dac_mask = 0xFF;
     vga.dac_write_index = vga.dac_read_index = 0;
     vga.dac_write_component = vga.dac_read_component = 0;
     if (m == VideoMode::chained256) load_256_dac(vga); else load_ega_dac(vga);
     ++vga.palette_changes;
 
-    for (auto& plane : vga.planes) plane.fill(0);
-    if (m == VideoMode::text) {
-        vga.planes[0].fill(0x20);
-        vga.planes[1].fill(0x07);
-    }
+    // Text mode: a blank (20h) in plane 0 and the attribute 07h in plane 1 of every address.
+    vga.planes.fill(m == VideoMode::text ? 0x0720u : 0u);
+    vga_derive_access(vga);
+    vga_derive_raster(vga);
+    vga.status_read = false;
     vga.cursor_row = vga.cursor_column = 0;
 
     // The new mode shows from the next frame on; the lines of this frame already past stay as
     // they were made (black where the new picture has no lines yet).
     vga.frame_start_address = 0;
     vga.frame_inputs = vga_frame_inputs(vga, vga.frame_start / dots_per_frame);
-    vga.start_taken = now >= vga.frame_start + uint64_t(vga_raster(vga).retrace_start) * dots_per_line;
+    vga.start_taken = now >= vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line;
     vga_reset_drawing(vga);
     if (now >= vga.frame_start) {
         const uint64_t in_frame = now - vga.frame_start;

@@ -114,14 +114,11 @@ void render_planar(Vga& vga, int line, const Vga::FrameInputs& frame) {
                                           : frame.start_address + unsigned(line) * pitch;
     build_pixel_colours(vga);
     const uint64_t* pairs = vga.pair_colours.data();
-    const uint8_t* p0 = vga.planes[0].data();
-    const uint8_t* p1 = vga.planes[1].data();
-    const uint8_t* p2 = vga.planes[2].data();
-    const uint8_t* p3 = vga.planes[3].data();
+    const uint32_t* planes = vga.planes.data();
     auto eight = [&](unsigned column) {
-        const uint16_t a = uint16_t(address + column);
-        const uint64_t pixels = spread.table[p0[a]] | spread.table[p1[a]] << 1 | spread.table[p2[a]] << 2 |
-                                spread.table[p3[a]] << 3;
+        const uint32_t w = planes[uint16_t(address + column)];
+        const uint64_t pixels = spread.table[w & 0xFF] | spread.table[w >> 8 & 0xFF] << 1 |
+                                spread.table[w >> 16 & 0xFF] << 2 | spread.table[w >> 24] << 3;
         // Byte 2k: pixel 2k in the high nibble, pixel 2k + 1 in the low one.
         return pixels << 4 | pixels >> 8;
     };
@@ -153,7 +150,7 @@ void render_chained(Vga& vga, int line, const Vga::FrameInputs& frame) {
     uint8_t* out = row_pointer(vga.drawing, row);
     auto at = [&](unsigned x) {
         const uint16_t a = uint16_t(address + x);
-        return colours[vga.planes[a & 3][a & 0xFFFC]];
+        return colours[uint8_t(vga.planes[a & 0xFFFC] >> (8 * (a & 3)))];
     };
     for (unsigned x = 0; x < 319; ++x, out += 3) put4(out, at(x));
     put3(out, at(319));
@@ -191,8 +188,9 @@ void render_text(Vga& vga, int line, const Vga::FrameInputs& frame) {
     uint8_t* out = row_pointer(vga.drawing, line);
     for (int column = 0; column < 80; ++column) {
         const unsigned cell = (address + unsigned(column)) & 0x3FFF;
-        const uint8_t ch = vga.planes[0][cell];
-        const uint8_t attribute = vga.planes[1][cell];
+        const uint32_t word = vga.planes[cell];
+        const uint8_t ch = uint8_t(word);
+        const uint8_t attribute = uint8_t(word >> 8);
         unsigned foreground = attribute & 0x0F;
         unsigned background = attribute >> 4;
         if (blink_enabled) {

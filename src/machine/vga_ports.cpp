@@ -6,12 +6,6 @@ namespace machine {
 
 namespace {
 
-// Registers whose change can alter what the screen shows: the lines already due are made with
-// the old value first.
-void before_visible_change(Vga& vga, uint64_t now) {
-    if (now >= vga.next_due) vga_catch_up(vga, now);
-}
-
 // The value a CRTC register holds after `value` is written to it. Protect bit (11h bit 7):
 // registers 00h..07h are read-only, except the line compare bit 8 in 07h bit 4, as on the VGA.
 uint8_t crtc_written(const Vga& vga, uint8_t index, uint8_t value) {
@@ -26,13 +20,80 @@ uint8_t crtc_written(const Vga& vga, uint8_t index, uint8_t value) {
 // location registers not at all (the cursor is drawn where the BIOS keeps it).
 bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 
+// The vertical registers the raster comes from: overflow, retrace start and end, display end.
+bool crtc_vertical(uint8_t index) { return index == 0x07 || (index >= 0x10 && index <= 0x12); }
+
+// The lines already due are made with the old value first (the start address is taken up from
+// the old one too, when its moment has passed).
 void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
     if (index >= vga.crtc.size()) return;
     const uint8_t v = crtc_written(vga, index, value);
     if (v == vga.crtc[index]) return;
+    vga_catch_up(vga, now);
     if (crtc_shown(index)) vga_changing(vga, now);
-    ++vga.crtc_changes;
     vga.crtc[index] = v;
+    if (crtc_vertical(index)) vga_derive_raster(vga);
+    vga_schedule(vga);  // display end and retrace lines may have moved
+}
+
+// A change of the attribute palette, the DAC or the pel mask: the lines due are made with the
+// old colours first.
+void palette_change(Vga& vga, uint64_t now) {
+    vga_catch_up(vga, now);
+    vga_palette_changing(vga, now);
+}
+
+void dac_write(Vga& vga, uint8_t value, uint64_t now) {
+    uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component];
+    if (entry != (value & 0x3F)) {
+        palette_change(vga, now);
+        entry = value & 0x3F;
+    }
+    vga.dac_last_was_read = false;
+    if (++vga.dac_write_component == 3) {
+        vga.dac_write_component = 0;
+        ++vga.dac_write_index;
+    }
+}
+
+void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
+    if (!vga.attr_flipflop_data) {
+        if ((vga.attr_index ^ value) & 0x20) {  // the palette address source
+            vga_catch_up(vga, now);
+            vga_changing(vga, now);
+        }
+        vga.attr_index = value & 0x3F;
+    } else {
+        // Palette registers are taken whatever the palette address source; a program that
+        // wants a clean change clears the bit first, as the VGA documentation asks.
+        const uint8_t i = vga.attr_index & 0x1F;
+        if (i < vga.attr.size() && vga.attr[i] != value) {
+            palette_change(vga, now);
+            vga.attr[i] = value;
+        }
+    }
+    vga.attr_flipflop_data = !vga.attr_flipflop_data;
+}
+
+// The map mask and the memory mode change how the CPU reaches memory, not what is shown; the
+// other sequencer registers (clocking mode: the screen off) change the picture.
+void sequencer_write(Vga& vga, uint8_t value, uint64_t now) {
+    const uint8_t i = vga.seq_index & 0x07;
+    if (i >= 5 || vga.seq[i] == value) return;
+    if (i != 2) {
+        vga_catch_up(vga, now);
+        vga_changing(vga, now);
+    }
+    vga.seq[i] = value;
+    if (i == 2 || i == 4) vga_derive_access(vga);
+}
+
+// The picture follows the mode, not the graphics controller's shift mode or memory map.
+void graphics_write(Vga& vga, uint8_t value) {
+    const uint8_t i = vga.gc_index & 0x0F;
+    if (i >= vga.gc.size() || vga.gc[i] == value) return;
+    vga.gc[i] = value;
+    vga_derive_access(vga);
 }
 
 }  // namespace
@@ -71,51 +132,30 @@ uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
     }
     case 0x3D4: return vga.crtc_index;
     case 0x3D5: return vga.crtc_index < vga.crtc.size() ? vga.crtc[vga.crtc_index] : 0xFF;
-    case 0x3DA:
+    case 0x3DA: {
+        // The machine's own reads go through vga_status_now, which keeps the value for its
+        // span; this answers for any moment.
         vga.attr_flipflop_data = false;
-        return vga_status(vga, now);
+        uint64_t next;
+        return vga_status_at(vga, now, next);
+    }
     default: return 0xFF;
     }
 }
 
 void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
-    if (vga_out_quick(vga, port, value, now)) return;  // 3C4h, 3C8h, 3CEh, 3CFh and most of 3C9h
     switch (port) {
-    case 0x3C0:
-        before_visible_change(vga, now);
-        if (!vga.attr_flipflop_data) {
-            if ((vga.attr_index ^ value) & 0x20) vga_changing(vga, now);  // the palette address source
-            vga.attr_index = value & 0x3F;
-        } else {
-            // Palette registers are taken whatever the palette address source; a program that
-            // wants a clean change clears the bit first, as the VGA documentation asks.
-            uint8_t i = vga.attr_index & 0x1F;
-            if (i < vga.attr.size() && vga.attr[i] != value) {
-                vga_palette_changing(vga, now);
-                vga.attr[i] = value;
-            }
-        }
-        vga.attr_flipflop_data = !vga.attr_flipflop_data;
-        break;
+    case 0x3C0: attribute_write(vga, value, now); break;
     case 0x3C2:
         // The clocks and sync polarities it selects are those the mode set chose; the picture
         // does not depend on it.
         vga.misc_output = value;
         break;
-    case 0x3C5: {
-        uint8_t i = vga.seq_index & 0x07;
-        if (i >= 5) break;
-        if (i != 2 && vga.seq[i] != value) {  // the map mask changes nothing shown
-            before_visible_change(vga, now);
-            vga_changing(vga, now);
-        }
-        vga.seq[i] = value;
-        break;
-    }
+    case 0x3C4: vga.seq_index = value; break;
+    case 0x3C5: sequencer_write(vga, value, now); break;
     case 0x3C6:
         if (vga.dac_mask != value) {
-            before_visible_change(vga, now);
-            vga_palette_changing(vga, now);
+            palette_change(vga, now);
             vga.dac_mask = value;
         }
         break;
@@ -124,24 +164,16 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
         vga.dac_read_component = 0;
         vga.dac_last_was_read = true;
         break;
-    case 0x3C9:
-        if (uint8_t& entry = vga.dac[vga.dac_write_index * 3 + vga.dac_write_component]; entry != (value & 0x3F)) {
-            before_visible_change(vga, now);
-            vga_palette_changing(vga, now);
-            entry = value & 0x3F;
-        }
+    case 0x3C8:
+        vga.dac_write_index = value;
+        vga.dac_write_component = 0;
         vga.dac_last_was_read = false;
-        if (++vga.dac_write_component == 3) {
-            vga.dac_write_component = 0;
-            ++vga.dac_write_index;
-        }
         break;
+    case 0x3C9: dac_write(vga, value, now); break;
+    case 0x3CE: vga.gc_index = value; break;
+    case 0x3CF: graphics_write(vga, value); break;
     case 0x3D4: vga.crtc_index = value; break;
-    case 0x3D5:
-        before_visible_change(vga, now);
-        crtc_write(vga, vga.crtc_index, value, now);
-        vga_schedule(vga);  // display end and retrace lines may have moved
-        break;
+    case 0x3D5: crtc_write(vga, vga.crtc_index, value, now); break;
     default: break;
     }
 }

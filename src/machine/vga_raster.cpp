@@ -37,40 +37,28 @@ int vga_picture_height(VideoMode mode) {
     return mode == VideoMode::planar16 ? 350 : mode == VideoMode::chained256 ? 200 : 400;
 }
 
-VgaRaster vga_raster(const Vga& vga) {
-    const uint32_t key = uint32_t(vga.crtc[0x07]) | uint32_t(vga.crtc[0x10]) << 8 | uint32_t(vga.crtc[0x11]) << 16 |
-                         uint32_t(vga.crtc[0x12]) << 24;
-    if (vga.raster_known && vga.raster_key == key)
-        return VgaRaster{vga.raster_lines[0], vga.raster_lines[1], vga.raster_lines[2]};
-    VgaRaster r{};
+void vga_derive_raster(Vga& vga) {
+    VgaRaster& r = vga.raster;
     r.display_lines = std::clamp(vertical_display_end(vga) + 1, 1, total_lines);
     r.retrace_start = std::min(vertical_retrace_start(vga), total_lines - 1);
     // Retrace ends on the first line after its start whose low four bits equal the end value.
     int length = (vga.crtc[0x11] - r.retrace_start) & 0x0F;
     if (length == 0) length = 16;
     r.retrace_end = std::min(r.retrace_start + length, total_lines);
-    vga.raster_known = true;
-    vga.raster_key = key;
-    vga.raster_lines = {r.display_lines, r.retrace_start, r.retrace_end};
-    return r;
+    vga.status_until = 0;
 }
 
 uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
-    return vga_status_in_raster(vga, vga_raster(vga), now, next_change);
-}
-
-uint8_t vga_status(const Vga& vga, uint64_t now) {
-    uint64_t next;
-    return vga_status_until(vga, now, next);
+    return vga_status_at(vga, now, next_change);
 }
 
 uint64_t vga_next_status_change(const Vga& vga, uint64_t now) {
     uint64_t next;
-    vga_status_until(vga, now, next);
+    vga_status_at(vga, now, next);
     return next;
 }
 
-int vga_lines_shown(const Vga& vga) { return std::min(vga_raster(vga).display_lines, vga_picture_lines(vga.mode)); }
+int vga_lines_shown(const Vga& vga) { return std::min(vga.raster.display_lines, vga_picture_lines(vga.mode)); }
 
 int vga_lines_due(const Vga& vga, uint64_t now) {
     if (now < vga.frame_start) return 0;
@@ -84,13 +72,13 @@ void vga_schedule(Vga& vga) {
     if (vga.making == Vga::Making::live && vga.lines_drawn < vga_lines_shown(vga))
         due = line_display_done(vga, vga.lines_drawn);
     if (!vga.start_taken) {
-        due = std::min(due, vga.frame_start + uint64_t(vga_raster(vga).retrace_start) * dots_per_line);
+        due = std::min(due, vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line);
     }
     vga.next_due = due;
 }
 
 void vga_make_due(Vga& vga, uint64_t now) {
-    const VgaRaster r = vga_raster(vga);
+    const VgaRaster& r = vga.raster;
     if (vga.making == Vga::Making::live) {
         const int lines = std::min(r.display_lines, vga_picture_lines(vga.mode));
         while (vga.lines_drawn < lines && line_display_done(vga, vga.lines_drawn) <= now) {

@@ -20,16 +20,16 @@ void update_cursor_registers(Vga& vga) {
 uint8_t vga_text_read(Vga& vga, uint16_t offset) {
     if (vga.mode != VideoMode::text) return 0xFF;  // B800h is not decoded in graphics modes
     const unsigned o = offset & 0x7FFF;
-    return vga.planes[o & 1][o >> 1];
+    return vga_plane_byte(vga, int(o & 1), o >> 1);
 }
 
 void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
     if (vga.mode != VideoMode::text) return;
-    if (now >= vga.next_due) vga_catch_up(vga, now);
     const unsigned o = offset & 0x7FFF;
-    uint8_t& byte = vga.planes[o & 1][o >> 1];
-    if (byte != value) vga_changing(vga, now);
-    byte = value;
+    if (vga_plane_byte(vga, int(o & 1), o >> 1) == value) return;
+    vga_catch_up(vga, now);
+    vga_changing(vga, now);
+    vga_set_plane_byte(vga, int(o & 1), o >> 1, value);
 }
 
 void vga_set_cursor(Vga& vga, uint8_t row, uint8_t column, uint64_t now) {

@@ -59,10 +59,11 @@ inline void start_address(machine::Vga& v, uint16_t offset, uint64_t now = 0) {
 }
 
 inline void set_planes(machine::Vga& v, uint16_t offset, std::array<uint8_t, 4> bytes) {
-    for (int k = 0; k < 4; ++k) v.planes[k][offset] = bytes[k];
+    for (int k = 0; k < 4; ++k) machine::vga_set_plane_byte(v, k, offset, bytes[k]);
 }
 inline std::array<uint8_t, 4> planes_at(const machine::Vga& v, uint16_t offset) {
-    return {v.planes[0][offset], v.planes[1][offset], v.planes[2][offset], v.planes[3][offset]};
+    return {machine::vga_plane_byte(v, 0, offset), machine::vga_plane_byte(v, 1, offset),
+            machine::vga_plane_byte(v, 2, offset), machine::vga_plane_byte(v, 3, offset)};
 }
 
 struct Rgb {

@@ -40,8 +40,10 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
         op(*lazy);
     };
     for (int k = 0; k < 4; ++k) {
-        for (unsigned o = 0; o < 65536; ++o)
-            vga->planes[k][o] = full->planes[k][o] = lazy->planes[k][o] = uint8_t(o * (k + 5) ^ (o >> 6));
+        for (unsigned o = 0; o < 65536; ++o) {
+            for (machine::Vga* v : {vga.get(), full.get(), lazy.get()})
+                machine::vga_set_plane_byte(*v, k, o, uint8_t(o * (k + 5) ^ (o >> 6)));
+        }
     }
     int asked = 0;
     const int frames = 500;
@@ -153,7 +155,7 @@ struct Touch {
 std::unique_ptr<machine::Vga> settled_screen() {
     auto vga = make_vga(0x10);
     for (uint16_t o = 0; o < 8000; ++o) {
-        for (int k = 0; k < 4; ++k) vga->planes[k][o] = uint8_t(o * (k + 3));
+        for (int k = 0; k < 4; ++k) machine::vga_set_plane_byte(*vga, k, o, uint8_t(o * (k + 3)));
     }
     run_to_frame(*vga, 3);
     return vga;
@@ -180,7 +182,7 @@ TEST(VgaKeeping, OnlyChangesOfWhatIsShownMakeFramesAgain) {
         {"a video byte written with the value it holds", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
-             machine::vga_write(v, 10, v.planes[0][10], t);
+             machine::vga_write(v, 10, machine::vga_plane_byte(v, 0, 10), t);
          }, false},
         {"a latch copy onto the same bytes", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x01, t);
@@ -202,7 +204,7 @@ TEST(VgaKeeping, OnlyChangesOfWhatIsShownMakeFramesAgain) {
         {"a video byte", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
-             machine::vga_write(v, 10, uint8_t(~v.planes[0][10]), t);
+             machine::vga_write(v, 10, uint8_t(~machine::vga_plane_byte(v, 0, 10)), t);
          }, true},
         {"a mode set", [](machine::Vga& v, uint64_t t) { machine::vga_set_mode(v, 0x10, t); }, true},
     };

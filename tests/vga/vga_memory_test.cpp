@@ -91,7 +91,7 @@ TEST(VgaMemory, ReadMapSelectChoosesThePlaneAndEveryReadLoadsAllLatches) {
         gc(*vga, 4, plane);
         EXPECT_EQ(machine::vga_read(*vga, at, 0), before[plane]) << int(plane);
     }
-    EXPECT_EQ(vga->latch, before);
+    EXPECT_EQ(vga->latch, uint32_t(before[0] | before[1] << 8 | before[2] << 16 | before[3] << 24));
 }
 
 TEST(VgaMemory, ColourCompareReadMode) {

@@ -9,7 +9,7 @@ namespace {
 void fill_row(machine::Vga& v, unsigned pitch, unsigned row, unsigned first, unsigned count, uint8_t colour) {
     for (unsigned i = 0; i < count; ++i) {
         const uint16_t o = uint16_t(row * pitch + first + i);
-        for (int k = 0; k < 4; ++k) v.planes[k][o] = (colour >> k & 1) ? 0xFF : 0x00;
+        for (int k = 0; k < 4; ++k) machine::vga_set_plane_byte(v, k, o, (colour >> k & 1) ? 0xFF : 0x00);
     }
 }
 

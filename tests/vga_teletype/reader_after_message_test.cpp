@@ -20,7 +20,7 @@ namespace {
 
 using namespace display_test;
 
-using Planes = std::array<std::array<uint8_t, 65536>, 4>;
+using Planes = decltype(machine::Vga::planes);
 
 enum class Way { bios_message, bytes_behind_the_adapter };
 
@@ -107,8 +107,7 @@ TEST(ReaderAfterMessage, DrawsAsIfOnlyTheMessagesBytesHadChanged) {
     // and, in the odd scan lines of each glyph, the page background's store beside it).
     ASSERT_TRUE(printed.before_message != printed.after_message);
     int changed_beyond = 0;
-    for (int k = 0; k < 4; ++k)
-        for (size_t o = 5600; o < 65536; ++o) changed_beyond += printed.before_message[size_t(k)][o] != printed.after_message[size_t(k)][o];
+    for (size_t o = 5600; o < 65536; ++o) changed_beyond += printed.before_message[o] != printed.after_message[o];
     EXPECT_EQ(changed_beyond, 0);
 
     // From the same video memory, the same drawing, step by step, byte for byte, and on the

@@ -46,7 +46,7 @@ std::array<uint8_t, 2> service_cursor() {
 
 // Plane k of mode 10h's text cell (row, column), glyph row y.
 uint8_t plane_byte(int k, int row, int column, int y) {
-    return machine::current_machine().vga.planes[size_t(k)][size_t((row * 14 + y) * 80 + column)];
+    return machine::vga_plane_byte(machine::current_machine().vga, k, unsigned((row * 14 + y) * 80 + column));
 }
 
 // Whether the cell shows `ch` in exactly the planes of `colour`.
@@ -103,7 +103,7 @@ TEST(TeletypeServices, ModeSetHomesTheDataAreaCursor) {
 // the cursor stays.
 TEST(TeletypeServices, BellInGraphicsBeepsAndDrawsNothing) {
     Rig rig;
-    static std::array<std::array<uint8_t, 65536>, 4> before;
+    static decltype(machine::Vga::planes) before;
     rig.run([] {
         set_mode(0x10);
         dos_write("ab");

@@ -53,7 +53,7 @@ TEST_P(PlanarTeletype, CellsAtTheBiosRowsOf80Bytes) {
     auto vga = make_vga(0x10);
     crtc(*vga, 0x13, 80);       // rows of 160 bytes
     start_address(*vga, 16000);
-    for (auto& plane : vga->planes) plane.fill(0xFF);
+    vga->planes.fill(0xFFFFFFFF);
     machine::vga_set_cursor(*vga, uint8_t(c.row), uint8_t(c.column), 0);
     type(*vga, c.text, c.colour);
 
