@@ -33,7 +33,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
+.PHONY: setup-web web web-run test-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -61,6 +61,7 @@ test: build build-asan build-fuzz
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
+	$(MAKE) --no-print-directory test-web
 
 # --- make run: the reader, the kit and the sample magazine, quietly ---------------------------
 # A build folder made here leaves the tests and benchmarks out (`make test` turns them on); one
@@ -96,5 +97,32 @@ deb: setup-deb
 test-deb: deb
 	tools/test_deb build-deb
 
+# --- The reader in a browser page (build-web/), and its test in Chromium ----------------------
+# emscripten builds the page; libxmp for it and emscripten's system libraries are built once into
+# build-web/ and kept there. The test drives Debian's chromium with playwright-core from npm.
+WEB_PACKAGES := emscripten chromium dpkg-dev
+WEB_NODE := build-web/node
+
+setup-web:
+	$(call install_missing,$(WEB_PACKAGES))
+
+web: setup-run setup-web
+	@mkdir -p build
+	$(configure_reader) >/dev/null
+	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
+	tools/web/build_web build-web build $(JOBS)
+
+web-run: web
+	node tests/web/serve.js build-web
+
+$(WEB_NODE)/node_modules/playwright-core/package.json: tests/web/package.json
+	mkdir -p $(WEB_NODE)
+	cp tests/web/package.json $(WEB_NODE)/package.json
+	cd $(WEB_NODE) && npm install --no-audit --no-fund --loglevel=error
+	touch $@
+
+test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/web/reader_test.js build-web build
+
 clean:
-	rm -rf build build-asan build-fuzz build-deb
+	rm -rf build build-asan build-fuzz build-deb build-web

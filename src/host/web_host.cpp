@@ -1,0 +1,232 @@
+// The web host: the reader in a browser page. The program runs on the machine as in the window,
+// on the page's one thread; at every frame the host hands the picture to the page's canvas and
+// the sound to its audio worklet, takes the keys and the mouse the page collected, and yields to
+// the browser until the frame is due (emscripten's ASYNCIFY: the wait is an awaited promise of
+// the page, so the program's call stack sleeps where it stands). The page (web_page/reader.js)
+// fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
+// the browser's storage, and shows the console's text.
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/held_input.h"
+#include "host/pacing.h"
+#include "host/web_keys.h"
+#include "host/window_layout.h"
+#include "kit/cp852.h"
+#include "machine/host_interface.h"
+#include "program/shell/shell.h"
+
+// The page's side, in web_page/reader.js (Module.vorxPage).
+EM_JS(void, page_show_picture, (const uint8_t* rgba, int width, int height),
+      { Module.vorxPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, page_sound, (const int16_t* samples, int count),
+      { Module.vorxPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
+EM_JS(void, page_console, (const char* text, int length), { Module.vorxPage.console(UTF8ToString(text, length)); });
+EM_JS(void, page_frame, (double frame, int waiting), { Module.vorxPage.frame(frame, waiting !== 0); });
+EM_JS(void, page_ended, (int exit_code), { Module.vorxPage.ended(exit_code); });
+// The next input event the page collected: its kind (0 when there is none), four numbers in
+// `values`, and for keys the KeyboardEvent.code in `code`.
+EM_JS(int, page_next_event, (int* values, char* code, int code_size), {
+    const e = Module.vorxPage.nextEvent();
+    if (!e) return 0;
+    for (let i = 0; i < 4; ++i) HEAP32[(values >> 2) + i] = (e.values && e.values[i]) | 0;
+    stringToUTF8(e.code || "", code, code_size);
+    return e.kind;
+});
+// Resolves after `ms` milliseconds, or at the first input event when wake_on_input.
+EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
+// Resolves when the page has put a magazine's files in /magazine.
+EM_ASYNC_JS(void, page_wait_for_magazine, (), { await Module.vorxPage.waitForMagazine(); });
+
+namespace host {
+
+namespace {
+
+// The kinds of page_next_event, as reader.js numbers them.
+enum EventKind {
+    no_event = 0,
+    key_down = 1,      // code
+    key_up = 2,        // code
+    pointer_move = 3,  // x, y over the canvas, its width and height (sixteenths of a CSS pixel)
+    button = 4,        // button (0 left, 1 right), down
+    close = 5,         // another magazine is asked for: the run ends as a window closed
+    focus_lost = 6,    // the page lost the keyboard: what is held goes up
+};
+
+constexpr int exit_host_closed = 130;
+constexpr const char* magazine_directory = "/magazine";
+
+}  // namespace
+
+class WebHost : public machine::Host {
+public:
+    void frame(machine::Machine& machine) override;
+    void console(const uint8_t* bytes, size_t count) override;
+    // Shows the picture when it is new; true when it did.
+    bool present(machine::Machine& machine);
+
+private:
+    bool take_input(machine::Machine& machine);
+    void send_sound();
+    double due_ms(machine::Machine& machine) const;
+    void pace(machine::Machine& machine, bool quiet);
+
+    HeldInput held_;
+    bool closing_ = false;
+    uint64_t shown_serial_ = 0;
+    bool shown_any_ = false;
+    std::vector<uint8_t> rgba_;
+    std::vector<int16_t> sound_, pending_sound_;
+    bool paced_ = false;
+    bool input_since_wait_ = false;
+    double anchor_ms_ = 0;
+    uint64_t anchor_dots_ = 0;
+};
+
+namespace {
+
+double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::chrono::steady_clock::duration duration_ms(double ms) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+}  // namespace
+
+void WebHost::console(const uint8_t* bytes, size_t count) {
+    std::string text = kit::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
+    page_console(text.data(), int(text.size()));
+}
+
+void WebHost::frame(machine::Machine& machine) {
+    if (closing_ || machine::program_ended(machine)) return;
+    machine::take_audio(machine, sound_);
+    pending_sound_.insert(pending_sound_.end(), sound_.begin(), sound_.end());
+
+    bool input = held_.new_frame(machine);
+    input = take_input(machine) || input;
+    if (closing_) return;
+    if (input) input_since_wait_ = true;
+
+    // A new picture made while the machine ran ahead is held back until its frame's time, so that
+    // changes the program makes while waiting (a blink) keep their pace. Not after input: its
+    // answer is shown at once.
+    bool new_picture = !shown_any_ || machine::picture_serial(machine) != shown_serial_;
+    if (new_picture && paced_ && !input_since_wait_) {
+        double shown_at = due_ms(machine) - ms(frame_duration());
+        double now = emscripten_get_now();
+        if (shown_at > now) {
+            send_sound();
+            page_wait(shown_at - now, 0);
+        }
+    }
+    bool presented = present(machine);
+    bool waiting = machine::waiting_for_input(machine);
+    page_frame(double(machine::frame_number(machine)), waiting);
+    pace(machine, !input && !presented && waiting && !held_.anything_held());
+}
+
+// The page's events since the last frame; true when there was any.
+bool WebHost::take_input(machine::Machine& machine) {
+    bool any = false;
+    int v[4];
+    char code[64];
+    for (int kind; (kind = page_next_event(v, code, sizeof code)) != no_event;) {
+        any = true;
+        switch (kind) {
+            case key_down:
+                if (auto key = pc_key_for_code(code)) held_.key_down(machine, *key);
+                break;
+            case key_up:
+                if (auto key = pc_key_for_code(code)) held_.key_up(machine, *key);
+                break;
+            case pointer_move: {
+                MousePoint p = mouse_point(Rect{0, 0, v[2], v[3]}, v[0], v[1]);
+                machine::mouse_move(machine, p.x, p.scan_line);
+                break;
+            }
+            case button: held_.button(machine, v[0], v[1] != 0); break;
+            case focus_lost: held_.release_all(machine); break;
+            case close:
+                machine::request_close(machine, exit_host_closed);
+                closing_ = true;
+                return true;
+            default: break;
+        }
+    }
+    return any;
+}
+
+bool WebHost::present(machine::Machine& machine) {
+    uint64_t serial = machine::picture_serial(machine);
+    if (shown_any_ && serial == shown_serial_) return false;
+    const machine::Picture& picture = machine::picture(machine);
+    if (picture.width <= 0 || picture.height <= 0) return false;
+    size_t pixels = size_t(picture.width) * size_t(picture.height);
+    rgba_.resize(pixels * 4);
+    const uint8_t* rgb = picture.rgb.data();
+    for (size_t i = 0; i < pixels; ++i, rgb += 3) {
+        rgba_[i * 4] = rgb[0];
+        rgba_[i * 4 + 1] = rgb[1];
+        rgba_[i * 4 + 2] = rgb[2];
+        rgba_[i * 4 + 3] = 255;
+    }
+    page_show_picture(rgba_.data(), picture.width, picture.height);
+    shown_serial_ = serial;
+    shown_any_ = true;
+    return true;
+}
+
+void WebHost::send_sound() {
+    if (!pending_sound_.empty()) page_sound(pending_sound_.data(), int(pending_sound_.size()));
+    pending_sound_.clear();
+}
+
+// The frame that begins at virtual time t is due at anchor + t, on performance.now()'s clock.
+double WebHost::due_ms(machine::Machine& machine) const {
+    return anchor_ms_ + ms(virtual_duration(machine::virtual_dots(machine) - anchor_dots_));
+}
+
+// As the window host paces (host/pacing.h), and yielding to the browser at least once a frame
+// that is not run on ahead: a late frame yields for no time at all.
+void WebHost::pace(machine::Machine& machine, bool quiet) {
+    double now = emscripten_get_now();
+    if (!paced_) {
+        paced_ = true;
+        anchor_ms_ = now;
+        anchor_dots_ = machine::virtual_dots(machine);
+        send_sound();
+        page_wait(0, 0);
+        return;
+    }
+    double when = due_ms(machine);
+    PaceStep step = pace_step(duration_ms(when - now), quiet);
+    if (step.restart) {
+        anchor_ms_ = now;
+        anchor_dots_ = machine::virtual_dots(machine);
+        when = now;
+    }
+    if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
+    send_sound();
+    input_since_wait_ = false;
+    page_wait(when > now ? when - now : 0, step.wait == PaceStep::until_event);
+}
+
+}  // namespace host
+
+int main() {
+    machine::MachineOptions options;
+    options.directory = host::magazine_directory;
+    for (;;) {
+        page_wait_for_magazine();
+        host::WebHost host;
+        machine::MachinePtr m = machine::create_machine(options, host);
+        int exit_code = machine::run(*m, &vorx::program_main);
+        host.present(*m);  // the screen as the program left it
+        page_ended(exit_code);
+    }
+}

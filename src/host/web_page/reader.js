@@ -1,0 +1,365 @@
+// The page around the web host (src/host/web_host.cpp): the canvas, the keys and the mouse, the
+// sound, the magazine's files and the setup kept in the browser, the console's text, and
+// window.vorx for tests and pages that embed the reader. Module.vorxPage is what the web host
+// calls.
+'use strict';
+(function () {
+  const canvas = document.getElementById('picture');
+  const context = canvas.getContext('2d', { alpha: false });
+  const screen = document.getElementById('screen');
+  const hint = document.getElementById('hint');
+  const stateLine = document.getElementById('state');
+  const consoleText = document.getElementById('console');
+  const again = document.getElementById('again');
+  const folder = document.getElementById('folder');
+  const directory = '/magazine';
+  const magazineFiles = ['vorx.AVD', 'vorx.cfg', 'simply.mod'];
+
+  const status = { frame: 0, waiting: false, ended: false, exitCode: null, soundPeak: 0 };
+  let image = null;          // the picture shown: an ImageData at its native size
+  const events = [];         // input for the web host's next frame
+  let wake = null;           // resolves the host's wait early when input comes
+  let running = false;       // a magazine is being read
+  let pending = null;        // a magazine fetched and waiting for the machine to be free
+  let magazineWaiter = null; // the host waits for a magazine
+  let current = null;        // the magazine read now: { source, key, title }
+  let configSeen = null;     // vorx.cfg as last stored or installed
+
+  // --- The picture: the canvas's backing store is the picture at its native size, scaled by CSS
+  // to the same 4:3 area as in the window: a whole multiple of 640x480 device pixels where one
+  // fits, otherwise the largest 4:3 area.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = screen.clientWidth * ratio;
+    const h = screen.clientHeight * ratio;
+    let scale = Math.floor(Math.min(w / 640, h / 480));
+    let aw, ah;
+    if (scale >= 1) {
+      aw = 640 * scale;
+      ah = 480 * scale;
+    } else {
+      aw = Math.min(w, h * 4 / 3);
+      ah = aw * 3 / 4;
+    }
+    canvas.style.width = (aw / ratio) + 'px';
+    canvas.style.height = (ah / ratio) + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+
+  function showPicture(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    image = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    context.putImageData(image, 0, 0);
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else screen.requestFullscreen().catch(() => {});
+  }
+
+  function two(n) { return String(n).padStart(2, '0'); }
+
+  function savePicture() {
+    if (!image) return;
+    const d = new Date();
+    const name = 'vorx-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+                 two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.png';
+    canvas.toBlob((blob) => {
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = name;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+    }, 'image/png');
+  }
+
+  // --- Input: queued for the host's next frame, waking it when it waits.
+  function push(e) {
+    events.push(e);
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (e.target instanceof HTMLInputElement) return;
+    startSound();
+    if (e.code === 'F11' || e.code === 'F12') {
+      e.preventDefault();
+      if (!e.repeat) (e.code === 'F11' ? toggleFullScreen : savePicture)();
+      return;
+    }
+    if (!running || e.ctrlKey && !e.altKey && (e.code === 'KeyR' || e.code === 'KeyW')) return;
+    e.preventDefault();
+    if (e.repeat) return;  // the machine's keyboard repeats a held key itself
+    push({ kind: 1, code: e.code });
+  });
+  window.addEventListener('keyup', (e) => {
+    if (!running || e.code === 'F11' || e.code === 'F12') return;
+    e.preventDefault();
+    push({ kind: 2, code: e.code });
+  });
+  window.addEventListener('blur', () => push({ kind: 6 }));
+
+  // Positions in sixteenths of a CSS pixel over the canvas, with its size in the same units.
+  function pointer(e) {
+    const r = canvas.getBoundingClientRect();
+    push({ kind: 3, values: [Math.round((e.clientX - r.left) * 16), Math.round((e.clientY - r.top) * 16),
+                             Math.round(r.width * 16), Math.round(r.height * 16)] });
+  }
+  const heldButtons = new Set();
+  canvas.addEventListener('mousemove', pointer);
+  canvas.addEventListener('mousedown', (e) => {
+    startSound();
+    if (e.button !== 0 && e.button !== 2) return;
+    e.preventDefault();
+    pointer(e);
+    heldButtons.add(e.button);
+    push({ kind: 4, values: [e.button === 0 ? 0 : 1, 1] });
+  });
+  window.addEventListener('mouseup', (e) => {
+    if (!heldButtons.delete(e.button)) return;
+    if (e.target === canvas) pointer(e);
+    push({ kind: 4, values: [e.button === 0 ? 0 : 1, 0] });
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // --- Sound: started by the first key or click, as browsers require.
+  let audio = null;
+  let soundNode = null;
+  function startSound() {
+    if (audio) return;
+    try {
+      audio = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+    } catch (err) {
+      hint.textContent = 'No sound: ' + err.message;
+      return;
+    }
+    audio.audioWorklet.addModule('sound.js').then(() => {
+      soundNode = new AudioWorkletNode(audio, 'vorx-sound', { numberOfInputs: 0, outputChannelCount: [2] });
+      soundNode.port.onmessage = (e) => { status.soundPeak = Math.max(status.soundPeak, e.data.peak); };
+      soundNode.connect(audio.destination);
+      hint.hidden = true;
+    }, (err) => { hint.textContent = 'No sound: ' + err; });
+    audio.resume();
+  }
+
+  function sound(samples) {
+    if (!soundNode) return;
+    const copy = new Int16Array(samples);
+    soundNode.port.postMessage(copy, [copy.buffer]);
+  }
+
+  // --- The setup (vorx.cfg) kept in the browser for each magazine.
+  let database = null;
+  function openDatabase() {
+    if (!database) {
+      database = new Promise((resolve) => {
+        let request;
+        try {
+          request = indexedDB.open('vorx', 1);
+        } catch (err) {
+          resolve(null);
+          return;
+        }
+        request.onupgradeneeded = () => request.result.createObjectStore('config');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => resolve(null);
+      });
+    }
+    return database;
+  }
+  async function storedConfig(key) {
+    const db = await openDatabase();
+    if (!db) return null;
+    return new Promise((resolve) => {
+      const r = db.transaction('config').objectStore('config').get(key);
+      r.onsuccess = () => resolve(r.result ? new Uint8Array(r.result) : null);
+      r.onerror = () => resolve(null);
+    });
+  }
+  async function storeConfig(key, bytes) {
+    const db = await openDatabase();
+    if (db) db.transaction('config', 'readwrite').objectStore('config').put(bytes, key);
+  }
+
+  function sameBytes(a, b) {
+    if (!a || !b || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+    return true;
+  }
+
+  // Once a frame: what the setup dialog wrote goes to the browser's storage.
+  let configStamp = null;
+  function watchConfig() {
+    const found = Module.FS.analyzePath(directory + '/vorx.cfg');
+    if (!found.exists) return;
+    const stamp = found.object.timestamp + ':' + (found.object.usedBytes || 0);
+    if (stamp === configStamp) return;
+    configStamp = stamp;
+    const bytes = Module.FS.readFile(directory + '/vorx.cfg');
+    if (sameBytes(bytes, configSeen)) return;
+    configSeen = bytes;
+    storeConfig(current.key, bytes);
+  }
+
+  // --- Magazines: a folder of this site (fetched), or files the reader chose or dropped.
+  async function fetchMagazine(url) {
+    const base = new URL(url.endsWith('/') ? url : url + '/', location.href);
+    if (base.origin !== location.origin) throw new Error('a magazine is read from this site only: ' + base.href);
+    const files = new Map();
+    await Promise.all(magazineFiles.map(async (name) => {
+      const response = await fetch(new URL(name, base), { cache: 'no-cache' });
+      if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
+    }));
+    return { key: base.href, title: base.pathname, files };
+  }
+
+  async function readChosenFiles(list) {
+    const files = new Map();
+    let title = 'files';
+    for (const f of list) {
+      const path = f.webkitRelativePath || f.name;
+      const parts = path.split('/');
+      if (parts.length > 2) continue;  // the folder's own files only
+      if (parts.length === 2) title = parts[0];
+      files.set(f.name, new Uint8Array(await f.arrayBuffer()));
+    }
+    return { key: 'chosen:' + title, title, files };
+  }
+
+  async function load(source) {
+    stateLine.textContent = 'Loading…';
+    let magazine;
+    try {
+      magazine = typeof source === 'string' ? await fetchMagazine(source) : await readChosenFiles(source);
+    } catch (err) {
+      stateLine.textContent = 'Cannot read the magazine: ' + err.message;
+      throw err;
+    }
+    const kept = await storedConfig(magazine.key);
+    if (kept) magazine.files.set('vorx.cfg', kept);
+    magazine.source = source;
+    pending = magazine;
+    if (running) push({ kind: 5 });  // the machine closes, then takes this one
+    else if (magazineWaiter) install();
+  }
+
+  function install() {
+    const m = pending;
+    pending = null;
+    const FS = Module.FS;
+    if (!FS.analyzePath(directory).exists) FS.mkdir(directory);
+    for (const name of FS.readdir(directory)) if (name !== '.' && name !== '..') FS.unlink(directory + '/' + name);
+    for (const [name, bytes] of m.files) FS.writeFile(directory + '/' + name, bytes);
+    configSeen = m.files.get('vorx.cfg') || null;
+    configStamp = null;
+    current = m;
+    consoleText.textContent = '';
+    again.hidden = true;
+    status.frame = 0;
+    status.waiting = false;
+    status.ended = false;
+    status.exitCode = null;
+    running = true;
+    stateLine.textContent = m.title;
+    const w = magazineWaiter;
+    magazineWaiter = null;
+    w();
+  }
+
+  function ended(code) {
+    running = false;
+    events.length = 0;
+    heldButtons.clear();
+    if (current) watchConfig();
+    status.ended = true;
+    status.exitCode = code;
+    status.waiting = false;
+    if (pending) return;  // another magazine follows at once
+    stateLine.textContent = 'The reader has ended (exit code ' + code + ').';
+    again.hidden = false;
+  }
+
+  document.getElementById('open').addEventListener('click', (e) => { e.currentTarget.blur(); folder.click(); });
+  folder.addEventListener('change', () => { if (folder.files.length) load(Array.from(folder.files)); folder.value = ''; });
+  document.getElementById('full').addEventListener('click', (e) => { e.currentTarget.blur(); toggleFullScreen(); });
+  document.getElementById('save').addEventListener('click', (e) => { e.currentTarget.blur(); savePicture(); });
+  again.addEventListener('click', (e) => { e.currentTarget.blur(); if (current) load(current.source); });
+  document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
+  document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) document.body.classList.remove('dragging'); });
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    if (e.dataTransfer.files.length) load(Array.from(e.dataTransfer.files));
+  });
+
+  // --- The host's side.
+  // A wait of no time still lets the browser run its events: a message, not a timer (timers
+  // called from timers are held to 4 ms).
+  const channel = new MessageChannel();
+  const immediate = [];
+  channel.port1.onmessage = () => { const f = immediate.shift(); if (f) f(); };
+  function wait(ms, wakeOnInput) {
+    return new Promise((resolve) => {
+      if (ms <= 0) {
+        immediate.push(resolve);
+        channel.port2.postMessage(0);
+        return;
+      }
+      let timer = 0;
+      const done = () => { clearTimeout(timer); if (wake === done) wake = null; resolve(); };
+      timer = setTimeout(done, ms);
+      if (wakeOnInput) {
+        if (events.length) done();
+        else wake = done;
+      }
+    });
+  }
+
+  window.Module = {
+    vorxPage: {
+      showPicture,
+      sound,
+      console(text) { consoleText.textContent += text.replace(/\r\n?/g, '\n'); },
+      frame(frame, waiting) {
+        status.frame = frame;
+        status.waiting = waiting;
+        watchConfig();
+      },
+      ended,
+      nextEvent() { return events.shift(); },
+      wait,
+      waitForMagazine() {
+        return new Promise((resolve) => {
+          magazineWaiter = resolve;
+          if (pending) install();
+        });
+      },
+    },
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    onAbort: (what) => { stateLine.textContent = 'The reader stopped: ' + what; },
+  };
+
+  // --- For tests and pages that embed the reader.
+  window.vorx = {
+    // The picture shown now, at its native size (640x350, 320x200 or 720x400).
+    picture() { return image ? new ImageData(new Uint8ClampedArray(image.data), image.width, image.height) : null; },
+    // { frame, waiting, ended, exitCode, soundPeak }: soundPeak is the largest sample magnitude
+    // (of 32768) played so far.
+    status() { return Object.assign({}, status); },
+    // Reads the magazine in that folder of this site; resolves when its files are fetched.
+    load(url) { return load(url); },
+  };
+
+  layout();
+  const asked = new URLSearchParams(location.search).get('magazine');
+  load(asked || 'sample/').catch(() => {});
+})();

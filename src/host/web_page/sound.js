@@ -1,0 +1,66 @@
+// The machine's sound in the browser: an AudioWorklet playing the 44,100 Hz interleaved stereo
+// int16 samples the web host sends each wake-up. Like the window host's queue: when it runs low
+// (starting, or after a stall) silence goes ahead so that the music then plays on evenly; when it
+// is far ahead (the machine's clock runs faster than the output's) a delivery is dropped. It
+// reports the largest sample magnitude it has played (int16 units) to the page.
+const rate = 44100;
+const target = rate / 16;  // 62.5 ms queued ahead
+const low = rate / 100;    // 10 ms
+const high = rate / 4;     // 250 ms
+
+class VorxSound extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.chunks = [];
+    this.offset = 0;  // into chunks[0], in samples
+    this.queued = 0;  // sample frames
+    this.peak = 0;
+    this.port.onmessage = (e) => this.take(e.data);
+  }
+
+  take(samples) {
+    if (this.queued < low) {
+      const pad = target - this.queued;
+      this.chunks.push(new Int16Array(pad * 2));
+      this.queued += pad;
+    } else if (this.queued > high) {
+      return;
+    }
+    this.chunks.push(samples);
+    this.queued += samples.length / 2;
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0];
+    const left = out[0];
+    const right = out.length > 1 ? out[1] : out[0];
+    let peak = this.peak;
+    for (let i = 0; i < left.length; ++i) {
+      const chunk = this.chunks[0];
+      if (!chunk) {
+        left[i] = 0;
+        right[i] = 0;
+        continue;
+      }
+      const l = chunk[this.offset];
+      const r = chunk[this.offset + 1];
+      const m = Math.max(Math.abs(l), Math.abs(r));
+      if (m > peak) peak = m;
+      left[i] = l / 32768;
+      right[i] = r / 32768;
+      this.offset += 2;
+      this.queued -= 1;
+      if (this.offset >= chunk.length) {
+        this.chunks.shift();
+        this.offset = 0;
+      }
+    }
+    if (peak > this.peak) {
+      this.peak = peak;
+      this.port.postMessage({ peak });
+    }
+    return true;
+  }
+}
+
+registerProcessor('vorx-sound', VorxSound);

@@ -1,0 +1,51 @@
+// Debian's chromium, headless, driven by playwright-core: the flags that keep it from the
+// network (no background services, no lookups of any host but 127.0.0.1), and the page served
+// from build-web/ by serve.js.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+const { serve } = require('./serve');
+
+function onPath(name) {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const file = path.join(dir, name);
+    try {
+      fs.accessSync(file, fs.constants.X_OK);
+      return file;
+    } catch (e) {
+      // not here
+    }
+  }
+  throw new Error(`${name} is not on PATH (make test-web installs it)`);
+}
+
+const flags = [
+  '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+  '--disable-quic', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+  '--autoplay-policy=user-gesture-required',
+];
+
+async function launch() {
+  return chromium.launch({ executablePath: onPath('chromium'), headless: true, args: flags });
+}
+
+// The browser, a server of `root` and a fresh page in a context of its own (its own storage).
+async function open(root) {
+  const { server, address } = await serve(root);
+  const browser = await launch();
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  const page = await context.newPage();
+  const messages = [];
+  page.on('console', (m) => messages.push(m.text()));
+  page.on('pageerror', (e) => messages.push('page error: ' + e.message));
+  return {
+    address, browser, context, page, messages,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+module.exports = { launch, open, flags };
