@@ -1,0 +1,251 @@
+// The reader's page in a real Chromium: the sample loads, answers the setup question, shows its
+// titles and contents, takes keys and the mouse, ends; after every step window.vorx.picture() is,
+// pixel for pixel, a picture the headless host made after the same steps on the same magazine.
+// Also: the music's sound with device 7 and silence with device 0, a magazine the kit built read
+// through ?magazine=, and the setup dialog's answer kept over a reload.
+//
+// Usage: node tests/web/reader_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync, spawnSync } = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { open } = require('./browser');
+const { decodePng } = require('./png');
+
+const web = path.resolve(process.argv[2] || 'build-web');
+const native = path.resolve(process.argv[3] || 'build');
+const vorx = path.join(native, 'vorx');
+const vorxkit = path.join(native, 'vorxkit');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-web-test-'));
+
+function digest(rgb) { return crypto.createHash('sha1').update(rgb).digest('hex'); }
+
+// The headless host's run of `script` on a copy of `magazine`: for each name, the digests of
+// the pictures recorded in work/<name>/ (the script records them).
+function headless(magazine, script, names) {
+  const dir = path.join(work, 'native-' + path.basename(magazine) + '-' + names[0]);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  fs.cpSync(magazine, path.join(dir, 'magazine'), { recursive: true });
+  const text = script.replace(/@/g, dir + '/');
+  fs.writeFileSync(path.join(dir, 'script'), text);
+  const run = spawnSync(vorx, ['--headless', '--script', path.join(dir, 'script'), '--dir', path.join(dir, 'magazine')]);
+  assert.ok(run.status === 0 || run.status === 130, `the headless host ended with ${run.status}: ${run.stderr}`);
+  const sets = {};
+  for (const name of names) {
+    sets[name] = new Set();
+    for (const f of fs.readdirSync(path.join(dir, name)).sort()) {
+      const p = decodePng(fs.readFileSync(path.join(dir, name, f)));
+      sets[name].add(`${p.width}x${p.height}:${digest(p.rgb)}`);
+    }
+  }
+  return sets;
+}
+
+// The picture on the page now, as "WxH:sha1 of its RGB bytes", with the frame it is of.
+async function pagePicture(page) {
+  return page.evaluate(async () => {
+    const p = window.vorx.picture();
+    const s = window.vorx.status();
+    if (!p) return { key: 'none', status: s };
+    const rgb = new Uint8Array(p.width * p.height * 3);
+    for (let i = 0, j = 0; i < p.data.length; i += 4, j += 3) {
+      rgb[j] = p.data[i];
+      rgb[j + 1] = p.data[i + 1];
+      rgb[j + 2] = p.data[i + 2];
+    }
+    const hash = new Uint8Array(await crypto.subtle.digest('SHA-1', rgb));
+    const hex = Array.from(hash, (b) => b.toString(16).padStart(2, '0')).join('');
+    return { key: `${p.width}x${p.height}:${hex}`, status: s };
+  });
+}
+
+// Until the program has waited for input over a stretch of frames (as the script's `idle`).
+async function settle(page) {
+  let since = null;
+  for (let i = 0; i < 1500; ++i) {
+    const s = await page.evaluate(() => window.vorx.status());
+    if (s.ended) return s;
+    if (!s.waiting) since = null;
+    else if (since === null) since = s.frame;
+    else if (s.frame - since >= 4) return s;
+    await page.waitForTimeout(20);
+  }
+  throw new Error('the page never came to wait for input');
+}
+
+async function expectPicture(page, expected, what) {
+  const shown = await pagePicture(page);
+  assert.ok(expected.has(shown.key), `${what}: the page shows ${shown.key} at frame ${shown.status.frame}, ` +
+            `not one of the headless host's ${expected.size} pictures ${Array.from(expected).slice(0, 3).join(' ')}`);
+}
+
+// The page's point over pixel x, scan line y of the 640x350 picture.
+async function over(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('picture').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 350 };
+}
+
+const sample = path.join(native, 'sample');
+// Each step: the script's commands and the page's actions that do the same.
+const steps = [
+  { name: 'setup', script: '', act: async () => {} },
+  { name: 'contents', script: 'press n', act: async (page) => page.keyboard.press('n') },
+  { name: 'bar-down', script: 'press down\npress down', act: async (page) => {
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+  } },
+  { name: 'bar-right', script: 'press right', act: async (page) => page.keyboard.press('ArrowRight') },
+  { name: 'turned', script: 'press right', act: async (page) => page.keyboard.press('ArrowRight') },
+  { name: 'turned-back', script: 'press left', act: async (page) => page.keyboard.press('ArrowLeft') },
+  { name: 'bar-left', script: 'press left\npress up\npress up', act: async (page) => {
+    await page.keyboard.press('ArrowLeft');
+    await settle(page);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+  } },
+  { name: 'clicked', script: 'mouse 120 126\nclick left', act: async (page) => {
+    const p = await over(page, 120, 126);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    await page.mouse.up();
+  } },
+  { name: 'closed', script: 'click right', act: async (page) => {
+    await page.mouse.down({ button: 'right' });
+    await page.mouse.up({ button: 'right' });
+  } },
+  { name: 'ended', script: 'press esc', act: async (page) => page.keyboard.press('Escape') },
+];
+
+test('the sample in the page: every step shows the headless host\'s picture', async () => {
+  // The headless host: each step, then idle, then 32 frames recorded (a blinking cursor shows
+  // both its phases); the titles recorded whole from the answer to the contents.
+  let script = 'idle\n';
+  for (const s of steps) {
+    if (s.name === 'contents') script += 'press n\nrecord @titles\nidle\nrecord off\n';
+    else if (s.name === 'ended') break;  // the headless host keeps no picture after the end
+    else if (s.script) script += s.script + '\nidle\n';
+    script += `record @${s.name}\nwait 32\nrecord off\n`;
+  }
+  const recorded = steps.filter((s) => s.name !== 'ended').map((s) => s.name);
+  const expected = headless(sample, script, ['titles', ...recorded]);
+
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address);
+    for (const s of steps) {
+      if (s.name === 'contents') {
+        // Every picture the page shows from the answer to the contents is one of the titles'.
+        await s.act(page);
+        const seen = new Set();
+        for (;;) {
+          const shown = await pagePicture(page);
+          seen.add(shown.key);
+          assert.ok(expected.titles.has(shown.key), `the titles: the page shows ${shown.key} at frame ${shown.status.frame}, not a picture of the headless host's titles`);
+          if (shown.status.waiting && shown.key.startsWith('640x350')) break;
+          await page.waitForTimeout(15);
+        }
+        const titles = Array.from(seen).filter((k) => k.startsWith('320x200'));
+        assert.ok(titles.length >= 3, `the titles fade in and out on the page (${titles.length} pictures seen)`);
+      } else {
+        await s.act(page);
+      }
+      await settle(page);
+      if (expected[s.name]) await expectPicture(page, expected[s.name], s.name);
+    }
+    // The end: the text screen as the program left it.
+    assert.match((await pagePicture(page)).key, /^720x400:/);
+    const end = await page.evaluate(() => window.vorx.status());
+    assert.strictEqual(end.ended, true);
+    assert.strictEqual(end.exitCode, 0);
+    assert.ok(await page.isVisible('#again'), 'the page offers to read again');
+    assert.match(await page.textContent('#console'), /Chcesz namieszac w setupie czy nie \(t\/n\)\?/);
+    assert.deepStrictEqual(session.messages.filter((m) => /error/i.test(m) && !/favicon|404/.test(m)), []);
+  } finally {
+    await session.close();
+  }
+});
+
+// Magazines the kit builds from the sample's sources into build-web/test-magazines/NAME, with
+// the sound device given.
+function kitMagazine(name, device) {
+  const dir = path.join(web, 'test-magazines', name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  execFileSync(vorxkit, ['build', path.join(native, 'sample-src'), '-o', dir]);
+  const rate = device === 7 ? 44000 : 298;
+  execFileSync(vorxkit, ['config', '--sound-device', String(device), '--rate-value', String(rate), '-o', path.join(dir, 'vorx.cfg')]);
+  return `test-magazines/${name}/`;
+}
+
+async function titlesPeak(page) {
+  await page.keyboard.press('n');
+  await settle(page);
+  return (await page.evaluate(() => window.vorx.status())).soundPeak;
+}
+
+test('a magazine the kit built opens through ?magazine=, with its music on device 7 and none on device 0', async () => {
+  const loud = kitMagazine('device7', 7);
+  const quiet = kitMagazine('device0', 0);
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address + '?magazine=' + loud);
+    await settle(page);
+    assert.strictEqual(await page.textContent('#state'), '/' + loud);
+    const peak = await titlesPeak(page);
+    assert.ok(peak > 4000, `device 7 plays the music (peak ${peak} of 32768)`);
+
+    await page.goto(session.address + '?magazine=' + quiet);
+    await settle(page);
+    assert.strictEqual(await page.evaluate(() => window.vorx.status().soundPeak), 0);
+    const none = await titlesPeak(page);
+    assert.strictEqual(none, 0, 'device 0 plays nothing');
+  } finally {
+    await session.close();
+  }
+});
+
+test('the setup dialog\'s answer is kept over a reload, and load() reads another magazine', async () => {
+  const loud = kitMagazine('setup', 7);
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address + '?magazine=' + loud);
+    await settle(page);
+    // Change the setup: no music (0), colour scheme 2.
+    await page.keyboard.press('t');
+    await settle(page);
+    await page.keyboard.press('0');
+    await settle(page);
+    await page.keyboard.press('2');
+    await settle(page);
+    const written = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
+    assert.strictEqual(written[0] | (written[1] << 8), 0, 'the dialog wrote device 0');
+
+    await page.reload();
+    await settle(page);
+    const kept = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
+    assert.deepStrictEqual(kept, written, 'after the reload the magazine has the setup the dialog wrote');
+    assert.strictEqual(await titlesPeak(page), 0, 'and plays no music');
+
+    // Another magazine while this one runs: the machine closes and starts on it.
+    await page.evaluate(() => window.vorx.load('sample/'));
+    await settle(page);
+    assert.strictEqual(await page.textContent('#state'), '/sample/');
+    const s = await page.evaluate(() => window.vorx.status());
+    assert.strictEqual(s.ended, false);
+    assert.match(await page.textContent('#console'), /^Chcesz namieszac/);
+  } finally {
+    await session.close();
+  }
+});
+
+test.after(() => fs.rmSync(work, { recursive: true, force: true }));
