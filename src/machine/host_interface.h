@@ -38,8 +38,13 @@ struct Picture {
     std::vector<uint8_t> rgb;  // width * height * 3
 };
 
+class PackedFiles;  // machine/magazine_files.h
+
 struct MachineOptions {
     std::string directory = ".";  // DOS's current directory: the magazine's directory
+    // A magazine read in place from a zip: its files, under the directory's (which then holds
+    // only what DOS writes, and is made when it first does).
+    std::shared_ptr<const PackedFiles> packed;
     bool mouse = true;            // a mouse driver answers int 33h
     bool player = true;           // a module player serves int 66h
     std::FILE* trace = nullptr;   // trace lines (ports, interrupts, frames) go here when set

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machine/host_interface.h"
+#include "machine/dos_state.h"
 #include "machine/machine.h"
 #include "machine/module_player.h"
 #include "machine/vga.h"
@@ -164,23 +165,6 @@ struct Audio {
     uint64_t samples_done = 0;  // output samples (stereo pairs) handed to the host
 };
 
-struct Dos {
-    struct Handle {
-        enum Kind : uint8_t { closed, console, null_device, file } kind = closed;
-        int fd = -1;
-        uint8_t access = 0;            // 0 read, 1 write, 2 read and write
-        bool write_protected = false;  // opened for writing on a read-only medium
-    };
-    static constexpr int handle_count = 20;
-    std::array<Handle, handle_count> handles{};
-    std::string directory;
-    // Host names found by scanning the directory for a DOS name spelt in another case, by the
-    // upper-case name; each is checked to exist before use, and all are forgotten when the
-    // directory's modification time moves.
-    std::unordered_map<std::string, std::string> found_names;
-    struct timespec found_names_mtime {};
-};
-
 // What the program did since the last frame boundary: whether it only polled for input.
 constexpr uint32_t idle_poll_threshold = 32;
 struct Activity {
@@ -321,9 +305,6 @@ void dos_service(Machine& m, Registers& r);  // int 21h
 void dos_init(Machine& m);
 void dos_close_all(Machine& m);
 void console_output(Machine& m, const uint8_t* bytes, size_t count);  // standard output
-// The host path of the file that the DOS name `name` denotes in the magazine's directory, or
-// an empty string with the DOS error (2 or 3) in `error`.
-std::string dos_find_file(const std::string& directory, const std::string& name, int& error);
 // Code page 852 upper case of one character (int 21h function 65h).
 uint8_t dos_upper_case(uint8_t ch);
 

@@ -49,6 +49,7 @@ Machine::Machine(const MachineOptions& opts, Host& h) : options(opts), host(h), 
     mouse.present = options.mouse;
     player.present = options.player;
     player.directory = options.directory;
+    player.packed = options.packed.get();
     vga_init(vga, 0);
     vector_table_init(*this);
     bios_data_init(*this);

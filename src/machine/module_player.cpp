@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "machine/machine_core.h"
+#include "machine/module_limits.h"
 
 namespace machine {
 
@@ -31,8 +32,9 @@ void apply(ModulePlayer& p, const ModulePlayerEvent& e) {
         return;
     }
     p.sound.configure(e.device);
-    // A missing or unreadable module leaves the player silent; the program never learns of it.
-    if (e.path.empty() || !p.sound.start(e.path)) p.sound.stop();
+    // A missing, unreadable or unplayable module leaves the player silent; the program never
+    // learns of it.
+    if (!e.module || !p.sound.start(*e.module)) p.sound.stop();
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ void player_interrupt(Machine& m, Registers& r) {
         e.frame = output_frame(m.clock.now);
         e.start = true;
         if (p.configured) e.device = device_sound(uint16_t(p.config[0] | p.config[1] << 8), uint16_t(p.config[2] | p.config[3] << 8));
-        int error = 0;
-        e.path = dos_find_file(p.directory, p.module_name, error);
+        // The module is read when it is started, whole, as DOS finds its files (module_limits.h).
+        e.module = read_magazine_file(p.directory, p.packed, p.module_name, module_size_limit);
         p.events.push_back(e);
         break;
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/magazine_files.h"
 #include "machine/module_player_sound.h"
 
 namespace machine {
@@ -36,12 +37,13 @@ struct ModulePlayerEvent {
     uint64_t frame = 0;      // the output frame (44,100 Hz, from time 0) from which it applies
     bool start = false;      // start `path` on `device`; otherwise stop
     DeviceSound device;
-    std::string path;        // host path of the module; empty when the name found no file
+    FileBytes module;        // the module file's bytes; null when the name found no playable file
 };
 
 struct ModulePlayer {
     bool present = false;   // resident: int 66h is served
-    std::string directory;  // where it looks for the modules it is named
+    std::string directory;  // where it looks for the modules it is named (as DOS finds files)
+    const PackedFiles* packed = nullptr;
     std::array<uint8_t, 12> config{};
     bool configured = false;
     std::string module_name;

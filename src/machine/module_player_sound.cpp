@@ -45,10 +45,13 @@ ModuleSound::~ModuleSound() {
 
 void ModuleSound::configure(DeviceSound device) { device_ = device; }
 
-bool ModuleSound::start(const std::string& path) {
+bool ModuleSound::start(const std::vector<uint8_t>& module) {
     stop();
-    if (!context_ || device_.kind == SoundKind::silent) return false;
-    if (xmp_load_module(ctx(context_), path.c_str()) != 0) return false;
+    if (!context_ || device_.kind == SoundKind::silent || module.empty()) return false;
+    // From memory the library unpacks nothing (from a file path it would unpack a compressed
+    // file into a temporary file of the host's): a packed module is no module it knows.
+    if (xmp_load_module_from_memory(ctx(context_), const_cast<uint8_t*>(module.data()), long(module.size())) != 0)
+        return false;
 
     bool stereo = device_.kind == SoundKind::stereo8 || device_.kind == SoundKind::stereo16;
     channels_ = stereo ? 2 : 1;

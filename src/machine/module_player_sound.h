@@ -47,10 +47,10 @@ public:
     void configure(DeviceSound device);
     const DeviceSound& device() const { return device_; }
 
-    // Loads the module file and starts it from its beginning, replacing what played before.
-    // False, and silence, when the file cannot be read or is no module libxmp knows, or when
-    // the device is silent.
-    bool start(const std::string& path);
+    // Loads the module from its file's bytes and starts it from its beginning, replacing what
+    // played before. False, and silence, when the bytes are no module libxmp knows (packed
+    // files are not unpacked: module_limits.h), or when the device is silent.
+    bool start(const std::vector<uint8_t>& module);
     void stop();
     bool playing() const { return playing_; }
 

@@ -99,7 +99,6 @@ struct ProgramState {
 
     // Buffers handed to DOS by the archive reader and the shell.
     uint8_t dos_name[261];         // an ASCIIZ file name: a base of up to 255 characters + ".AVD"
-    uint8_t dos_new_name[13];      // the second ASCIIZ name of a rename
     uint8_t directory_record[format::directory_record_bytes];  // the archive's last_record word, then one DirectoryRecord
     uint8_t upcase_buffer[255];    // the characters upcase_name hands to the capitalisation service
     uint8_t console_line[128];     // one line on its way to standard output

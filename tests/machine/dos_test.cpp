@@ -1,5 +1,8 @@
 // DOS file services on the magazine's directory, standard output and capitalisation.
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -190,17 +193,28 @@ TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
     EXPECT_TRUE(g_results[3].carry);
 }
 
-// A full disk is no error on DOS: the write falls short and the caller sees the count.
+// A full disk is no error on DOS: the write falls short and the caller sees the count (the
+// disk filled up after 6 bytes: a file-size limit of the host).
 TEST_F(DosTest, WriteToAFullDiskFallsShort) {
-    std::filesystem::create_symlink("/dev/full", dir.file("full.bin"));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 6;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     run([] {
-        const uint16_t h = open_file("full.bin", 1).ax;
+        const uint16_t h = dos(0x3C00, put_string(0x100, "full.bin")).ax;
         put_string(0x200, "0123456789AB", false);
         g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 12));
+        g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 12));
     });
-    ASSERT_EQ(g_results.size(), 1u);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    ASSERT_EQ(g_results.size(), 2u);
     EXPECT_FALSE(g_results[0].carry);
-    EXPECT_EQ(g_results[0].ax, 0);
+    EXPECT_EQ(g_results[0].ax, 6);
+    EXPECT_FALSE(g_results[1].carry);
+    EXPECT_EQ(g_results[1].ax, 0);
 }
 
 TEST_F(DosTest, TooManyOpenFiles) {
@@ -214,24 +228,39 @@ TEST_F(DosTest, TooManyOpenFiles) {
     EXPECT_EQ(g_results[15].ax, 4);
 }
 
-TEST_F(DosTest, RenameReplacesTheTargetInOneStep) {
+// As on DOS, rename never replaces: a new name that is taken, in any spelling, is "access
+// denied" and both files stay; a free name is taken.
+TEST_F(DosTest, RenameRefusesATakenNameAndTakesAFreeOne) {
     dir.write("vorx.cfg", "old");
     dir.write("VORX.$$$", "new");
-    run([] {
+    static auto rename = [](const char* from, const char* to) {
         machine::Registers r;
         r.ax = 0x5600;
-        const machine::FarPtr from = put_string(0x100, "vorx.$$$");
-        const machine::FarPtr to = put_string(0x180, "VORX.CFG");
-        r.ds = from.segment;
-        r.dx = from.offset;
-        r.es = to.segment;
-        r.di = to.offset;
+        const machine::FarPtr f = put_string(0x100, from);
+        const machine::FarPtr t = put_string(0x180, to);
+        r.ds = f.segment;
+        r.dx = f.offset;
+        r.es = t.segment;
+        r.di = t.offset;
         machine::interrupt(0x21, r);
-        g_results.push_back(r);
+        return r;
+    };
+    run([] {
+        g_results.push_back(rename("vorx.$$$", "VORX.CFG"));
+        g_results.push_back(rename("vorx.$$$", "vorx.$$$"));
+        g_results.push_back(rename("vorx.$$$", "old.cfg"));
+        g_results.push_back(rename("none.cfg", "other.cfg"));
     });
-    ASSERT_EQ(g_results.size(), 1u);
-    EXPECT_FALSE(g_results[0].carry);
-    EXPECT_EQ(dir.read("vorx.cfg"), "new");
+    ASSERT_EQ(g_results.size(), 4u);
+    EXPECT_TRUE(g_results[0].carry);
+    EXPECT_EQ(g_results[0].ax, 5);
+    EXPECT_TRUE(g_results[1].carry);
+    EXPECT_EQ(g_results[1].ax, 5);
+    EXPECT_FALSE(g_results[2].carry);
+    EXPECT_TRUE(g_results[3].carry);
+    EXPECT_EQ(g_results[3].ax, 2);
+    EXPECT_EQ(dir.read("vorx.cfg"), "old");
+    EXPECT_EQ(dir.read("old.cfg"), "new");
     EXPECT_FALSE(std::filesystem::exists(dir.file("VORX.$$$")));
 }
 

@@ -53,7 +53,10 @@ protected:
         kit::write_file_atomic(dir / "noise.mod", music_test::noise_module());
         kit::write_file_atomic(dir / "tone.mod", music_test::tone_module());
     }
-    std::string file(const char* name) { return (dir / name).string(); }
+    // The bytes of a module file; none for a missing one.
+    std::vector<uint8_t> file(const char* name) {
+        return std::filesystem::exists(dir / name) ? kit::read_file(dir / name) : std::vector<uint8_t>{};
+    }
     test_support::TempDir dir{"vorx-music"};
 };
 

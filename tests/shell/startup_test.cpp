@@ -192,14 +192,6 @@ TEST(Startup, AFailedRewriteKeepsTheOldFile) {
         EXPECT_EQ(count_lines(r.trace, "int 10"), 0u);
     };
     {
-        // The new file cannot even be made.
-        TempDir dir;
-        test_support::write_config(dir.path(), old);
-        fs::create_directory(dir / "VORX.$$$");
-        FullRun r = run_reader(dir.path(), keys("t00"));
-        check_survives(dir, r);
-    }
-    {
         // The disk fills after 6 bytes: the write falls short.
         TempDir dir;
         test_support::write_config(dir.path(), old);
@@ -214,7 +206,69 @@ TEST(Startup, AFailedRewriteKeepsTheOldFile) {
         std::signal(SIGXFSZ, saved_handler);
         check_survives(dir, r);
         EXPECT_EQ(r.exit_code, 101) << r.console;
-        EXPECT_FALSE(fs::exists(dir / "VORX.$$$")) << "the half-written file is left behind";
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << "the half-written file is left behind";
+    }
+    {
+        // The reader closes the machine in the middle of the dialog.
+        TempDir dir;
+        test_support::write_config(dir.path(), old);
+        FullRun r = run_reader(dir.path(), keys("t3"));
+        EXPECT_EQ(r.exit_code, 130);
+        auto b = kit::config_bytes(old);
+        EXPECT_EQ(test_support::read_bytes(dir / "vorx.cfg"), Bytes(b.begin(), b.end()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
+// A completed setup makes three DOS calls on vorx.cfg after the dialog's last key: create,
+// write of the 12 bytes, close; nothing else (no other name, no rename).
+TEST(Startup, ACompletedSetupCreatesWritesAndClosesTheFile) {
+    test_support::Magazine mag({}, bare);
+    FullRun r = run_reader(mag.path(), keys("t04") + press(test_support::esc_key));
+    ASSERT_EQ(r.exit_code, 0) << r.console;
+    const size_t last_key = find_last(r.trace, "int 16");
+    const size_t next_mode = find_line(r.trace, "int 10", last_key);
+    ASSERT_NE(next_mode, std::string::npos);
+    std::vector<std::string> calls;
+    for (size_t i = last_key + 1; i < next_mode; ++i)
+        if (r.trace[i].rfind("int 21", 0) == 0 && r.trace[i].find("BX=0001") == std::string::npos)
+            calls.push_back(r.trace[i].substr(0, 29));  // function and handle; not the buffer
+    const std::vector<std::string> expected = {
+        "int 21 AX=3C00 BX=0000 CX=000",  // create, normal attributes
+        "int 21 AX=4000 BX=0005 CX=000",  // 12 bytes to handle 5
+        "int 21 AX=3E00 BX=0005 CX=000",  // close
+    };
+    ASSERT_EQ(calls, expected);
+    EXPECT_NE(find_line(r.trace, "int 21 AX=4000 BX=0005 CX=000C", last_key), std::string::npos);
+    EXPECT_EQ(test_support::read_bytes(mag.config_file()), (Bytes{0, 0, 0x2A, 1, 1, 0, 7, 0, 0x20, 2, 4, 0}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mag.path()), fs::directory_iterator()), 2);
+}
+
+// Links in the magazine folder: a link named VORX.$$$ is never touched, and vorx.cfg as a link
+// is read through but replaced itself by the save; the files they lead to stay as they were.
+TEST(Startup, TheSaveNeverWritesThroughALink) {
+    const kit::Config old = {5, 1, 2, 3, 4, 6};
+    auto b = kit::config_bytes(old);
+    const Bytes old_bytes(b.begin(), b.end());
+    const Bytes precious = test_support::bytes_of("a file outside the magazine");
+    for (const char* link_name : {"VORX.$$$", "vorx.cfg"}) {
+        SCOPED_TRACE(link_name);
+        TempDir outside;
+        test_support::write_bytes(outside / "precious", std::string(link_name) == "vorx.cfg" ? old_bytes : precious);
+        const Bytes before = test_support::read_bytes(outside / "precious");
+        test_support::Magazine mag(old, bare);
+        fs::remove(mag.config_file());
+        if (std::string(link_name) == "vorx.cfg") fs::create_symlink(outside / "precious", mag.config_file());
+        else {
+            test_support::write_config(mag.path(), old);
+            fs::create_symlink(outside / "precious", mag.path() / link_name);
+        }
+        FullRun r = run_reader(mag.path(), keys("t06") + press(test_support::esc_key));
+        ASSERT_EQ(r.exit_code, 0) << r.console;
+        EXPECT_EQ(test_support::read_bytes(outside / "precious"), before);
+        EXPECT_FALSE(fs::is_symlink(mag.config_file()));
+        EXPECT_EQ(test_support::read_bytes(mag.config_file()), (Bytes{0, 0, 0x2A, 1, 1, 0, 7, 0, 0x20, 2, 6, 0}));
     }
 }
 

@@ -68,21 +68,4 @@ DosResult dos_seek(uint16_t handle, uint32_t offset) {
     return call(r);
 }
 
-DosResult dos_delete(const uint8_t* name) {
-    machine::Registers r;
-    r.ax = 0x4100;
-    point_ds_dx(r, name);
-    return call(r);
-}
-
-DosResult dos_rename(const uint8_t* from, const uint8_t* to) {
-    machine::Registers r;
-    r.ax = 0x5600;
-    point_ds_dx(r, from);
-    machine::FarPtr t = machine::far_pointer(to);
-    r.es = t.segment;
-    r.di = t.offset;
-    return call(r);
-}
-
 }  // namespace vorx

@@ -21,7 +21,5 @@ DosResult dos_close(uint16_t handle);                                    // AH =
 DosResult dos_read(uint16_t handle, void* destination, uint16_t count);  // AH = 3Fh
 DosResult dos_write(uint16_t handle, const void* source, uint16_t count);  // AH = 40h
 DosResult dos_seek(uint16_t handle, uint32_t offset);                    // AH = 42h, AL = 0
-DosResult dos_delete(const uint8_t* asciiz_name);                        // AH = 41h
-DosResult dos_rename(const uint8_t* asciiz_from, const uint8_t* asciiz_to);  // AH = 56h
 
 }  // namespace vorx

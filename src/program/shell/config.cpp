@@ -26,15 +26,12 @@ constexpr machine::FarPtr site_config_close = machine::call_site(shell_subsystem
 constexpr machine::FarPtr site_new_config_create = machine::call_site(shell_subsystem, 0x04);
 constexpr machine::FarPtr site_new_config_write = machine::call_site(shell_subsystem, 0x05);
 constexpr machine::FarPtr site_new_config_close = machine::call_site(shell_subsystem, 0x06);
-constexpr machine::FarPtr site_new_config_rename = machine::call_site(shell_subsystem, 0x07);
 // The dialog's lines: 0x20 + the line's number in order of first appearance (Line below).
 constexpr uint16_t site_first_line = 0x20;
 
 constexpr uint8_t read_write_access = 2;
 constexpr uint16_t normal_attributes = 0;
 const char* const config_file_name = format::config_file;
-// The new contents are written here first and then renamed over vorx.cfg.
-const char new_config_file_name[] = "VORX.$$$";
 
 constexpr uint16_t rate_table[5] = {298, 149, 99, 74, 54};
 constexpr uint16_t port_table[12] = {0x200, 0x210, 0x220, 0x230, 0x240, 0x250,
@@ -145,34 +142,16 @@ void read_config() {
     check(dos_close(file), site_config_close);
 }
 
-// The new record goes to VORX.$$$ first, which is then renamed over vorx.cfg. Creating vorx.cfg
-// itself would truncate it before the write, so a write that fails or is cut short would lose
-// the configuration; this way a failure at any point leaves the old file as it was (the
-// temporary file is removed before the report) and vorx.cfg always holds a complete record. The
-// error numbers are those of the operation that failed, as for a direct rewrite.
+// vorx.cfg is created (or truncated) and the 12 bytes written and closed, each call checked. The
+// machine's DOS keeps the old file whole until the close (a failed write or a stop on the way
+// leaves it as it was).
 void write_config() {
     ProgramState& s = state();
-    const uint8_t* temporary = dos_name(s.dos_name, new_config_file_name);
-    DosResult created = dos_create(temporary, normal_attributes);
+    DosResult created = dos_create(dos_name(s.dos_name, config_file_name), normal_attributes);
     check(created, site_new_config_create);
     uint16_t file = created.value;
-
-    DosResult written = dos_write(file, &s.config, sizeof s.config);
-    if (!written.ok || written.value != sizeof s.config) {
-        dos_close(file);
-        dos_delete(temporary);
-        check_transfer(written, sizeof s.config, short_write, site_new_config_write);
-    }
-    DosResult closed = dos_close(file);
-    if (!closed.ok) {
-        dos_delete(temporary);
-        check(closed, site_new_config_close);
-    }
-    DosResult renamed = dos_rename(temporary, dos_name(s.dos_new_name, config_file_name));
-    if (!renamed.ok) {
-        dos_delete(temporary);
-        check(renamed, site_new_config_rename);
-    }
+    check_transfer(dos_write(file, &s.config, sizeof s.config), sizeof s.config, short_write, site_new_config_write);
+    check(dos_close(file), site_new_config_close);
 }
 
 void setup_dialog() {

@@ -1,0 +1,274 @@
+// DOS's files kept safe from the host's: a created file replaces its name only at its close,
+// nothing is written through a link, only regular files are opened (never waited on), and the
+// bytes of a file read again and again are read from the host once while it is unchanged.
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "test_host.h"
+
+using namespace machine_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TempDir* g_dir;
+std::vector<machine::Registers> g_results;
+std::vector<std::string> g_seen;  // what a test's program saw of the host folder while it ran
+
+struct DosFiles : ::testing::Test {
+    void SetUp() override {
+        g_dir = &dir;
+        g_results.clear();
+        g_seen.clear();
+    }
+    int run(void (*program)()) {
+        Rig rig(options_in(dir.path));
+        return rig.run(program);
+    }
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    TempDir dir;
+};
+
+machine::FarPtr buffer_at(uint16_t offset) { return machine::FarPtr{offset, machine::data_segment_selector()}; }
+
+machine::Registers create(const std::string& name) { return dos(0x3C00, put_string(0x100, name)); }
+machine::Registers open_file(const std::string& name, uint8_t access) {
+    return dos(uint16_t(0x3D00 | access), put_string(0x100, name));
+}
+machine::Registers write_text(uint16_t handle, const std::string& text) {
+    put_string(0x200, text, false);
+    return dos(0x4000, buffer_at(0x200), handle, uint16_t(text.size()));
+}
+machine::Registers close_file(uint16_t handle) { return dos(0x3E00, {}, handle); }
+std::string read_text(uint16_t handle, uint16_t count) {
+    const machine::Registers r = dos(0x3F00, buffer_at(0x400), handle, count);
+    if (r.carry) return "error " + std::to_string(r.ax);
+    return std::string(reinterpret_cast<const char*>(machine::data_segment() + 0x400), r.ax);
+}
+
+std::vector<std::string> folder_names() {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(g_dir->path)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The created file stands under its name only from its close on: before, the old file is
+// there whole, next to a temporary file no DOS name reaches.
+TEST_F(DosFiles, ACreatedFileReplacesItsNameAtItsClose) {
+    dir.write("vorx.cfg", "the old record");
+    run([] {
+        const machine::Registers h = create("VORX.CFG");
+        g_results.push_back(h);
+        g_results.push_back(write_text(h.ax, "0123456789AB"));
+        g_seen.push_back(g_dir->read("vorx.cfg"));
+        g_seen.push_back(std::to_string(folder_names().size()));
+        g_results.push_back(close_file(h.ax));
+    });
+    ASSERT_EQ(g_results.size(), 3u);
+    for (const auto& r : g_results) EXPECT_FALSE(r.carry);
+    EXPECT_EQ(g_results[0].ax, 5);
+    EXPECT_EQ(g_results[1].ax, 12);
+    EXPECT_EQ(g_seen[0], "the old record") << "the old file was cut before the close";
+    EXPECT_EQ(g_seen[1], "2") << "the new bytes are in a file of their own";
+    EXPECT_EQ(dir.read("vorx.cfg"), "0123456789AB");
+    EXPECT_EQ(names(), std::vector<std::string>{"vorx.cfg"});
+}
+
+// A link under the name created is replaced itself; the file it led to is untouched, wherever
+// it is. Read through, the link shows its target.
+TEST_F(DosFiles, NothingIsWrittenThroughALink) {
+    TempDir outside;
+    outside.write("precious", "outside the magazine");
+    fs::create_symlink(outside.file("precious"), dir.file("VORX.$$$"));
+    fs::create_symlink(outside.file("precious"), dir.file("vorx.cfg"));
+    run([] {
+        const machine::Registers h = create("VORX.$$$");
+        g_results.push_back(write_text(h.ax, "mine"));
+        g_results.push_back(close_file(h.ax));
+        // Opened for reading and writing through the link: read, but never written.
+        const machine::Registers cfg = open_file("vorx.cfg", 2);
+        g_results.push_back(cfg);
+        g_seen.push_back(read_text(cfg.ax, 40));
+        g_results.push_back(write_text(cfg.ax, "over"));
+        close_file(cfg.ax);
+    });
+    ASSERT_EQ(g_results.size(), 4u);
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_FALSE(g_results[1].carry);
+    EXPECT_FALSE(g_results[2].carry) << "a link to a file opens";
+    EXPECT_EQ(g_seen[0], "outside the magazine");
+    EXPECT_TRUE(g_results[3].carry);
+    EXPECT_EQ(g_results[3].ax, 5);
+    EXPECT_EQ(outside.read("precious"), "outside the magazine");
+    EXPECT_FALSE(fs::is_symlink(dir.file("VORX.$$$")));
+    EXPECT_EQ(dir.read("VORX.$$$"), "mine");
+    EXPECT_TRUE(fs::is_symlink(dir.file("vorx.cfg")));
+}
+
+// A write that fails (the disk full after 6 bytes) or a program that stops with the file open
+// (a run-time error, the machine closed) leaves the old file as it was and no new one.
+TEST_F(DosFiles, ANewFileThatFailsLeavesTheOldOneWhole) {
+    struct Case {
+        const char* what;
+        void (*program)();
+        bool size_limit;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"a write that falls short, then the close",
+         [] {
+             const machine::Registers h = create("vorx.cfg");
+             g_results.push_back(write_text(h.ax, "0123456789AB"));
+             g_results.push_back(close_file(h.ax));
+         },
+         true, 0},
+        {"a run-time error with the file open",
+         [] {
+             const machine::Registers h = create("vorx.cfg");
+             g_results.push_back(write_text(h.ax, "0123456789AB"));
+             machine::runtime_error(101, machine::FarPtr{0x0005, 0x1001});
+         },
+         false, 101},
+        {"the machine closed with the file open",
+         [] {
+             const machine::Registers h = create("vorx.cfg");
+             g_results.push_back(write_text(h.ax, "0123456789AB"));
+             machine::request_close(machine::current_machine(), 130);
+             for (;;) machine::in8(0x80);
+         },
+         false, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        d.write("vorx.cfg", "the old record");
+        g_dir = &d;
+        g_results.clear();
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.size_limit) {
+            struct rlimit small = saved;
+            small.rlim_cur = 6;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        Rig rig(options_in(d.path));
+        const int code = rig.run(c.program);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, saved_handler);
+        EXPECT_EQ(code, c.exit_code);
+        ASSERT_FALSE(g_results.empty());
+        EXPECT_FALSE(g_results[0].carry);
+        EXPECT_EQ(g_results[0].ax, c.size_limit ? 6 : 12);
+        if (c.size_limit) {
+            EXPECT_FALSE(g_results[1].carry) << "the close answers as on DOS";
+        }
+        EXPECT_EQ(d.read("vorx.cfg"), "the old record");
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
+    }
+}
+
+// Under a magazine file's name only a regular file (or a link to one) is DOS's file: a folder,
+// a named pipe, a socket or a device is "access denied" to every call, and nothing waits on it
+// (a pipe with no writer would block an open or a read for ever).
+TEST_F(DosFiles, OnlyRegularFilesAreOpened) {
+    struct Thing {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Thing things[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a link to a named pipe",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0644), 0);
+             fs::create_symlink(p + ".fifo", p);
+         }},
+        {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a socket",
+         [](const std::string& p) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             ::close(s);
+         }},
+    };
+    for (const Thing& t : things) {
+        SCOPED_TRACE(t.what);
+        TempDir d;
+        g_dir = &d;
+        t.make(d.file("vorx.avd"));
+        g_results.clear();
+        Rig rig(options_in(d.path));
+        rig.run([] {
+            g_results.push_back(open_file("VORX.AVD", 0));
+            g_results.push_back(open_file("VORX.AVD", 2));
+            g_results.push_back(create("VORX.AVD"));
+            g_results.push_back(dos(0x4100, put_string(0x100, "VORX.AVD")));  // delete
+        });
+        ASSERT_EQ(g_results.size(), 4u);
+        for (size_t i = 0; i < g_results.size(); ++i) {
+            EXPECT_TRUE(g_results[i].carry) << i;
+            EXPECT_EQ(g_results[i].ax, 5) << i;
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(d.file("vorx.avd"))));
+    }
+}
+
+// The bytes of a file opened again and again are read from the host once while the file keeps
+// its identity; a file changed in place or replaced is read anew.
+TEST_F(DosFiles, AFileReadAgainIsTakenFromMemoryUntilItChanges) {
+    dir.write("vorx.AVD", "first state");
+    static auto read_calls = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        long value = 0;
+        while (io >> key >> value)
+            if (key == "syscr:") return value;
+        return -1L;
+    };
+    static long calls = 0;
+    run([] {
+        auto read_whole = [] {
+            const machine::Registers h = open_file("vorx.AVD", 2);
+            dos(0x4200, {}, h.ax, 0);
+            std::string text = read_text(h.ax, 100);
+            close_file(h.ax);
+            return text;
+        };
+        g_seen.push_back(read_whole());
+        const long before = read_calls();
+        for (int i = 0; i < 50; ++i) read_whole();
+        calls = read_calls() - before;
+        // Changed in place (same size, same second), then replaced by another file.
+        {
+            std::fstream f(g_dir->file("vorx.AVD"), std::ios::in | std::ios::out | std::ios::binary);
+            f << "FIRST";
+        }
+        g_seen.push_back(read_whole());
+        g_dir->write("other", "second state");
+        fs::rename(g_dir->file("other"), g_dir->file("vorx.AVD"));
+        g_seen.push_back(read_whole());
+    });
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"first state", "FIRST state", "second state"}));
+    EXPECT_LT(calls, 5) << "50 opens of an unchanged file read it from the host again";
+}
+
+}  // namespace
