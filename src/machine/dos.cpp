@@ -10,16 +10,6 @@ namespace machine {
 
 namespace {
 
-void fail(Registers& r, int code) {
-    r.carry = true;
-    r.ax = uint16_t(code);
-}
-
-void succeed(Registers& r, uint16_t ax) {
-    r.carry = false;
-    r.ax = ax;
-}
-
 // 65h: capitalisation by the country's table (code page 852). AL = 20h one character in DL,
 // 21h CX characters at DS:DX, 22h the ASCIIZ string at DS:DX.
 void dos_capitalise(Machine& m, Registers& r) {

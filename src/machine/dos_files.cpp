@@ -37,16 +37,6 @@ namespace {
 
 constexpr int first_file_handle = 5;  // 0-4: standard input, output, error, AUX, PRN
 
-void fail(Registers& r, int code) {
-    r.carry = true;
-    r.ax = uint16_t(code);
-}
-
-void succeed(Registers& r, uint16_t ax) {
-    r.carry = false;
-    r.ax = ax;
-}
-
 // The ASCIIZ string at segment:offset (at most 128 bytes; longer is no valid name).
 bool read_asciiz(Machine& m, uint16_t segment, uint16_t offset, std::string& out) {
     out.clear();

@@ -10,6 +10,16 @@
 
 namespace machine {
 
+inline void fail(Registers& r, int code) {
+    r.carry = true;
+    r.ax = uint16_t(code);
+}
+
+inline void succeed(Registers& r, uint16_t ax) {
+    r.carry = false;
+    r.ax = ax;
+}
+
 // int 21h's file functions (dos_files.cpp): false when AH is none of them.
 bool dos_file_service(Machine& m, Registers& r);
 

@@ -1,17 +1,17 @@
 // DOS's files kept safe from the host's: a created file replaces its name only at its close,
 // nothing is written through a link, only regular files are opened (never waited on), and the
 // bytes of a file read again and again are read from the host once while it is unchanged.
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "test_host.h"
 
 using namespace machine_test;
@@ -159,18 +159,13 @@ TEST_F(DosFiles, ANewFileThatFailsLeavesTheOldOneWhole) {
         d.write("vorx.cfg", "the old record");
         g_dir = &d;
         g_results.clear();
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-        if (c.size_limit) {
-            struct rlimit small = saved;
-            small.rlim_cur = 6;
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        int code = -1;
+        {
+            std::optional<test_support::FileSizeLimit> full;
+            if (c.size_limit) full.emplace(6);
+            Rig rig(options_in(d.path));
+            code = rig.run(c.program);
         }
-        Rig rig(options_in(d.path));
-        const int code = rig.run(c.program);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, saved_handler);
         EXPECT_EQ(code, c.exit_code);
         ASSERT_FALSE(g_results.empty());
         EXPECT_FALSE(g_results[0].carry);

@@ -1,11 +1,9 @@
 // DOS file services on the magazine's directory, standard output and capitalisation.
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "test_host.h"
 
 using namespace machine_test;
@@ -196,20 +194,13 @@ TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
 // A full disk is no error on DOS: the write falls short and the caller sees the count (the
 // disk filled up after 6 bytes: a file-size limit of the host).
 TEST_F(DosTest, WriteToAFullDiskFallsShort) {
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 6;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    test_support::FileSizeLimit full(6);
     run([] {
         const uint16_t h = dos(0x3C00, put_string(0x100, "full.bin")).ax;
         put_string(0x200, "0123456789AB", false);
         g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 12));
         g_results.push_back(dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 12));
     });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
     ASSERT_EQ(g_results.size(), 2u);
     EXPECT_FALSE(g_results[0].carry);
     EXPECT_EQ(g_results[0].ax, 6);

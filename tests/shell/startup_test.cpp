@@ -1,10 +1,9 @@
 // The whole program from start to end: the order of start-up and shutdown as the trace shows it,
 // and the fatal stops of the configuration file.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include <optional>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "program/music/music.h"
 #include "program/shell/shell.h"
 #include "program/state.h"
+#include "support/file_size_limit.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
 
@@ -195,15 +195,9 @@ TEST(Startup, AFailedRewriteKeepsTheOldFile) {
         // The disk fills after 6 bytes: the write falls short.
         TempDir dir;
         test_support::write_config(dir.path(), old);
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 6;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::optional<test_support::FileSizeLimit> full(6);
         FullRun r = run_reader(dir.path(), keys("t00"));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, saved_handler);
+        full.reset();
         check_survives(dir, r);
         EXPECT_EQ(r.exit_code, 101) << r.console;
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
