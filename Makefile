@@ -57,10 +57,11 @@ build-fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz
+test: build build-asan build-fuzz deb
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
+	tools/test_deb build
 	$(MAKE) --no-print-directory test-web
 
 # --- make run: the reader, the kit and the sample magazine, quietly ---------------------------
@@ -87,15 +88,16 @@ install: setup-run
 	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# The Debian package of the same, installed under /usr: build-deb/vorx_VERSION_ARCH.deb.
+# The Debian package of the same, installed under /usr: build/vorx_VERSION_ARCH.deb.
 deb: setup-deb
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DVORX_TESTS=OFF -DVORX_BENCH=OFF >/dev/null
-	cmake --build build-deb -j $(JOBS) --target $(READER_TARGETS)
-	cd build-deb && cpack -G DEB >/dev/null
-	@ls build-deb/*.deb
+	$(configure_reader) >/dev/null
+	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
+	cd build && cpack -G DEB >/dev/null
+	@ls build/vorx_*.deb
 
+# Installs the package on this machine, runs the installed reader, removes the package.
 test-deb: deb
-	tools/test_deb build-deb
+	tools/test_deb build
 
 # --- The reader in a browser page (build-web/), and its test in Chromium ----------------------
 # emscripten builds the page; libxmp for it and emscripten's system libraries are built once into
@@ -125,4 +127,4 @@ test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/web/reader_test.js build-web build
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb build-web
+	rm -rf build build-asan build-fuzz build-web

@@ -1,0 +1,54 @@
+# bash completion for vorx and vorxkit
+_vorx() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD - 1]}
+  case $prev in
+    --dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --script) COMPREPLY=($(compgen -f -- "$cur") $(compgen -W "-" -- "$cur")); return ;;
+    --audio-out) COMPREPLY=($(compgen -f -X '!*.wav' -- "$cur") $(compgen -d -- "$cur")); return ;;
+    --trace) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --scale) COMPREPLY=($(compgen -W "1 2 3 4 5 6" -- "$cur")); return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
+      --scale --fullscreen --help" -- "$cur"))
+  else
+    # The magazine: a folder (or a zipped one).
+    COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))
+  fi
+}
+complete -o filenames -F _vorx vorx
+
+_vorxkit() {
+  local cur prev command options
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD - 1]}
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    COMPREPLY=($(compgen -W "pack list extract config pictures text contents build check --help" -- "$cur"))
+    return
+  fi
+  command=${COMP_WORDS[1]}
+  case $command in
+    extract) options="-C" ;;
+    config) options="--sound-device --rate-value --dma --irq --port --colour-scheme -o --show" ;;
+    pictures) options="--palette --kind" ;;
+    text | contents) options="--back" ;;
+    build) options="-o" ;;
+    *) options="" ;;
+  esac
+  case $prev in
+    -C) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    -o) [ "$command" = build ] && { COMPREPLY=($(compgen -d -- "$cur")); return; } ;;
+    --kind) COMPREPLY=($(compgen -W "logo background panel sections title palette" -- "$cur")); return ;;
+    --sound-device) COMPREPLY=($(compgen -W "0 1 2 3 4 6 7" -- "$cur")); return ;;
+    --colour-scheme) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")); return ;;
+    --rate-value | --dma | --irq | --port) return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+  else
+    COMPREPLY=($(compgen -f -- "$cur"))
+  fi
+}
+complete -o filenames -F _vorxkit vorxkit
