@@ -9,20 +9,11 @@
 #include "program/display/display.h"
 
 #include "machine/machine.h"
+#include "program/ports.h"
 
 namespace vorx {
 
 namespace {
-
-constexpr uint16_t attribute_port = 0x3C0;
-constexpr uint16_t graphics_index = 0x3CE;
-constexpr uint16_t graphics_data = 0x3CF;
-constexpr uint16_t crtc_index = 0x3D4;
-constexpr uint16_t crtc_data = 0x3D5;
-constexpr uint16_t input_status = 0x3DA;
-
-constexpr uint8_t status_display_disabled = 0x01;
-constexpr uint8_t status_vertical_retrace = 0x08;
 
 // Moves n bytes inside video memory in ascending order: each read loads the four latches, each
 // write (of any value) stores them. Only meaningful in write mode 1.
@@ -40,8 +31,8 @@ void bios_set_mode(uint16_t ax) {
 }
 
 void plot_pixel(uint16_t base, uint16_t x, uint16_t y, uint16_t pitch, uint8_t colour) {
-    machine::out8(graphics_index, 0x08);
-    machine::out8(graphics_data, uint8_t(0x80 >> (x & 7)));
+    machine::out8(port::graphics_index, graphics::bit_mask);
+    machine::out8(port::graphics_data, uint8_t(0x80 >> (x & 7)));
     uint16_t offset = uint16_t(base + pitch * y + (x >> 3));
     machine::video_read(offset);
     machine::video_write(offset, colour);
@@ -54,9 +45,9 @@ void set_graphics_mode() { bios_set_mode(0x0010); }
 void set_text_mode() { bios_set_mode(0x0003); }
 
 void wait_vertical_retrace() {
-    while ((machine::in8(input_status) & status_vertical_retrace) == 0) {
+    while ((machine::in8(port::input_status) & status::vertical_retrace) == 0) {
     }
-    while ((machine::in8(input_status) & status_vertical_retrace) != 0) {
+    while ((machine::in8(port::input_status) & status::vertical_retrace) != 0) {
     }
 }
 
@@ -64,36 +55,36 @@ void wait_scan_lines(uint16_t n) {
     // The counter is decremented before it is tested, so 0 stands for 65536 periods.
     uint16_t left = n;
     do {
-        while ((machine::in8(input_status) & status_display_disabled) == 0) {
+        while ((machine::in8(port::input_status) & status::display_disabled) == 0) {
         }
-        while ((machine::in8(input_status) & status_display_disabled) != 0) {
+        while ((machine::in8(port::input_status) & status::display_disabled) != 0) {
         }
     } while (--left != 0);
 }
 
 void set_attribute_register(uint8_t index, uint8_t value) {
-    machine::in8(input_status);  // resets the flip-flop: the next write is an index
-    machine::out8(attribute_port, index);
-    machine::out8(attribute_port, value);
-    machine::in8(input_status);
-    machine::out8(attribute_port, 0x20);  // palette address source on: the screen shows again
+    machine::in8(port::input_status);  // resets the flip-flop: the next write is an index
+    machine::out8(port::attribute, index);
+    machine::out8(port::attribute, value);
+    machine::in8(port::input_status);
+    machine::out8(port::attribute, 0x20);  // palette address source on: the screen shows again
 }
 
 void set_identity_attributes() {
     for (uint8_t i = 0; i < 16; ++i) set_attribute_register(i, i);
 }
 
-void select_write_mode_0() { machine::out16(graphics_index, 0x0005); }
+void select_write_mode_0() { machine::out16(port::graphics_index, indexed(graphics::mode, 0)); }
 
-void select_write_mode_1() { machine::out16(graphics_index, 0x0105); }
+void select_write_mode_1() { machine::out16(port::graphics_index, indexed(graphics::mode, 1)); }
 
 void select_write_mode_2() {
-    machine::out8(graphics_index, 0x05);
-    uint8_t mode = machine::in8(graphics_data);
-    machine::out8(graphics_data, uint8_t((mode & 0xFC) | 0x02));
+    machine::out8(port::graphics_index, graphics::mode);
+    uint8_t mode = machine::in8(port::graphics_data);
+    machine::out8(port::graphics_data, uint8_t((mode & 0xFC) | 0x02));
 }
 
-void select_write_mode_3() { machine::out16(graphics_index, 0x0305); }
+void select_write_mode_3() { machine::out16(port::graphics_index, indexed(graphics::mode, 3)); }
 
 void plot_pixel_80(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
     plot_pixel(base, x, y, 80, colour);
@@ -105,25 +96,25 @@ void plot_pixel_160(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
 
 void set_row_pitch(uint16_t width) {
     // Only the low byte counts: start-up passes 0xFFA0 for 160 bytes.
-    machine::out16(crtc_index, uint16_t((((width & 0xFF) >> 1) << 8) + 0x13));
+    machine::out16(port::crtc_index, indexed(crtc::offset, uint8_t((width & 0xFF) >> 1)));
 }
 
 void set_line_compare(uint16_t line) {
-    machine::out8(crtc_index, 0x07);
-    uint8_t overflow = machine::in8(crtc_data);
-    machine::out8(crtc_index, 0x09);
-    uint8_t max_scan_line = machine::in8(crtc_data);
-    machine::out8(crtc_index, 0x18);
-    machine::out8(crtc_data, uint8_t(line & 0xFF));
-    machine::out8(crtc_index, 0x07);
-    machine::out8(crtc_data, uint8_t((overflow & 0xEF) | (((line >> 8) & 1) << 4)));
-    machine::out8(crtc_index, 0x09);
-    machine::out8(crtc_data, uint8_t((max_scan_line & 0xBF) | (((line >> 9) & 1) << 6)));
+    machine::out8(port::crtc_index, crtc::overflow);
+    uint8_t overflow = machine::in8(port::crtc_data);
+    machine::out8(port::crtc_index, crtc::max_scan_line);
+    uint8_t max_scan_line = machine::in8(port::crtc_data);
+    machine::out8(port::crtc_index, crtc::line_compare);
+    machine::out8(port::crtc_data, uint8_t(line & 0xFF));
+    machine::out8(port::crtc_index, crtc::overflow);
+    machine::out8(port::crtc_data, uint8_t((overflow & 0xEF) | (((line >> 8) & 1) << 4)));
+    machine::out8(port::crtc_index, crtc::max_scan_line);
+    machine::out8(port::crtc_data, uint8_t((max_scan_line & 0xBF) | (((line >> 9) & 1) << 6)));
 }
 
 void set_start_address(uint16_t offset) {
-    machine::out16(crtc_index, uint16_t((offset & 0xFF00) + 0x0C));
-    machine::out16(crtc_index, uint16_t(((offset & 0x00FF) << 8) + 0x0D));
+    machine::out16(port::crtc_index, indexed(crtc::start_high, uint8_t(offset >> 8)));
+    machine::out16(port::crtc_index, indexed(crtc::start_low, uint8_t(offset & 0xFF)));
 }
 
 void copy_logo(uint16_t p) {

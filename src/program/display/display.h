@@ -4,18 +4,9 @@
 
 #include <cstdint>
 
-namespace vorx {
+#include "program/page_geometry.h"
 
-// Video memory map (plane offsets).
-constexpr uint16_t bottom_panel = 0;
-constexpr uint16_t scroll_origin = 16000;
-constexpr uint16_t scroll_area = 16000;
-constexpr uint16_t logo_band = 16000;
-constexpr uint16_t page_area = 20320;
-constexpr uint16_t logo_store = 56000;
-constexpr uint16_t background_tail = 58160;
-constexpr uint16_t cursor_save = 59760;
-constexpr uint16_t highlight_save = 59768;
+namespace vorx {
 
 // Adapter operations.
 void set_graphics_mode();

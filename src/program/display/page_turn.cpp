@@ -108,7 +108,7 @@ void turn_page(int8_t direction) {
     }
     mark_position(direction);
     draw_pointer(position, row, column);
-    move_pointer(s.mouse_column, s.mouse_row, uint16_t(40 * s.scroll_state));
+    move_pointer(s.mouse_column, s.mouse_row, uint16_t(slot_bytes * s.scroll_state));
 }
 
 void mark_position(int8_t direction) {

@@ -3,6 +3,8 @@
 // drawn again with inverted glyphs.
 #include "program/display/display.h"
 #include "machine/machine.h"
+#include "program/page_geometry.h"
+#include "program/ports.h"
 #include "program/state.h"
 
 namespace vorx {
@@ -13,10 +15,6 @@ constexpr uint8_t text_colour = 1;
 constexpr uint8_t bar_colour = 5;
 constexpr uint16_t text_top = 3;         // glyph rows start 4 video rows into their band
 constexpr uint16_t first_text_band = 11;  // text line i of a page is band i + 11
-constexpr uint16_t page_bytes = uint16_t(format::text_page_bytes);
-constexpr uint16_t line_bytes = uint16_t(format::text_line_bytes);
-constexpr uint16_t characters_per_line = uint16_t(format::text_line_chars);
-constexpr uint16_t lines_per_page = uint16_t(format::text_page_lines);
 
 // Section picture i (1..6) belongs to the contents page whose number plus one is entry i.
 constexpr uint8_t section_page_table[7] = {0, 1, 2, 4, 6, 5, 7};
@@ -31,8 +29,8 @@ uint8_t text_byte(uint32_t index) {
 void draw_glyph_rows(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch,
                      uint8_t invert) {
     select_write_mode_3();
-    machine::out16(0x3CE, 0xFF08);                      // bit mask: all 8 pixels
-    machine::out16(0x3CE, uint16_t(colour << 8));       // set/reset: the colour
+    machine::out16(port::graphics_index, indexed(graphics::bit_mask, 0xFF));   // all 8 pixels
+    machine::out16(port::graphics_index, indexed(graphics::set_reset, colour));  // the colour
     const uint8_t* glyph = &state().font[format::glyph_bytes * ch];
     uint16_t a = uint16_t(160 * (12 * line + top) + 160 + column);
     for (int r = 0; r < format::glyph_rows_drawn; ++r) {
@@ -57,10 +55,10 @@ void draw_section_picture(uint16_t page, uint16_t slot) {
     uint16_t k = 0;
     for (uint16_t i = 1; i <= 6; ++i)
         if (section_page_table[i] == page + 1) k = i;
-    if (k != 0) blit_section_picture(uint16_t(40 * slot), 127, k);
-    machine::out16(0x3C4, 0xFF02);  // map mask: all planes again
-    machine::out16(0x3CE, 0xFF01);  // enable set/reset: all planes
-    machine::out16(0x3CE, 0xFF08);  // bit mask: all pixels
+    if (k != 0) blit_section_picture(uint16_t(slot_bytes * slot), 127, k);
+    machine::out16(port::sequencer_index, indexed(sequencer::map_mask, 0xFF));          // all planes again
+    machine::out16(port::graphics_index, indexed(graphics::enable_set_reset, 0xFF));  // all planes
+    machine::out16(port::graphics_index, indexed(graphics::bit_mask, 0xFF));          // all pixels
 }
 
 void draw_page(uint16_t page, uint16_t slot) {
@@ -70,7 +68,7 @@ void draw_page(uint16_t page, uint16_t slot) {
     uint32_t first = uint32_t(page_bytes) * page;
     for (uint16_t i = 0; i < lines_per_page; ++i)
         for (uint16_t j = 0; j < characters_per_line; ++j)
-            draw_glyph(uint16_t(40 * slot + 1 + j), uint16_t(i + first_text_band), text_top,
+            draw_glyph(uint16_t(slot_bytes * slot + 1 + j), uint16_t(i + first_text_band), text_top,
                        text_colour, text_byte(first + line_bytes * i + j));
 }
 

@@ -6,14 +6,13 @@
 #include "program/archive/archive.h"
 #include "program/display/display.h"
 #include "machine/machine.h"
+#include "program/ports.h"
 #include "program/state.h"
 
 namespace vorx {
 
 namespace {
 
-constexpr uint16_t dac_write_index = 0x3C8;
-constexpr uint16_t dac_data = 0x3C9;
 constexpr int palette_bytes = int(format::palette_bytes);
 constexpr int fade_steps = 26;  // followed by one exact write: 27 writes a fade
 
@@ -48,8 +47,8 @@ void write_dac() {
     const ProgramState& s = state();
     wait_vertical_retrace();
     for (uint8_t i = 0; i < 16; ++i) {
-        machine::out8(dac_write_index, i);
-        for (int c = 0; c < 3; ++c) machine::out8(dac_data, s.working_palette[3 * i + s.channel_map[c]]);
+        machine::out8(port::dac_write_index, i);
+        for (int c = 0; c < 3; ++c) machine::out8(port::dac_data, s.working_palette[3 * i + s.channel_map[c]]);
     }
 }
 

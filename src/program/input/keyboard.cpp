@@ -6,16 +6,13 @@
 #include "program/input/input.h"
 
 #include "machine/machine.h"
+#include "program/ports.h"
 #include "program/state.h"
 
 namespace vorx {
 
 namespace {
 
-constexpr uint16_t keyboard_data_port = 0x60;
-constexpr uint16_t keyboard_control_port = 0x61;
-constexpr uint16_t pic_command_port = 0x20;
-constexpr uint16_t pic_mask_port = 0x21;
 constexpr uint8_t end_of_interrupt = 0x20;
 constexpr uint8_t irq1_mask_bit = 0x02;
 
@@ -27,21 +24,21 @@ constexpr uint16_t vector9_segment_word = 0x0026;
 }  // namespace
 
 void keyboard_handler() {
-    uint8_t byte = machine::in8(keyboard_data_port);
+    uint8_t byte = machine::in8(port::keyboard_data);
     // Pulse bit 7 of the control port: the keyboard may send its next byte.
-    uint8_t control = machine::in8(keyboard_control_port);
-    machine::out8(keyboard_control_port, uint8_t(control | 0x80));
-    machine::out8(keyboard_control_port, control);
+    uint8_t control = machine::in8(port::keyboard_control);
+    machine::out8(port::keyboard_control, uint8_t(control | 0x80));
+    machine::out8(port::keyboard_control, control);
     machine::write_shared(state().last_scan_code, byte);
-    machine::out8(pic_command_port, end_of_interrupt);
+    machine::out8(port::pic_command, end_of_interrupt);
 }
 
 void mask_keyboard_irq() {
-    machine::out8(pic_mask_port, uint8_t(machine::in8(pic_mask_port) | irq1_mask_bit));
+    machine::out8(port::pic_mask, uint8_t(machine::in8(port::pic_mask) | irq1_mask_bit));
 }
 
 void unmask_keyboard_irq() {
-    machine::out8(pic_mask_port, uint8_t(machine::in8(pic_mask_port) & ~irq1_mask_bit));
+    machine::out8(port::pic_mask, uint8_t(machine::in8(port::pic_mask) & ~irq1_mask_bit));
 }
 
 void install_keyboard_handler() {

@@ -3,6 +3,7 @@
 #include "program/input/input.h"
 
 #include "machine/machine.h"
+#include "program/page_geometry.h"
 #include "program/state.h"
 
 namespace vorx {
@@ -52,7 +53,7 @@ void poll_mouse(uint16_t scroll_state) {
     s.mouse_column = uint16_t(mouse_call(get_position_and_buttons).cx >> 3);
     s.mouse_row = mouse_call(get_position_and_buttons).dx;
     if (s.mouse_column != s.pointer_column || s.mouse_row != s.pointer_row)
-        move_pointer(s.mouse_column, s.mouse_row, uint16_t(40 * scroll_state));
+        move_pointer(s.mouse_column, s.mouse_row, uint16_t(slot_bytes * scroll_state));
     if (mouse_call(get_position_and_buttons).bx & 1) s.mouse_click = 1;
     if (mouse_call(get_position_and_buttons).bx & 2) s.mouse_click = 2;  // right wins over left
 }

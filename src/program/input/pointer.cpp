@@ -9,6 +9,7 @@
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "machine/machine.h"
+#include "program/ports.h"
 #include "program/state.h"
 
 namespace vorx {
@@ -29,7 +30,6 @@ constexpr uint8_t cursor_bitmap[8][8] = {
 constexpr int saved_rows = 8;
 constexpr int drawn_rows = 7;  // row 7 of the bitmap is never drawn
 
-constexpr uint16_t graphics_controller = 0x3CE;
 constexpr uint16_t split_row_offset = 56000;  // virtual row 350 at scroll offset 0
 constexpr uint16_t panel_first_row = 350;     // virtual rows from here on are the bottom panel
 
@@ -61,19 +61,19 @@ void draw_pointer(uint16_t position, uint16_t row, uint16_t column) {
     if (!pointer_exists()) return;
     ProgramState& s = state();
     // Write mode 1: keep the eight background bytes, all four planes each, by latch copies.
-    machine::out16(graphics_controller, 0x0105);
+    machine::out16(port::graphics_index, indexed(graphics::mode, 1));
     for (int k = 0; k < saved_rows; ++k) {
         machine::video_read(pointer_row_offset(position, row, column, k));
         machine::video_write(uint16_t(cursor_save + k), 0);
     }
     // Write mode 0 with set/reset 0Fh on every plane: the bit mask picks the pixels that
     // become colour 15, the others keep their colour from the latches.
-    machine::out16(graphics_controller, 0x0005);
-    machine::out16(graphics_controller, 0x0F00);
-    machine::out16(graphics_controller, 0x0F01);
+    machine::out16(port::graphics_index, indexed(graphics::mode, 0));
+    machine::out16(port::graphics_index, indexed(graphics::set_reset, 0x0F));
+    machine::out16(port::graphics_index, indexed(graphics::enable_set_reset, 0x0F));
     for (int k = 0; k < drawn_rows; ++k) {
         uint16_t offset = pointer_row_offset(position, row, column, k);
-        machine::out16(graphics_controller, uint16_t(s.cursor_shape[k] << 8 | 0x08));
+        machine::out16(port::graphics_index, indexed(graphics::bit_mask, s.cursor_shape[k]));
         machine::video_read(offset);
         machine::video_write(offset, 0xFF);
     }
@@ -81,7 +81,7 @@ void draw_pointer(uint16_t position, uint16_t row, uint16_t column) {
 
 void erase_pointer(uint16_t position, uint16_t row, uint16_t column) {
     if (!pointer_exists()) return;
-    machine::out16(graphics_controller, 0x0105);
+    machine::out16(port::graphics_index, indexed(graphics::mode, 1));
     for (int k = 0; k < saved_rows; ++k) {
         machine::video_read(uint16_t(cursor_save + k));
         machine::video_write(pointer_row_offset(position, row, column, k), 0);

@@ -9,6 +9,7 @@
 
 #include "program/archive/archive.h"
 #include "program/display/display.h"
+#include "program/ports.h"
 #include "program/state.h"
 
 namespace vorx {
@@ -85,10 +86,10 @@ void decode_packed(const uint8_t* packed, uint16_t count, uint16_t destination) 
 void write_dac_256(const uint8_t* palette) {
     wait_vertical_retrace();
     for (int i = 0; i < 256; ++i) {
-        machine::out8(0x3C8, uint8_t(i));
-        machine::out8(0x3C9, palette[3 * i]);
-        machine::out8(0x3C9, palette[3 * i + 1]);
-        machine::out8(0x3C9, palette[3 * i + 2]);
+        machine::out8(port::dac_write_index, uint8_t(i));
+        machine::out8(port::dac_data, palette[3 * i]);
+        machine::out8(port::dac_data, palette[3 * i + 1]);
+        machine::out8(port::dac_data, palette[3 * i + 2]);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "program/archive/archive.h"
 #include "program/display/display.h"
 #include "program/navigation/navigation.h"
+#include "program/page_geometry.h"
 #include "program/state.h"
 
 namespace vorx {
@@ -67,14 +68,14 @@ void build_contents() {
     std::memset(s.page_text, 0, sizeof s.page_text);
     for (int i = 0; i < article_count; ++i) {
         const ArticleRecord& record = s.article_table[i + 1];
-        uint8_t* line = s.page_text + 40 * i;
+        uint8_t* line = s.page_text + line_bytes * i;
         // All 38 title bytes are shown; the title's length byte plays no part.
         if (starts_with_keyword(keyword_empty, record.file_name))
-            std::memset(line, ' ', 38);
+            std::memset(line, ' ', characters_per_line);
         else
-            std::memcpy(line, record.title.chars, 38);
-        line[38] = 13;
-        line[39] = 10;
+            std::memcpy(line, record.title.chars, characters_per_line);
+        line[characters_per_line] = 13;
+        line[characters_per_line + 1] = 10;
     }
     s.page_count = 6;
     s.current_page = 0;

@@ -7,19 +7,11 @@
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "program/navigation/navigation.h"
+#include "program/page_geometry.h"
+#include "program/scan_codes.h"
 #include "program/state.h"
 
 namespace vorx {
-
-namespace {
-
-enum ScanCode : uint8_t { key_esc = 1, key_left = 75, key_right = 77 };
-
-constexpr int32_t page_bytes = int32_t(format::text_page_bytes);
-
-bool in_edge_rows(uint16_t row) { return row > 126 && row < 345; }
-
-}  // namespace
 
 void open_article(uint16_t k) {
     ProgramState& s = state();
@@ -53,7 +45,7 @@ void view_article(uint16_t k) {
     mark_page_count(-1);  // the contents' six pages
     open_article(k);
     mark_page_count(+1);
-    set_start_address(16000);
+    set_start_address(scroll_origin);
     copy_logo(0);
     draw_pointer(uint16_t(s.pointer_column + s.pointer_scroll), s.pointer_row, s.pointer_column);
     poll_mouse(s.scroll_state);

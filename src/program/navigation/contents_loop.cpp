@@ -4,23 +4,15 @@
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "program/navigation/navigation.h"
+#include "program/page_geometry.h"
+#include "program/scan_codes.h"
 #include "program/state.h"
 
 namespace vorx {
 
 namespace {
 
-enum ScanCode : uint8_t {
-    key_esc = 1,
-    key_enter = 28,
-    key_up = 72,
-    key_left = 75,
-    key_right = 77,
-    key_down = 80,
-};
-
-constexpr uint16_t lines_per_page = 17;
-constexpr uint16_t last_line = 16;
+constexpr uint16_t last_line = lines_per_page - 1;
 constexpr uint16_t first_bar_line = 6;
 
 // The three pointer phrases of the loop; each does nothing without a mouse driver.
@@ -36,17 +28,17 @@ void draw_pointer_in_place() {
 
 void move_pointer_to_mouse() {
     const ProgramState& s = state();
-    move_pointer(s.mouse_column, s.mouse_row, uint16_t(40 * s.scroll_state));
+    move_pointer(s.mouse_column, s.mouse_row, uint16_t(slot_bytes * s.scroll_state));
 }
 
 // Saves the screen under the bar's new place and draws the bar there, over the line's text.
 void place_bar() {
     ProgramState& s = state();
-    s.bar_column = uint16_t((s.highlight_column + s.scroll_state) * 40 + 1);
+    s.bar_column = uint16_t((s.highlight_column + s.scroll_state) * slot_bytes + 1);
     s.bar_line = s.highlight_line;
     save_highlight_background(s.bar_column, s.bar_line);
     draw_selection_bar(s.bar_column, s.bar_line,
-                       uint16_t((s.current_page + s.highlight_column) * 680 + s.highlight_line * 40));
+                       uint16_t((s.current_page + s.highlight_column) * page_bytes + s.highlight_line * line_bytes));
 }
 
 void remove_bar() {
@@ -72,8 +64,6 @@ void choose_by_mouse() {
     place_bar();
     draw_pointer_in_place();
 }
-
-bool in_edge_rows(uint16_t row) { return row > 126 && row < 345; }
 
 bool in_title_area(uint16_t column, uint16_t row) {
     return row > 136 && row < 339 && ((column > 1 && column < 38) || (column > 40 && column < 78));
@@ -178,8 +168,8 @@ void choose_article() {
     s.scroll_state = s.saved_navigation.scroll_state;
     draw_page(uint16_t(s.current_page), s.scroll_state);
     draw_page(uint16_t(s.current_page + 1), uint16_t(s.scroll_state + 1));
-    set_start_address(uint16_t(16000 + 40 * s.scroll_state));
-    copy_logo(uint16_t(40 * s.scroll_state));
+    set_start_address(uint16_t(scroll_origin + slot_bytes * s.scroll_state));
+    copy_logo(uint16_t(slot_bytes * s.scroll_state));
     place_bar();
     mark_page_count(+1);
     for (int16_t p = 1; p <= saved_page; ++p) {
@@ -194,7 +184,7 @@ void contents_loop() {
     ProgramState& s = state();
     s.contents_mode = 1;
     build_contents();
-    set_start_address(16000);
+    set_start_address(scroll_origin);
     copy_logo(0);
     s.highlight_column = 0;
     s.highlight_line = first_bar_line;
