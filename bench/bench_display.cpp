@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/support/magazine.h"
-#include "../tests/support/reading_screen.h"
+#include "support/magazine.h"
+#include "support/reading_screen.h"
 #include "program/display/display.h"
 #include "machine/host_interface.h"
 #include "machine/machine.h"

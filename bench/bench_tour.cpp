@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/sample/tour_run.h"
+#include "sample/tour_run.h"
 #include "kit/kit_files.h"
 
 namespace {

@@ -55,6 +55,10 @@ bool ScriptRunner::shot_follows(size_t step) const {
     return false;
 }
 
+bool ScriptRunner::put_picture(const std::string& path, const machine::Picture& picture, std::string& error) {
+    return sink_ ? sink_(path, picture, error) : write_png(path, picture, error);
+}
+
 bool ScriptRunner::idle_reached(machine::Machine& machine) {
     bool waiting = machine::waiting_for_input(machine);
     bool reached = waiting && was_waiting_;
@@ -77,7 +81,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
         char name[32];
         std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(recorded_++));
         std::string error;
-        if (!write_png((fs::path(*record_dir_) / name).string(), machine::picture(machine), error)) {
+        if (!put_picture((fs::path(*record_dir_) / name).string(), machine::picture(machine), error)) {
             fail(machine, "script line " + std::to_string(record_line_) + ": record: " + error);
             return;
         }
@@ -120,7 +124,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
                 return;
             case Step::Kind::shot: {
                 std::string error;
-                if (!write_png(step.path, machine::picture(machine), error)) {
+                if (!put_picture(step.path, machine::picture(machine), error)) {
                     fail_step(machine, step, "shot: " + error);
                     return;
                 }

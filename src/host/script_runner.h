@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,17 @@ public:
     // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
     void fail(machine::Machine& machine, const std::string& message);
     bool closed() const { return closed_; }
+    // Steps carried out so far (the two the runner adds at the end included).
+    size_t steps_done() const { return next_; }
+
+    // Where shots and recorded frames go: PNG files under their names, unless a sink takes them
+    // (the tests' harness keeps them in memory). A sink returns false with an error to fail the step.
+    using PictureSink = std::function<bool(const std::string& path, const machine::Picture&, std::string& error)>;
+    void send_pictures_to(PictureSink sink) { sink_ = std::move(sink); }
 
 private:
     bool idle_reached(machine::Machine& machine);
+    bool put_picture(const std::string& path, const machine::Picture& picture, std::string& error);
     bool shot_follows(size_t step) const;
     void fail_step(machine::Machine& machine, const Step& step, const std::string& message);
     void close(machine::Machine& machine, int exit_code);
@@ -59,6 +68,7 @@ private:
     int record_line_ = 0;
     bool closed_ = false;
     bool pictures_on_demand_ = false;
+    PictureSink sink_;
     uint64_t pictures_on_at_ = 0;  // the boundary from which a coming shot's frame is made
 };
 

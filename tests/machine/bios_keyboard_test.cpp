@@ -41,13 +41,13 @@ TEST_P(BiosKeyboard, TypedKeyGivesScanCodeAndCharacter) {
     static uint16_t got;
     c = GetParam();
     got = 0;
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame != 2) return;
         if (c.shift) machine::key_down(m, left_shift);
         machine::key_down(m, c.key);
     };
-    rig.run([] {
+    rig.start([] {
         machine::Registers regs;
         regs.ax = 0x0000;
         machine::interrupt(0x16, regs);
@@ -65,8 +65,8 @@ TEST(BiosKeyboardWait, WaitsFrameByFrameAndTakesKeysInOrder) {
     static std::vector<uint16_t> keys;
     waiting_seen.clear();
     keys.clear();
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         waiting_seen.push_back(machine::waiting_for_input(m));
         if (frame == 5) {
             machine::key_down(m, {0x31, false});  // n
@@ -77,7 +77,7 @@ TEST(BiosKeyboardWait, WaitsFrameByFrameAndTakesKeysInOrder) {
             machine::key_up(m, left_shift);
         }
     };
-    rig.run([] {
+    rig.start([] {
         machine::Registers regs;
         regs.ax = 0x0000;
         machine::interrupt(0x16, regs);
@@ -103,10 +103,10 @@ TEST(BiosKeyboardWait, WaitsFrameByFrameAndTakesKeysInOrder) {
 // The keyboard vector can be taken and given back: the BIOS buffer fills only while the
 // BIOS's handler stands in vector 9.
 TEST(BiosKeyboardWait, ProgramHandlerKeepsKeysFromTheBios) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         static auto own = [] {
             machine::in8(0x60);
             machine::out8(0x20, 0x20);
@@ -115,8 +115,8 @@ TEST(BiosKeyboardWait, ProgramHandlerKeepsKeysFromTheBios) {
         const machine::FarPtr h = machine::far_procedure(+own);
         machine::poke16(0, 0x24, h.offset);
         machine::poke16(0, 0x26, h.segment);
-        machine::key_down(r->m(), {0x1E, false});
-        machine::key_up(r->m(), {0x1E, false});
+        machine::key_down(r->machine(), {0x1E, false});
+        machine::key_up(r->machine(), {0x1E, false});
         spend(machine::dot_clock_hz / 100);
         machine::poke16(0, 0x24, old_offset);
         machine::poke16(0, 0x26, old_segment);
@@ -124,7 +124,7 @@ TEST(BiosKeyboardWait, ProgramHandlerKeepsKeysFromTheBios) {
         regs.ax = 0x0100;
         machine::interrupt(0x16, regs);
         EXPECT_TRUE(regs.zero);
-        machine::key_down(r->m(), {0x30, false});  // b
+        machine::key_down(r->machine(), {0x30, false});  // b
         regs.ax = 0x0000;
         machine::interrupt(0x16, regs);
         EXPECT_EQ(regs.ax, 0x3062);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TempDir* g_dir;
+harness::TempDir* g_dir;
 std::vector<machine::Registers> g_results;
 std::vector<std::string> g_seen;  // what a test's program saw of the host folder while it ran
 
@@ -30,17 +30,17 @@ struct DosFiles : ::testing::Test {
         g_seen.clear();
     }
     int run(void (*program)()) {
-        Rig rig(options_in(dir.path));
-        return rig.run(program);
+        harness::Run rig(options_in(dir.path().string()));
+        return rig.start(program);
     }
     // The names in the folder, sorted.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir.path)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir.path().string())) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
-    TempDir dir;
+    harness::TempDir dir;
 };
 
 machine::FarPtr buffer_at(uint16_t offset) { return machine::FarPtr{offset, machine::data_segment_selector()}; }
@@ -62,7 +62,7 @@ std::string read_text(uint16_t handle, uint16_t count) {
 
 std::vector<std::string> folder_names() {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(g_dir->path)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(g_dir->path())) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -92,10 +92,10 @@ TEST_F(DosFiles, ACreatedFileReplacesItsNameAtItsClose) {
 // A link under the name created is replaced itself; the file it led to is untouched, wherever
 // it is. Read through, the link shows its target.
 TEST_F(DosFiles, NothingIsWrittenThroughALink) {
-    TempDir outside;
+    harness::TempDir outside;
     outside.write("precious", "outside the magazine");
-    fs::create_symlink(outside.file("precious"), dir.file("VORX.$$$"));
-    fs::create_symlink(outside.file("precious"), dir.file("vorx.cfg"));
+    fs::create_symlink((outside / "precious"), (dir / "VORX.$$$"));
+    fs::create_symlink((outside / "precious"), (dir / "vorx.cfg"));
     run([] {
         const machine::Registers h = create("VORX.$$$");
         g_results.push_back(write_text(h.ax, "mine"));
@@ -115,9 +115,9 @@ TEST_F(DosFiles, NothingIsWrittenThroughALink) {
     EXPECT_TRUE(g_results[3].carry);
     EXPECT_EQ(g_results[3].ax, 5);
     EXPECT_EQ(outside.read("precious"), "outside the magazine");
-    EXPECT_FALSE(fs::is_symlink(dir.file("VORX.$$$")));
+    EXPECT_FALSE(fs::is_symlink((dir / "VORX.$$$")));
     EXPECT_EQ(dir.read("VORX.$$$"), "mine");
-    EXPECT_TRUE(fs::is_symlink(dir.file("vorx.cfg")));
+    EXPECT_TRUE(fs::is_symlink((dir / "vorx.cfg")));
 }
 
 // A write that fails (the disk full after 6 bytes) or a program that stops with the file open
@@ -155,7 +155,7 @@ TEST_F(DosFiles, ANewFileThatFailsLeavesTheOldOneWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir d;
+        harness::TempDir d;
         d.write("vorx.cfg", "the old record");
         g_dir = &d;
         g_results.clear();
@@ -163,8 +163,8 @@ TEST_F(DosFiles, ANewFileThatFailsLeavesTheOldOneWhole) {
         {
             std::optional<test_support::FileSizeLimit> full;
             if (c.size_limit) full.emplace(6);
-            Rig rig(options_in(d.path));
-            code = rig.run(c.program);
+            harness::Run rig(options_in(d.path().string()));
+            code = rig.start(c.program);
         }
         EXPECT_EQ(code, c.exit_code);
         ASSERT_FALSE(g_results.empty());
@@ -174,7 +174,7 @@ TEST_F(DosFiles, ANewFileThatFailsLeavesTheOldOneWhole) {
             EXPECT_FALSE(g_results[1].carry) << "the close answers as on DOS";
         }
         EXPECT_EQ(d.read("vorx.cfg"), "the old record");
-        EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path().string()), fs::directory_iterator()), 1);
     }
 }
 
@@ -207,12 +207,12 @@ TEST_F(DosFiles, OnlyRegularFilesAreOpened) {
     };
     for (const Thing& t : things) {
         SCOPED_TRACE(t.what);
-        TempDir d;
+        harness::TempDir d;
         g_dir = &d;
-        t.make(d.file("vorx.avd"));
+        t.make((d / "vorx.avd"));
         g_results.clear();
-        Rig rig(options_in(d.path));
-        rig.run([] {
+        harness::Run rig(options_in(d.path().string()));
+        rig.start([] {
             g_results.push_back(open_file("VORX.AVD", 0));
             g_results.push_back(open_file("VORX.AVD", 2));
             g_results.push_back(create("VORX.AVD"));
@@ -223,7 +223,7 @@ TEST_F(DosFiles, OnlyRegularFilesAreOpened) {
             EXPECT_TRUE(g_results[i].carry) << i;
             EXPECT_EQ(g_results[i].ax, 5) << i;
         }
-        EXPECT_TRUE(fs::exists(fs::symlink_status(d.file("vorx.avd"))));
+        EXPECT_TRUE(fs::exists(fs::symlink_status((d / "vorx.avd"))));
     }
 }
 
@@ -254,12 +254,12 @@ TEST_F(DosFiles, AFileReadAgainIsTakenFromMemoryUntilItChanges) {
         calls = read_calls() - before;
         // Changed in place (same size, same second), then replaced by another file.
         {
-            std::fstream f(g_dir->file("vorx.AVD"), std::ios::in | std::ios::out | std::ios::binary);
+            std::fstream f((*g_dir / "vorx.AVD"), std::ios::in | std::ios::out | std::ios::binary);
             f << "FIRST";
         }
         g_seen.push_back(read_whole());
         g_dir->write("other", "second state");
-        fs::rename(g_dir->file("other"), g_dir->file("vorx.AVD"));
+        fs::rename((*g_dir / "other"), (*g_dir / "vorx.AVD"));
         g_seen.push_back(read_whole());
     });
     EXPECT_EQ(g_seen, (std::vector<std::string>{"first state", "FIRST state", "second state"}));

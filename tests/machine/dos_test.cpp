@@ -11,7 +11,7 @@ using namespace machine_test;
 namespace {
 
 // The directory and the results the program saw, shared with the programs below.
-TempDir* g_dir;
+harness::TempDir* g_dir;
 std::vector<machine::Registers> g_results;
 
 struct DosTest : ::testing::Test {
@@ -20,12 +20,12 @@ struct DosTest : ::testing::Test {
         g_results.clear();
     }
     int run(void (*program)()) {
-        Rig rig(options_in(dir.path));
-        const int code = rig.run(program);
-        output = rig.host.output;
+        harness::Run rig(options_in(dir.path().string()));
+        const int code = rig.start(program);
+        output = rig.output;
         return code;
     }
-    TempDir dir;
+    harness::TempDir dir;
     std::string output;
 };
 
@@ -55,7 +55,7 @@ class DosNames : public DosTest, public ::testing::WithParamInterface<NameCase> 
 
 TEST_P(DosNames, OpenResolvesOnlyPlainNamesInTheDirectory) {
     dir.write("data.bin", "xyz");
-    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory((dir / "sub"));
     dir.write("sub/data.bin", "deeper");
     static std::string name;
     name = GetParam().name;
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Names, DosNames, ::testing::ValuesIn(name_cases));
 // as root, for whom the host would allow it).
 TEST_F(DosTest, ReadOnlyFileRefusesWriteAccessButReads) {
     dir.write("vorx.cfg", "twelve bytes");
-    ::chmod(dir.file("vorx.cfg").c_str(), 0444);
+    ::chmod((dir / "vorx.cfg").c_str(), 0444);
     run([] {
         g_results.push_back(open_file("vorx.cfg", 2));
         g_results.push_back(open_file("vorx.cfg", 1));
@@ -130,7 +130,7 @@ TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
     EXPECT_EQ(g_results[3].ax, 6);
     // The existing file (found without regard to case) was truncated, no second one made.
     EXPECT_EQ(dir.read("VORX.CFG"), "0123456789AB");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("vorx.cfg")));
+    EXPECT_FALSE(std::filesystem::exists((dir / "vorx.cfg")));
 }
 
 // A name spelt in another case than its file is found again after the directory changes: the
@@ -141,11 +141,11 @@ TEST_F(DosTest, NamesInAnotherCaseFollowTheDirectory) {
         machine::Registers h = open_file("VORX.AVD", 0);
         g_results.push_back(read_file(h.ax, 5));
         dos(0x3E00, {}, h.ax);
-        std::filesystem::rename(g_dir->file("vorx.AVD"), g_dir->file("Vorx.avd"));
+        std::filesystem::rename((*g_dir / "vorx.AVD"), (*g_dir / "Vorx.avd"));
         h = open_file("VORX.AVD", 0);
         g_results.push_back(h);
         dos(0x3E00, {}, h.ax);
-        std::filesystem::remove(g_dir->file("Vorx.avd"));
+        std::filesystem::remove((*g_dir / "Vorx.avd"));
         g_results.push_back(open_file("VORX.AVD", 0));
     });
     ASSERT_EQ(g_results.size(), 3u);
@@ -252,7 +252,7 @@ TEST_F(DosTest, RenameRefusesATakenNameAndTakesAFreeOne) {
     EXPECT_EQ(g_results[3].ax, 2);
     EXPECT_EQ(dir.read("vorx.cfg"), "old");
     EXPECT_EQ(dir.read("old.cfg"), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("VORX.$$$")));
+    EXPECT_FALSE(std::filesystem::exists((dir / "VORX.$$$")));
 }
 
 // Standard output reaches the host's console byte for byte and the text screen.
@@ -298,9 +298,9 @@ TEST_F(DosTest, TabsOnTheTextScreenAndInGraphics) {
 // A bell on standard output is a beep: time passes and the speaker sounds.
 TEST_F(DosTest, BellBeeps) {
     static uint64_t spent;
-    machine::MachineOptions o = options_in(dir.path);
-    Rig rig(o);
-    rig.run([] {
+    machine::MachineOptions o = options_in(dir.path().string());
+    harness::Run rig(o);
+    rig.start([] {
         machine::Machine& m = machine::current_machine();
         const uint64_t before = m.clock.now;
         put_string(0x200, "\x07", false);
@@ -309,8 +309,8 @@ TEST_F(DosTest, BellBeeps) {
     });
     EXPECT_GE(spent, machine::beep_dots);
     EXPECT_LT(spent, machine::beep_dots + machine::dot_clock_hz / 1000);
-    EXPECT_EQ(rig.host.output, "\x07");
-    EXPECT_EQ(machine::vga_text_read(rig.m().vga, 0), ' ');  // not drawn
+    EXPECT_EQ(rig.output, "\x07");
+    EXPECT_EQ(machine::vga_text_read(rig.machine().vga, 0), ' ');  // not drawn
 }
 
 // 6521h capitalises in place by the code page 852 table.

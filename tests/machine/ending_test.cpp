@@ -86,12 +86,12 @@ class Endings : public ::testing::TestWithParam<Ending> {};
 TEST_P(Endings, ReportExitCodeExitProcedureAndCleanMachine) {
     const Ending& e = GetParam();
     g_events.clear();
-    Rig rig;
+    harness::Run rig;
     static void (*program)();
-    static TestHost* host;
+    static harness::Run* host;
     program = e.program;
-    host = &rig.host;
-    const int code = rig.run([] {
+    host = &rig;
+    const int code = rig.start([] {
         machine::set_exit_procedure([] {
             // The exit procedure runs before the report, in the mode the program left.
             const bool text = machine::current_machine().vga.mode == machine::VideoMode::text;
@@ -100,12 +100,12 @@ TEST_P(Endings, ReportExitCodeExitProcedureAndCleanMachine) {
         program();
     });
     EXPECT_EQ(code, e.exit_code) << e.name;
-    EXPECT_EQ(rig.host.output, e.output) << e.name;
+    EXPECT_EQ(rig.output, e.output) << e.name;
     if (e.exit_procedure_runs)
         EXPECT_EQ(g_events, std::vector<std::string>{"output before: [] text mode: no"}) << e.name;
     else
         EXPECT_TRUE(g_events.empty()) << e.name;
-    expect_clean(rig.m());
+    expect_clean(rig.machine());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(endings),

@@ -45,29 +45,29 @@ struct InterruptTest : ::testing::Test {
 };
 
 TEST_F(InterruptTest, RegisteredHandlerRunsWithInterruptsDisabledAndSeesMakeAndBreak) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
-        machine::key_down(r->m(), key_a);
+        machine::key_down(r->machine(), key_a);
         spend(machine::dots_per_frame);
-        machine::key_up(r->m(), key_a);
+        machine::key_up(r->machine(), key_a);
         spend(machine::dots_per_frame);
-        EXPECT_TRUE(r->m().cpu.interrupts_enabled);  // restored after the handler, as by IRET
+        EXPECT_TRUE(r->machine().cpu.interrupts_enabled);  // restored after the handler, as by IRET
     });
     EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(g_if_inside, (std::vector<bool>{false, false}));
 }
 
 TEST_F(InterruptTest, ExtendedKeySendsPrefixThenCodeAsSeparateInterrupts) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
-        machine::key_down(r->m(), key_right);
-        machine::key_up(r->m(), key_right);
+        machine::key_down(r->machine(), key_right);
+        machine::key_up(r->machine(), key_right);
         spend(machine::dots_per_frame);
     });
     EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0xE0, 0x4D, 0xE0, 0xCD}));
@@ -76,19 +76,19 @@ TEST_F(InterruptTest, ExtendedKeySendsPrefixThenCodeAsSeparateInterrupts) {
 // Bytes come about a millisecond apart, so a loop that tests a shared byte between interrupts
 // sees the prefix and the code one after the other.
 TEST_F(InterruptTest, BytesArriveAboutAMillisecondApart) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     static std::vector<uint64_t> times;
     times.clear();
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
-        machine::key_down(r->m(), key_right);
-        const uint64_t pressed = r->m().clock.now;
+        machine::key_down(r->machine(), key_right);
+        const uint64_t pressed = r->machine().clock.now;
         while (g_bytes.size() < 2) {
             const size_t before = g_bytes.size();
             machine::in8(0x80);
-            if (g_bytes.size() != before) times.push_back(r->m().clock.now - pressed);
+            if (g_bytes.size() != before) times.push_back(r->machine().clock.now - pressed);
         }
     });
     ASSERT_EQ(times.size(), 2u);
@@ -99,13 +99,13 @@ TEST_F(InterruptTest, BytesArriveAboutAMillisecondApart) {
 }
 
 TEST_F(InterruptTest, MaskedIrqWaitsUntilUnmasked) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
         machine::out8(0x21, machine::in8(0x21) | 0x02);
-        machine::key_down(r->m(), key_a);
+        machine::key_down(r->machine(), key_a);
         spend(machine::dots_per_frame);
         EXPECT_TRUE(g_bytes.empty());
         machine::out8(0x21, machine::in8(0x21) & 0xFD);
@@ -115,13 +115,13 @@ TEST_F(InterruptTest, MaskedIrqWaitsUntilUnmasked) {
 }
 
 TEST_F(InterruptTest, DisabledInterruptsHoldTheIrqUntilEnabled) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
         machine::disable_interrupts();
-        machine::key_down(r->m(), key_a);
+        machine::key_down(r->machine(), key_a);
         spend(machine::dots_per_frame);
         EXPECT_TRUE(g_bytes.empty());
         machine::enable_interrupts();
@@ -133,14 +133,14 @@ TEST_F(InterruptTest, DisabledInterruptsHoldTheIrqUntilEnabled) {
 // Without an end of interrupt IRQ1 stays in service and no further byte is delivered; the EOI
 // lets the next one through.
 TEST_F(InterruptTest, InServiceBlocksUntilEndOfInterrupt) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         g_send_eoi = false;
         install_handler();
-        machine::key_down(r->m(), key_a);
-        machine::key_up(r->m(), key_a);
+        machine::key_down(r->machine(), key_a);
+        machine::key_up(r->machine(), key_a);
         spend(machine::dots_per_frame);
         EXPECT_EQ(g_bytes, (std::vector<uint8_t>{0x1E}));
         g_send_eoi = true;
@@ -152,12 +152,12 @@ TEST_F(InterruptTest, InServiceBlocksUntilEndOfInterrupt) {
 
 // A byte is offered only after the previous one was read from port 60h.
 TEST_F(InterruptTest, NextByteOnlyAfterPort60WasRead) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     static int calls;
     calls = 0;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         static auto lazy = [] {
             ++calls;
             machine::out8(0x20, 0x20);  // acknowledges without reading the byte
@@ -165,7 +165,7 @@ TEST_F(InterruptTest, NextByteOnlyAfterPort60WasRead) {
         const machine::FarPtr h = machine::far_procedure(+lazy);
         machine::poke16(0, 0x24, h.offset);
         machine::poke16(0, 0x26, h.segment);
-        machine::key_down(r->m(), key_right);
+        machine::key_down(r->machine(), key_right);
         spend(machine::dots_per_frame);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(machine::in8(0x60), 0xE0);
@@ -178,22 +178,22 @@ TEST_F(InterruptTest, NextByteOnlyAfterPort60WasRead) {
 // The keyboard's typematic repeat: the first repeat 500 ms after the press, then 10.9 a second,
 // until the key is released.
 TEST_F(InterruptTest, HeldKeyRepeatsByTypematicTiming) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     static std::vector<uint64_t> arrivals;
     arrivals.clear();
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
-        const uint64_t pressed = r->m().clock.now;
-        machine::key_down(r->m(), key_a);
+        const uint64_t pressed = r->machine().clock.now;
+        machine::key_down(r->machine(), key_a);
         const uint64_t two_seconds = 2 * machine::dot_clock_hz;
-        while (r->m().clock.now - pressed < two_seconds) {
+        while (r->machine().clock.now - pressed < two_seconds) {
             const size_t before = g_bytes.size();
             machine::in8(0x80);
-            if (g_bytes.size() != before) arrivals.push_back(r->m().clock.now - pressed);
+            if (g_bytes.size() != before) arrivals.push_back(r->machine().clock.now - pressed);
         }
-        machine::key_up(r->m(), key_a);
+        machine::key_up(r->machine(), key_a);
         spend(machine::dot_clock_hz);
     });
     // Make codes: the press, then repeats at 500 ms + k / 10.9 s up to 2 s: k = 0..16.
@@ -210,12 +210,12 @@ TEST_F(InterruptTest, IrqIsTraced) {
     TraceFile trace;
     machine::MachineOptions o;
     o.trace = trace.file;
-    Rig rig(o);
-    static Rig* r;
+    harness::Run rig(o);
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         install_handler();
-        machine::key_down(r->m(), key_a);
+        machine::key_down(r->machine(), key_a);
         spend(machine::keyboard_transfer_dots + 100);
     });
     const auto lines = trace.lines();

@@ -38,8 +38,8 @@ Seen run_with(bool wanted) {
     static bool pictures;
     seen = Seen{};
     pictures = wanted;
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame == 1) machine::set_pictures_wanted(m, pictures);
         seen.lines.push_back(m.vga.lines_made);
         seen.serials.push_back(machine::picture_serial(m));
@@ -48,7 +48,7 @@ Seen run_with(bool wanted) {
             seen.lines.back() = m.vga.lines_made;
         }
     };
-    EXPECT_EQ(rig.run(draw_then_wait), 0);
+    EXPECT_EQ(rig.start(draw_then_wait), 0);
     return seen;
 }
 

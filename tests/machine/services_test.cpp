@@ -13,8 +13,8 @@ namespace {
 // Heap.
 
 TEST(Heap, FirstFitInEightByteBlocksAndMergesWhatIsGivenBack) {
-    Rig rig;
-    rig.run([] {
+    harness::Run rig;
+    rig.start([] {
         const machine::FarPtr site = machine::call_site(3, 1);
         const machine::FarPtr a = machine::heap_allocate(10, site);  // 16 bytes
         const machine::FarPtr b = machine::heap_allocate(8, site);
@@ -34,14 +34,14 @@ TEST(Heap, FirstFitInEightByteBlocksAndMergesWhatIsGivenBack) {
 }
 
 TEST(Heap, ReleasingWhatIsNotABlockIsRuntimeError204) {
-    Rig rig;
-    const int code = rig.run([] {
+    harness::Run rig;
+    const int code = rig.start([] {
         const machine::FarPtr a = machine::heap_allocate(16, machine::call_site(3, 1));
         machine::heap_release(a, 16);
         machine::heap_release(a, 16);  // twice
     });
     EXPECT_EQ(code, 204);
-    EXPECT_EQ(rig.host.output, "Runtime error 204 at 1000:0000.\r\n");
+    EXPECT_EQ(rig.output, "Runtime error 204 at 1000:0000.\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -57,10 +57,10 @@ machine::Registers mouse(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
 }
 
 TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
-    Rig rig;
-    static Rig* r;
+    harness::Run rig;
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         machine::Registers reset = mouse(0);
         EXPECT_EQ(reset.ax, 0xFFFF);
         EXPECT_EQ(reset.bx, 2);
@@ -78,22 +78,22 @@ TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
             {320, 0, 320, 127},    {100, 343, 100, 443}, {100, 342, 100, 442},
         };
         for (const Case& c : cases) {
-            machine::mouse_move(r->m(), c.x, c.line);
+            machine::mouse_move(r->machine(), c.x, c.line);
             at = mouse(3);
             EXPECT_EQ(at.cx, c.cx) << c.x << "," << c.line;
             EXPECT_EQ(at.dx, c.dx) << c.x << "," << c.line;
         }
         // Narrower ranges clamp the position at once.
-        machine::mouse_move(r->m(), 600, 300);
+        machine::mouse_move(r->machine(), 600, 300);
         mouse(7, 0, 400);
         at = mouse(3);
         EXPECT_EQ(at.cx, 400);
         EXPECT_EQ(at.dx, 400);
-        machine::mouse_button(r->m(), 1, true);
+        machine::mouse_button(r->machine(), 1, true);
         EXPECT_EQ(mouse(3).bx, 2);
-        machine::mouse_button(r->m(), 0, true);
+        machine::mouse_button(r->machine(), 0, true);
         EXPECT_EQ(mouse(3).bx, 3);
-        machine::mouse_button(r->m(), 1, false);
+        machine::mouse_button(r->machine(), 1, false);
         EXPECT_EQ(mouse(3).bx, 1);
     });
 }
@@ -101,13 +101,13 @@ TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
 TEST(Mouse, WithoutADriverResetAnswersZeroAndNothingHappens) {
     machine::MachineOptions o;
     o.mouse = false;
-    Rig rig(o);
-    static Rig* r;
+    harness::Run rig(o);
+    static harness::Run* r;
     r = &rig;
-    rig.run([] {
+    rig.start([] {
         EXPECT_EQ(mouse(0).ax, 0);
-        machine::mouse_move(r->m(), 10, 10);
-        machine::mouse_button(r->m(), 0, true);
+        machine::mouse_move(r->machine(), 10, 10);
+        machine::mouse_button(r->machine(), 0, true);
         const machine::Registers at = mouse(3, 0x1234, 0x5678);
         EXPECT_EQ(at.ax, 3);
         EXPECT_EQ(at.bx, 0);
@@ -137,28 +137,28 @@ void player_calls() {
 }
 
 TEST(Player, CallsAreRecordedWithTheirRecordAndName) {
-    Rig rig;
-    rig.run(player_calls);
-    const auto& calls = rig.m().player.calls;
+    harness::Run rig;
+    rig.start(player_calls);
+    const auto& calls = rig.machine().player.calls;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].function, 0);
     EXPECT_EQ(calls[0].config, (std::array<uint8_t, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(calls[1].function, 1);
     EXPECT_EQ(calls[1].name, "simply.mod");
     EXPECT_EQ(calls[2].function, 2);
-    EXPECT_FALSE(rig.m().player.playing);
+    EXPECT_FALSE(rig.machine().player.playing);
 }
 
 TEST(Player, WithoutAPlayerTheVectorIsEmptyAndCallsDoNothing) {
     machine::MachineOptions o;
     o.player = false;
-    Rig rig(o);
-    rig.run([] {
+    harness::Run rig(o);
+    rig.start([] {
         EXPECT_EQ(machine::peek16(0, 0x66 * 4), 0);
         EXPECT_EQ(machine::peek16(0, 0x66 * 4 + 2), 0);
         player_calls();
     });
-    EXPECT_TRUE(rig.m().player.calls.empty());
+    EXPECT_TRUE(rig.machine().player.calls.empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,8 +168,8 @@ TEST(Trace, LinesForPortsInterruptsAndFrames) {
     TraceFile trace;
     machine::MachineOptions o;
     o.trace = trace.file;
-    Rig rig(o);
-    rig.run([] {
+    harness::Run rig(o);
+    rig.start([] {
         machine::out16(0x3D4, 0x3E0C);
         machine::out8(0x3C8, 0x05);
         machine::out8(0x3C9, 0x2A);
@@ -208,13 +208,13 @@ TEST(Trace, LinesForPortsInterruptsAndFrames) {
 // exit procedure runs, and run() returns the host's code.
 
 TEST(Close, DuringABiosKeyWait) {
-    Rig rig;
+    harness::Run rig;
     static bool exit_procedure_ran;
     exit_procedure_ran = false;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame == 3) machine::request_close(m, 130);
     };
-    const int code = rig.run([] {
+    const int code = rig.start([] {
         machine::set_exit_procedure([] { exit_procedure_ran = true; });
         machine::Registers r;
         r.ax = 0x0013;
@@ -225,9 +225,9 @@ TEST(Close, DuringABiosKeyWait) {
     });
     EXPECT_EQ(code, 130);
     EXPECT_FALSE(exit_procedure_ran);
-    EXPECT_EQ(rig.m().vga.mode, machine::VideoMode::text);
-    EXPECT_FALSE(machine::waiting_for_input(rig.m()));
-    EXPECT_TRUE(machine::program_ended(rig.m()));
+    EXPECT_EQ(rig.machine().vga.mode, machine::VideoMode::text);
+    EXPECT_FALSE(machine::waiting_for_input(rig.machine()));
+    EXPECT_TRUE(machine::program_ended(rig.machine()));
 }
 
 }  // namespace

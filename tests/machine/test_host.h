@@ -1,5 +1,5 @@
-// A tiny host for the machine's tests: records console bytes, counts frames, and lets a test
-// act at frame boundaries (press keys, move the mouse, close the machine).
+// Helpers of the machine's tests, which run their programs through harness::Run: virtual time
+// spent in interrupt points, DOS calls on strings in the data segment, a trace file read back.
 #pragma once
 
 #include <unistd.h>
@@ -12,56 +12,11 @@
 #include <vector>
 
 #include "machine/host_interface.h"
+#include "support/harness.h"
 #include "machine/machine.h"
 #include "machine/machine_core.h"
 
 namespace machine_test {
-
-class TestHost : public machine::Host {
-public:
-    void frame(machine::Machine& m) override {
-        ++frames;
-        if (on_frame) on_frame(m, frames);
-    }
-    void console(const uint8_t* bytes, size_t count) override { output.append(reinterpret_cast<const char*>(bytes), count); }
-
-    std::string output;
-    uint64_t frames = 0;
-    std::function<void(machine::Machine&, uint64_t)> on_frame;
-};
-
-// A fresh empty directory under the system's temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorx-machine-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string path;
-};
-
-// A machine with a test host; the program runs through run().
-struct Rig {
-    explicit Rig(machine::MachineOptions options = {}) : machine(machine::create_machine(options, host)) {}
-    int run(void (*program)()) { return machine::run(*machine, program); }
-    machine::Machine& m() { return *machine; }
-
-    TestHost host;
-    machine::MachinePtr machine;
-};
 
 // Spends `dots` of virtual time in interrupt points (reads of a port nothing answers).
 inline void spend(uint64_t dots) {

@@ -11,8 +11,8 @@ namespace {
 // ends, and costs a handful of reads per status change instead of a read every microsecond.
 TEST(Timing, RetraceWaitJumpsTheClockAndEndsWithTheRetrace) {
     static uint64_t end_line, reads;
-    Rig rig;
-    rig.run([] {
+    harness::Run rig;
+    rig.start([] {
         machine::Registers r;
         r.ax = 0x0010;
         machine::interrupt(0x10, r);
@@ -30,12 +30,12 @@ TEST(Timing, RetraceWaitJumpsTheClockAndEndsWithTheRetrace) {
 TEST(Timing, HostSeesEveryFrameBoundaryOnce) {
     static std::vector<uint64_t> seen;
     seen.clear();
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t) {
         EXPECT_EQ(machine::virtual_dots(m) % machine::dots_per_frame, 0u);
         seen.push_back(machine::frame_number(m));
     };
-    rig.run([] {
+    rig.start([] {
         machine::Machine& m = machine::current_machine();
         while (m.clock.now < 10 * machine::dots_per_frame + 5) machine::out8(0x80, 0);
     });
@@ -53,12 +53,12 @@ TEST(Timing, PollingLoopIsIdleAndCheap) {
     static uint8_t* shared;
     waiting.clear();
     polls = 0;
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         waiting.push_back(machine::waiting_for_input(m));
         if (frame == 20) *shared = 1;  // as a keyboard handler would store a byte
     };
-    rig.run([] {
+    rig.start([] {
         shared = machine::data_segment() + 0x500;
         while (machine::read_shared(*shared) == 0) {
             machine::Registers r;
@@ -79,14 +79,14 @@ TEST(Timing, PollingLoopIsIdleAndCheap) {
 TEST(Timing, IdleJumpStopsForKeyboardBytes) {
     static uint64_t pressed_at, arrived_at;
     pressed_at = arrived_at = 0;
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (frame == 5) {
             pressed_at = machine::virtual_dots(m);
             machine::key_down(m, {0x1E, false});
         }
     };
-    rig.run([] {
+    rig.start([] {
         static auto handler = [] {
             machine::in8(0x60);
             arrived_at = machine::current_machine().clock.now;
@@ -111,9 +111,9 @@ TEST(Timing, IdleJumpStopsForKeyboardBytes) {
 TEST(Timing, BusyLoopIsNotIdle) {
     static std::vector<bool> waiting;
     waiting.clear();
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t) { waiting.push_back(machine::waiting_for_input(m)); };
-    rig.run([] {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t) { waiting.push_back(machine::waiting_for_input(m)); };
+    rig.start([] {
         machine::Machine& m = machine::current_machine();
         while (m.clock.frame < 10) {
             machine::Registers r;
@@ -127,9 +127,9 @@ TEST(Timing, BusyLoopIsNotIdle) {
 
 // The bell's beep: a square wave of 1,193,182 / 1331 Hz for an eighth of a second, then silence.
 TEST(Timing, BeepSoundsAt896HzForAnEighthOfASecond) {
-    Rig rig;
+    harness::Run rig;
     static std::vector<int16_t> sound;
-    rig.run([] {
+    rig.start([] {
         machine::Machine& m = machine::current_machine();
         machine::Registers r;
         r.ax = 0x0E07;
@@ -151,9 +151,9 @@ TEST(Timing, BeepSoundsAt896HzForAnEighthOfASecond) {
 TEST(Timing, NoSoundWhenSoundIsOff) {
     machine::MachineOptions o;
     o.sound = false;
-    Rig rig(o);
+    harness::Run rig(o);
     static std::vector<int16_t> sound;
-    rig.run([] {
+    rig.start([] {
         machine::Registers r;
         r.ax = 0x0E07;
         machine::interrupt(0x10, r);
@@ -182,12 +182,12 @@ TEST_P(StatusReads, EachReadIsTheStatusOfItsMomentAndNoChangeIsPassedOver) {
     static size_t reads, wrong, passed_over, changes, interrupted;
     c = GetParam();
     reads = wrong = passed_over = changes = interrupted = 0;
-    Rig rig;
-    rig.host.on_frame = [](machine::Machine& m, uint64_t frame) {
+    harness::Run rig;
+    rig.on_frame = [](machine::Machine& m, uint64_t frame) {
         if (c.key && frame == 2) machine::key_down(m, {0x1E, false});
         if (c.key && frame == 4) machine::key_up(m, {0x1E, false});
     };
-    rig.run([] {
+    rig.start([] {
         machine::Registers r;
         r.ax = c.mode;
         machine::interrupt(0x10, r);

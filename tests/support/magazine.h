@@ -10,8 +10,6 @@
 // kit::build_raw_archive with write_bytes(). The directory is removed when the object goes.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,34 +18,13 @@
 #include "kit/archive_writer.h"
 #include "kit/config_writer.h"
 #include "kit/kit_files.h"
+#include "support/temp_dir.h"
 
 namespace test_support {
 
 namespace fs = std::filesystem;
 
-// A fresh, empty directory under the system's temporary directory, removed with its contents.
-class TempDir {
-public:
-    explicit TempDir(const std::string& tag = "vorx") {
-        std::string pattern = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data())) throw kit::KitError("cannot make a temporary directory " + pattern);
-        path_ = name.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using harness::TempDir;
 
 inline kit::Bytes bytes_of(std::string_view text) { return kit::Bytes(text.begin(), text.end()); }
 

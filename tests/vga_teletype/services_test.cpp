@@ -67,8 +67,8 @@ Results g;
 // Int 10h draws in BL's colour; DOS output in colour 7. Both move the cursor that the BIOS data
 // area and function 03h report.
 TEST(TeletypeServices, BiosColourInBlDosColourSeven) {
-    Rig rig;
-    rig.run([] {
+    harness::Run rig;
+    rig.start([] {
         set_mode(0x10);
         bios_character('A', 0x0C);
         bios_character('b', 0x8A);  // XOR over the cleared screen: planes 1 and 3
@@ -81,13 +81,13 @@ TEST(TeletypeServices, BiosColourInBlDosColourSeven) {
     EXPECT_TRUE(g.cells);
     EXPECT_EQ(g.data_area, (std::array<uint8_t, 2>{1, 4}));
     EXPECT_EQ(g.service, g.data_area);
-    EXPECT_EQ(rig.host.output, "\r\nDysk") << "only DOS output reaches the console";
+    EXPECT_EQ(rig.output, "\r\nDysk") << "only DOS output reaches the console";
 }
 
 // A mode set homes the cursor in the data area; the next character starts at the top left.
 TEST(TeletypeServices, ModeSetHomesTheDataAreaCursor) {
-    Rig rig;
-    rig.run([] {
+    harness::Run rig;
+    rig.start([] {
         set_mode(0x13);
         dos_write("abc\r\n\r\nd");
         set_mode(0x10);
@@ -102,9 +102,9 @@ TEST(TeletypeServices, ModeSetHomesTheDataAreaCursor) {
 // The bell in a graphics mode: the speaker sounds for its eighth of a second, nothing is drawn,
 // the cursor stays.
 TEST(TeletypeServices, BellInGraphicsBeepsAndDrawsNothing) {
-    Rig rig;
+    harness::Run rig;
     static decltype(machine::Vga::planes) before;
-    rig.run([] {
+    rig.start([] {
         set_mode(0x10);
         dos_write("ab");
         machine::Machine& m = machine::current_machine();
@@ -124,9 +124,9 @@ TEST(TeletypeServices, BellInGraphicsBeepsAndDrawsNothing) {
 // DOS expands a tab to spaces up to the next multiple of 8 columns in the graphics modes too:
 // the spaces clear their cells (whatever the picture held), the next character is at column 8.
 TEST(TeletypeServices, DosTabsInModeThirteen) {
-    Rig rig;
+    harness::Run rig;
     static std::array<uint8_t, 12 * 8> top_row;
-    rig.run([] {
+    rig.start([] {
         set_mode(0x13);
         for (uint32_t a = 0; a < 64000; ++a) machine::video_write(uint16_t(a), 0x33);
         dos_write("a\t\xDB");
@@ -142,7 +142,7 @@ TEST(TeletypeServices, DosTabsInModeThirteen) {
     for (int c = 9; c < 12; ++c) EXPECT_EQ(top_row[size_t(c * 8)], 0x33) << "column " << c;
     EXPECT_NE(std::count(top_row.begin(), top_row.begin() + 8, 0x07), 0) << "'a' drawn";
     EXPECT_EQ(g.data_area, (std::array<uint8_t, 2>{0, 9}));
-    EXPECT_EQ(rig.host.output, "a\t\xDB");
+    EXPECT_EQ(rig.output, "a\t\xDB");
 }
 
 }  // namespace

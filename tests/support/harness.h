@@ -1,0 +1,154 @@
+// The one way tests, benchmarks and fuzz targets run code on a machine: a program (program_main,
+// or a lambda of program code) on a fresh machine, with a script's steps carried out at frame
+// boundaries by the headless host's own script runner, and everything the host sees recorded.
+//
+//   harness::Run run;                              // run.options: the machine's (MachineOptions)
+//   run.options.directory = magazine.path();
+//   run.steps = harness::script("idle\npress n\nidle\nshot contents");   // the script language
+//   run.keep_trace = true;                         // the trace, in memory
+//   run.on_frame = [](machine::Machine& m, uint64_t frame) { ... };      // at every boundary
+//   int code = run.start(&vorx::program_main);     // or run.start([] { ...program code... })
+//   run.output, run.frames, run.shots["contents"], run.trace_lines(), run.end_picture
+//
+// Steps are host::Step, read by host::parse_script and carried out by host::ScriptRunner exactly
+// as `vorx --headless --script` does, so `idle` means what it means in a script: the program has
+// waited for input at two frame boundaries in a row. A shot keeps the picture in run.shots under
+// its name instead of writing a file (and run.shot_marks notes how long the trace was then); after
+// the last step the runner waits for idle and closes the machine with 130, as at a script's end;
+// `idle` not reached within idle_limit frames closes it with 125.
+//
+// With no steps there is no script: the program ends by itself, or on_frame closes it
+// (machine::request_close). on_frame runs at every boundary before the script's step.
+//
+// The tests' one temporary folder, harness::TempDir, is in support/temp_dir.h.
+#pragma once
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/script.h"
+#include "host/script_runner.h"
+#include "machine/host_interface.h"
+#include "support/temp_dir.h"
+
+namespace harness {
+
+// The steps of a script; a line that cannot be read throws, naming it.
+inline std::vector<host::Step> script(std::string_view text) {
+    host::ParsedScript parsed = host::parse_script(text);
+    if (parsed.error)
+        throw std::invalid_argument("script line " + std::to_string(parsed.error->line) + ": " +
+                                    parsed.error->message);
+    return parsed.steps;
+}
+
+class Run : public machine::Host {
+public:
+    Run() = default;
+    explicit Run(machine::MachineOptions machine_options) : options(std::move(machine_options)) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() override {
+        machine_.reset();
+        if (trace_buffer_) {
+            fclose(options.trace);
+            free(trace_buffer_);
+        }
+    }
+
+    // Set before start().
+    machine::MachineOptions options;
+    std::vector<host::Step> steps;
+    uint64_t idle_limit = host::idle_frame_limit;
+    bool keep_trace = false;  // the trace in memory (options.trace is then the harness's)
+    std::function<void(machine::Machine&, uint64_t frame)> on_frame;
+
+    // The machine, made with options at the first call (before start() too, to prepare it); it
+    // stays after start() for the test to look at.
+    machine::Machine& machine() {
+        if (!machine_) {
+            if (keep_trace) options.trace = open_memstream(&trace_buffer_, &trace_size_);
+            machine_ = machine::create_machine(options, *this);
+        }
+        return *machine_;
+    }
+
+    // Runs the program to its end; its exit code (also in exit_code).
+    int start(std::function<void()> program) {
+        machine::Machine& m = machine();
+        if (!steps.empty()) {
+            runner_.emplace(steps, idle_limit);
+            runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
+                shots[name] = picture;
+                shot_marks[name] = trace_mark();
+                return true;
+            });
+        }
+        body() = std::move(program);
+        exit_code = machine::run(m, &trampoline);
+        body() = nullptr;
+        end_picture = machine::picture(m);  // the machine stays, for the test to look at
+        if (trace_buffer_) trace.assign(trace_buffer_, trace_mark());
+        return exit_code;
+    }
+
+    // What the run leaves.
+    int exit_code = -1;
+    std::string output;  // what the program wrote to DOS standard output
+    uint64_t frames = 0;  // frame boundaries seen
+    std::map<std::string, machine::Picture> shots;
+    std::map<std::string, size_t> shot_marks;  // trace length at each shot
+    machine::Picture end_picture;              // the last picture, after the program's end
+    std::string trace;                         // with keep_trace
+    // Script steps not carried out (the program ended or the machine closed first).
+    size_t steps_left() const { return runner_ ? steps.size() - std::min(steps.size(), runner_->steps_done()) : 0; }
+
+    // The trace's length so far (inside the program or at a boundary), to cut it afterwards.
+    size_t trace_mark() {
+        if (!trace_buffer_) return 0;
+        fflush(options.trace);
+        return trace_size_;
+    }
+    // During the run: the trace written so far.
+    std::string_view trace_so_far() { return std::string_view(trace_buffer_, trace_mark()); }
+    // After the run: the trace's lines between two marks (to the end by default).
+    std::vector<std::string> trace_lines(size_t from = 0, size_t to = std::string::npos) const {
+        std::vector<std::string> lines;
+        std::istringstream in(trace.substr(from, to == std::string::npos ? to : to - from));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    void frame(machine::Machine& m) override {
+        ++frames;
+        if (on_frame) on_frame(m, frames);
+        if (runner_) runner_->frame(m);
+    }
+    void console(const uint8_t* bytes, size_t count) override {
+        output.append(reinterpret_cast<const char*>(bytes), count);
+    }
+
+private:
+    static std::function<void()>& body() {
+        static std::function<void()> b;
+        return b;
+    }
+    static void trampoline() { body()(); }
+
+    machine::MachinePtr machine_;
+    std::optional<host::ScriptRunner> runner_;
+    char* trace_buffer_ = nullptr;
+    size_t trace_size_ = 0;
+};
+
+}  // namespace harness
