@@ -12,7 +12,9 @@
 #include <memory>
 #include <sstream>
 
+#include "host/folder_files.h"
 #include "host/magazine_hints.h"
+#include "host/state_folder.h"
 #include "host/window_host.h"
 
 namespace host {
@@ -66,6 +68,14 @@ bool read_script(const std::string& name, std::string& text) {
     text = buffer.str();
     return true;
 }
+
+// A magazine folder this user cannot write to (an installed one under /usr/share, one on a
+// read-only file system) is read in place as a zip's files are, and what DOS writes there (the
+// setup's vorx.cfg) goes to the user's state folder for the magazine instead, where DOS finds
+// it first next time; the folder itself is never written. Without this the program would stop
+// at once on such a folder ("Runtime error 005": vorx.cfg is opened for reading and writing).
+// Root may write anywhere, and so reads and writes every folder in place.
+bool writable_folder(const std::string& directory) { return ::access(directory.c_str(), W_OK) == 0; }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -124,6 +134,16 @@ int run_reader(const Options& options, void (*program)()) {
 
     machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
+    if (!writable_folder(options.directory)) {
+        std::string state = state_folder(options.directory);
+        if (state.empty()) {
+            std::fprintf(stderr, "vorx: %s cannot be written and there is no state folder for its setup "
+                         "(set XDG_STATE_HOME or HOME)\n", options.directory.c_str());
+        } else {
+            machine_options.directory = state;
+            machine_options.packed = std::make_shared<FolderFiles>(options.directory);
+        }
+    }
     machine_options.mouse = options.mouse;
     machine_options.player = options.player;
     machine_options.trace = trace.get();
