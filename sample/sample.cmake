@@ -1,9 +1,13 @@
-# The sample magazine, built from its sources into build/sample/ as an editor would: the
-# generator programs make the font, the pictures and the music into build/sample-src/ beside a
-# copy of the written sources, and the kit builds the magazine from there.
-set(VORX_SAMPLE_FONT_SOURCE /usr/share/consolefonts/lat2-12.psf.gz CACHE FILEPATH
-    "8x12 Latin-2 console font (console-data, GPL-2), converted to code page 852")
-target_link_libraries(make_font PRIVATE z)
+# The sample magazine, built from its sources into build/sample/ as an editor would: the kit
+# makes the font, the generator programs make the pictures and the music into build/sample-src/
+# beside a copy of the written sources, and the kit builds the magazine from there.
+#
+# The font: console-data's 8x12 fonts (GPL-2), Latin-2 (its glyphs in ISO-8859-2 order, no
+# Unicode table) for the letters, Latin-1 (with its table) for the box drawing, shades, blocks
+# and guillemets that Latin-2 lacks, and the square that both lack from sample/fonts/.
+set(VORX_SAMPLE_FONT_SOURCES /usr/share/consolefonts/lat2-12.psf.gz /usr/share/consolefonts/lat1-12.psf.gz
+    ${CMAKE_SOURCE_DIR}/sample/fonts/extra-glyphs.bdf CACHE STRING
+    "8x12 fonts the sample's font is made from, the first with its glyphs in ISO-8859-2 order")
 
 set(sample_src ${CMAKE_BINARY_DIR}/sample-src)
 set(sample_out ${CMAKE_BINARY_DIR}/sample)
@@ -11,8 +15,8 @@ set(sample_out ${CMAKE_BINARY_DIR}/sample)
 add_custom_command(
   OUTPUT ${sample_src}/fnt.fnt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${sample_src}
-  COMMAND make_font ${VORX_SAMPLE_FONT_SOURCE} ${sample_src}/fnt.fnt
-  DEPENDS make_font ${VORX_SAMPLE_FONT_SOURCE}
+  COMMAND vorxkit font --encoding ISO-8859-2 ${VORX_SAMPLE_FONT_SOURCES} ${sample_src}/fnt.fnt
+  DEPENDS vorxkit ${VORX_SAMPLE_FONT_SOURCES}
   COMMENT "Sample magazine: converting the font")
 
 set(sample_pictures palette.txt logo.png page.png panel.png sections.png title1.png title2.png)

@@ -1,6 +1,7 @@
 #include "kit/article_text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "kit/cp852.h"
 
@@ -107,12 +108,21 @@ Bytes make_article(const std::string& utf8) {
     // the last line end (which is never drawn) keeps the last page of text on the right.
     if (!lines.empty() && lines.size() % article_page_lines == 0) out.resize(out.size() - 2);
     if (out.size() > max_article_bytes)
-        throw KitError("the article is " + std::to_string(out.size()) + " bytes (" + std::to_string(lines.size()) +
-                       " lines), more than the 30001 bytes the reader holds (750 lines, 44 pages)");
+        throw KitError(std::to_string(utf8.size()) + " bytes of text make an article of " + std::to_string(out.size()) +
+                       " bytes (" + std::to_string(lines.size()) + " lines of 40 bytes), more than the " +
+                       std::to_string(max_article_bytes) + " bytes the reader holds (750 lines, 44 pages)");
     return out;
 }
 
 std::string article_to_text(const Bytes& entry) {
+    // Only text turns back into text: the code page's characters and the line ends.
+    for (size_t i = 0; i < entry.size(); ++i)
+        if ((entry[i] < 0x20 && entry[i] != '\r' && entry[i] != '\n') || entry[i] == 0x7F) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "%02Xh", entry[i]);
+            throw KitError("not an article: byte " + std::string(byte) + " at offset " + std::to_string(i) +
+                           " is no character of a text (is it another entry?)");
+        }
     std::string text;
     for (size_t line = 0; line * article_line_bytes < entry.size(); ++line) {
         if (line > 0 && line % article_page_lines == 0) text += "\f\n";

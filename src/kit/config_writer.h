@@ -21,6 +21,10 @@ struct Config {
     uint16_t colour_scheme = 0;
 };
 
+// The rate the reader's setup stores with a sound device when it asks no rate: 44000 for the
+// wavetable card (7), the timer divisor 298 (4000 Hz) otherwise.
+uint16_t setup_rate_for(uint16_t sound_device);
+
 std::array<uint8_t, config_size> config_bytes(const Config& config);
 
 // The first 12 bytes of a configuration file, as the reader reads them; KitError when shorter.

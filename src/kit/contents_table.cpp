@@ -38,6 +38,12 @@ std::string encode_title(const std::string& utf8) {
     return out;
 }
 
+// " (heading \"X\")", " (article \"X\")" or " (a blank line)", for messages.
+std::string describe_record(const ContentsRecord& r) {
+    if (!r.is_article()) return r.file_name == keyword_empty ? " (a blank line)" : " (heading \"" + cp852_to_utf8(r.title) + "\")";
+    return " (article \"" + cp852_to_utf8(r.title) + "\")";
+}
+
 void put_field(Bytes& out, const std::string& text, size_t length) {
     out.push_back(uint8_t(length));
     out.insert(out.end(), text.begin(), text.end());
@@ -77,11 +83,7 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
                 r.title = encode_title(trim_right(line.substr(0, bar)));
                 r.file_name = trim(line.substr(bar + 1));
                 if (r.file_name.empty()) throw KitError("no entry name after '|'");
-                try {
-                    stored_name(r.file_name);
-                } catch (const KitError& e) {
-                    throw KitError(std::string("entry name: ") + e.what());
-                }
+                stored_name(r.file_name);  // its message names the entry name
                 for (const char* k : {keyword_empty, keyword_heading})
                     if (r.file_name.compare(0, 5, k) == 0)
                         throw KitError("entry name " + printable(r.file_name) + " begins with the keyword \"" + k +
@@ -98,7 +100,8 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
         records.pop_back();
     if (records.size() > size_t(contents_records))
         throw KitError("line " + std::to_string(records[contents_records].source_line) + ": record " +
-                       std::to_string(records.size()) + " of at most 111 the contents can hold");
+                       std::to_string(contents_records + 1) + describe_record(records[contents_records]) +
+                       ", more than the 111 the contents can hold (" + std::to_string(records.size()) + " records given)");
     while (records.size() < size_t(contents_records)) records.push_back({"", keyword_empty, 0});
     return records;
 }

@@ -43,6 +43,12 @@ std::u32string decode_utf8(const std::string& text) {
     std::u32string out;
     size_t i = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    auto not_utf8 = [&](size_t at, const char* how) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02Xh", unsigned(uint8_t(text[at])));
+        return KitError(std::string("not UTF-8: byte ") + byte + " at column " + std::to_string(at + 1) + how +
+                        "; save the file as UTF-8");
+    };
     while (i < text.size()) {
         uint8_t b = uint8_t(text[i]);
         int extra;
@@ -60,17 +66,17 @@ std::u32string decode_utf8(const std::string& text) {
             extra = 3;
             c = b & 0x07;
         } else {
-            throw KitError("invalid UTF-8 at byte " + std::to_string(i));
+            throw not_utf8(i, "");
         }
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size()) throw KitError("invalid UTF-8 at byte " + std::to_string(i) + " (cut short)");
+            if (i + k >= text.size()) throw not_utf8(i, " begins a character that is cut short");
             uint8_t t = uint8_t(text[i + k]);
-            if ((t & 0xC0) != 0x80) throw KitError("invalid UTF-8 at byte " + std::to_string(i));
+            if ((t & 0xC0) != 0x80) throw not_utf8(i, "");
             c = (c << 6) | (t & 0x3F);
         }
         static constexpr char32_t least[4] = {0, 0x80, 0x800, 0x10000};
         if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw KitError("invalid UTF-8 at byte " + std::to_string(i));
+            throw not_utf8(i, "");
         out.push_back(c);
         i += size_t(extra) + 1;
     }

@@ -17,6 +17,8 @@ int text_command(const Args& args);
 int contents_command(const Args& args);
 int build_command(const Args& args);
 int check_command(const Args& args);
+int font_command(const Args& args);
+int new_command(const Args& args);
 
 // Writes a command's result: "-" is standard output; any other target is replaced whole (see
 // write_file_atomic), and refused when it exists as something else than a file, such as a

@@ -115,7 +115,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
 
     // Palette, then the 16-colour pictures against it.
     Palette16 palette = read_palette_source(path_of("palette"));
-    for (const std::string& w : palette_warnings(palette)) warnings.push_back("palette: " + w);
+    for (const std::string& w : palette_warnings(palette)) warnings.push_back(path_of("palette").string() + ": " + w);
     entries.push_back({"ega.pal", palette_entry(palette)});
 
     auto picture = [&](const std::string& key, PictureKind kind) {
@@ -220,6 +220,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         {"dma", &config.dma_channel},           {"irq", &config.irq_number},
         {"port", &config.io_port},              {"colour_scheme", &config.colour_scheme},
     };
+    if (!m.count("rate_value")) config.rate_value = 0;  // set below from the device
     for (auto& [key, field] : fields)
         if (m.count(key)) {
             try {
@@ -228,6 +229,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
                 throw at_line(key, e.what());
             }
         }
+    if (!m.count("rate_value")) config.rate_value = setup_rate_for(config.sound_device);
     MagazineFiles files;
     files.archive = build_archive(entries);
     auto cfg = config_bytes(config);

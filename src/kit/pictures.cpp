@@ -1,6 +1,7 @@
 #include "kit/pictures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -181,8 +182,17 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Comments: from ';' on, and from a '#' that does not begin a #RRGGBB colour.
+        line = line.substr(0, line.find(';'));
         size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos || line[b] == ';') continue;
+        const bool hex_colour = b != std::string::npos && line[b] == '#' && line.size() - b >= 7 &&
+                                std::all_of(line.begin() + long(b) + 1, line.begin() + long(b) + 7,
+                                            [](unsigned char ch) { return std::isxdigit(ch) != 0; }) &&
+                                (line.size() - b == 7 || line[b + 7] == ' ' || line[b + 7] == '\t');
+        const size_t comment = line.find('#', hex_colour ? b + 7 : 0);
+        if (comment != std::string::npos) line.erase(comment);
+        b = line.find_first_not_of(" \t");
+        if (b == std::string::npos) continue;
         std::string where = name + ": line " + std::to_string(number) + ": ";
         if (count == 16) throw KitError(where + "more than 16 colours");
         Rgb c{};
@@ -256,9 +266,9 @@ Bytes fold_background(const std::vector<uint8_t>& px) {
 }
 
 std::vector<uint8_t> unfold_background(const Bytes& entry) {
-    if (entry.size() < 70720)
-        throw KitError("the page background entry is 70720 bytes (101 rows of 640, then 19 rows of 320), this one is " +
-                       std::to_string(entry.size()));
+    if (entry.size() < f::background_used_bytes || entry.size() > f::background_room_bytes)
+        throw KitError("the page background entry is 70720 bytes (101 rows of 640, then 19 rows of 320; the reader "
+                       "loads at most 77440), this one is " + std::to_string(entry.size()));
     std::vector<uint8_t> px;
     px.reserve(320 * 219);
     px.insert(px.end(), entry.begin(), entry.begin() + 64000);

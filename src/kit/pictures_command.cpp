@@ -74,7 +74,8 @@ int pictures_command(const Args& args) {
             write_output(target, encode_png_indexed(im.width, im.height, im.indices, im.palette));
         } else {
             Palette16 pal = read_palette_source(sources[0]);
-            for (const std::string& w : palette_warnings(pal)) std::fprintf(stderr, "vorxkit pictures: warning: %s\n", w.c_str());
+            for (const std::string& w : palette_warnings(pal))
+                std::fprintf(stderr, "vorxkit pictures: warning: %s: %s\n", sources[0].c_str(), w.c_str());
             write_output(target, palette_entry(pal));
         }
         return 0;

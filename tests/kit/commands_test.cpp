@@ -175,7 +175,12 @@ TEST(KitConfig, WritesTheTwelveBytesOfTheFlags) {
     ASSERT_EQ(kit_run(d, {"config", "-o", cfg.string()}).code, 0);
     EXPECT_EQ(read_bytes(cfg), (Bytes{0, 0, 0x2A, 0x01, 1, 0, 7, 0, 0x20, 0x02, 0, 0}));
     KitRun shown = kit_run(d, {"config", "--show", cfg.string()});
-    EXPECT_EQ(shown.out, "sound_device 0\nrate_value 298\ndma_channel 1\nirq_number 7\nio_port 0x220\ncolour_scheme 0\n");
+    EXPECT_EQ(shown.out, "sound_device 0\nrate_value 298\ndma 1\nirq 7\nport 0x220\ncolour_scheme 0\n");
+    // The device alone: the rate its setup stores.
+    ASSERT_EQ(kit_run(d, {"config", "--sound-device", "7", "-o", cfg.string()}).code, 0);
+    EXPECT_EQ(read_bytes(cfg), (Bytes{7, 0, 0xE0, 0xAB, 1, 0, 7, 0, 0x20, 0x02, 0, 0}));  // 44000
+    ASSERT_EQ(kit_run(d, {"config", "--sound-device", "3", "-o", cfg.string()}).code, 0);
+    EXPECT_EQ(read_bytes(cfg), (Bytes{3, 0, 0x2A, 0x01, 1, 0, 7, 0, 0x20, 0x02, 0, 0}));  // 298
 }
 
 TEST(KitConfig, RefusesBadFlagsAndKeepsTheOldFile) {

@@ -109,7 +109,8 @@ TEST(Article, RefusedWithTheLineNumber) {
     const Case cases[] = {
         {"ok\nprice 5 €\n", "line 2: character U+20AC '€' has no code in code page 852"},
         {"ok\nok\nbell\x07\n", "line 3: control character U+0007"},
-        {"a\n\xFF\n", "line 2: invalid UTF-8"},
+        {"a\n\xFF\n", "line 2: not UTF-8: byte FFh at column 1; save the file as UTF-8"},
+        {"a\nza\xBF\xF3\xB3\xE6\n", "line 2: not UTF-8: byte BFh at column 3; save the file as UTF-8"},
     };
     for (const Case& c : cases) {
         try {
@@ -173,11 +174,11 @@ TEST(Contents, RefusedWithTheLineNumber) {
     const Case cases[] = {
         {"= ok\n" + std::string(39, 't') + " | a.txt\n", "line 2: the title has 39 characters"},
         {"title without a name\n", "line 1: expected 'title | entry name'"},
-        {"t | far_too_long_name.txt\n", "line 1: entry name:"},
+        {"t | far_too_long_name.txt\n", "line 1: entry name 'far_too_long_name.txt' is longer than 12 characters"},
         {"\n\nt | emptyness\n", "line 3: entry name 'emptyness' begins with the keyword \"empty\""},
         {"t | dzialy.txt\n", "line 1: entry name 'dzialy.txt' begins with the keyword \"dzial\""},
         {"Cena € | a.txt\n", "line 1: character U+20AC"},
-        {many, "line 112: record 112 of at most 111"},
+        {many, "line 112: record 112 (heading \"x\"), more than the 111 the contents can hold (112 records given)"},
     };
     for (const Case& c : cases) {
         try {

@@ -1,0 +1,37 @@
+// vorxkit new DIR: a magazine source folder that builds as it is.
+#include <cstdio>
+
+#include "kit/editor_commands.h"
+#include "kit/new_magazine.h"
+
+namespace kit {
+
+namespace {
+
+const char* const new_help =
+    "usage: vorxkit new FOLDER\n"
+    "\n"
+    "Makes FOLDER (absent or empty) a magazine source folder that 'vorxkit build FOLDER -o ISSUE'\n"
+    "builds at once: magazine.txt (the manifest), palette.txt, fnt.fnt (made from console-data's\n"
+    "8 x 12 console fonts), the pictures at their sizes in the palette's colours with their\n"
+    "margins marked (logo.png, page.png with the section pictures' area, panel.png with the\n"
+    "page marker rows, sections.png, title1.png and title2.png), contents.txt with a heading and\n"
+    "two articles, articles/, a short module simply.mod, and README.txt, which says what to\n"
+    "change first.\n";
+
+}  // namespace
+
+int new_command(const Args& args) {
+    if (wants_help(args)) {
+        std::fputs(new_help, stdout);
+        return 0;
+    }
+    ParsedArgs p = parse_args(args, {}, {});
+    if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
+    write_new_magazine(p.positional[0]);
+    std::printf("%s: a new magazine; build it with 'vorxkit build %s -o ISSUE', then read %s/README.txt\n",
+                p.positional[0].c_str(), p.positional[0].c_str(), p.positional[0].c_str());
+    return 0;
+}
+
+}  // namespace kit

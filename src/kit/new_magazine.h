@@ -1,0 +1,32 @@
+// A new magazine's source folder: every part of a magazine in a form that builds as it stands,
+// each picture at its size in the palette's colours with its margins marked, to be replaced one
+// by one (the folder's README.txt says what to change first).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/kit_files.h"
+
+namespace kit {
+
+struct SourceFile {
+    std::string name;  // relative path, "articles/first.txt"
+    Bytes bytes;
+};
+
+// The console fonts the new magazine's font is made from: a Latin-2 font of 8 x 12 in ISO-8859-2
+// order and, for the box drawing, shades and the other characters Latin-2 lacks, a Latin-1 font
+// of 8 x 12 with its Unicode table (console-data's lat2-12 and lat1-12).
+extern const char* const template_latin2_font;
+extern const char* const template_latin1_font;
+
+// The files of the new folder. KitError when the console fonts cannot be read.
+std::vector<SourceFile> new_magazine_files();
+
+// Writes them into folder, which must not exist or be empty: into a sibling folder first, then
+// renamed into place, so that a failure leaves nothing behind.
+void write_new_magazine(const std::filesystem::path& folder);
+
+}  // namespace kit
