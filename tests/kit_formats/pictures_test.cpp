@@ -256,6 +256,12 @@ TEST(Palette, SourcesAsListsAndPictures) {
     kit::Palette16 p = kit::read_palette_source(dir / "list.txt");
     EXPECT_EQ(p[14], (Rgb{14, 28, 63}));
     EXPECT_EQ(p[15], (Rgb{63, 32, 0}));
+    // '#' comments: a line of its own, after a colour of either form; '#' with six hex digits
+    // is still a colour, and so is one followed by a comment.
+    test_support::write_bytes(dir / "commented.txt",
+                              test_support::bytes_of("# the palette\n" + list.substr(0, list.rfind("14 28 63")) +
+                                                     "14 28 63   # sky\n#FF8000 # orange\n# the end\n"));
+    EXPECT_EQ(kit::read_palette_source(dir / "commented.txt"), p);
     test_support::write_bytes(dir / "bad.txt", test_support::bytes_of(list + "64 0 0\n"));
     try {
         kit::read_palette_source(dir / "bad.txt");
