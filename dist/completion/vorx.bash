@@ -25,7 +25,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "pack list extract config pictures text contents build check --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures text contents build check --help" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -34,6 +34,7 @@ _vorxkit() {
     config) options="--sound-device --rate-value --dma --irq --port --colour-scheme -o --show" ;;
     pictures) options="--palette --kind" ;;
     text | contents) options="--back" ;;
+    font) options="--encoding --back" ;;
     build) options="-o" ;;
     *) options="" ;;
   esac
@@ -44,6 +45,7 @@ _vorxkit() {
     --sound-device) COMPREPLY=($(compgen -W "0 1 2 3 4 6 7" -- "$cur")); return ;;
     --colour-scheme) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")); return ;;
     --rate-value | --dma | --irq | --port) return ;;
+    --encoding) COMPREPLY=($(compgen -W "ISO-8859-2 ISO-8859-1 CP852 CP437" -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options --help" -- "$cur"))

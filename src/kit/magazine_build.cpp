@@ -13,7 +13,9 @@
 #include "kit/contents_layout.h"
 #include "kit/contents_table.h"
 #include "kit/magazine_check.h"
+#include "kit/magazine_font.h"
 #include "kit/module_check.h"
+#include "machine/module_limits.h"
 #include "kit/pictures.h"
 
 namespace kit {
@@ -107,10 +109,18 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     std::vector<Entry> entries;
 
     // Font.
-    Bytes font = read_file(path_of("font"));
-    if (font.size() != 4096)
-        throw at_line("font", m.at("font").value + " is " + std::to_string(font.size()) +
-                                  " bytes, a font entry is 4096 (256 glyphs of 16 bytes)");
+    // The font entry as it stands (4096 bytes), or a font to convert as 'vorxkit font' does.
+    Bytes font = read_file(path_of("font"), max_font_file_bytes);
+    if (font.size() != vorx::format::font_bytes) {
+        try {
+            BitmapFont source = read_font_source(font, path_of("font").string());
+            MagazineFont converted = make_magazine_font({{path_of("font").string(), source}});
+            for (const std::string& c : converted.missing) warnings.push_back(path_of("font").string() + ": no glyph for " + c);
+            font = converted.entry;
+        } catch (const KitError& e) {
+            throw at_line("font", std::string(e.what()) + " (a font entry is 4096 bytes: 256 glyphs of 16 bytes)");
+        }
+    }
     entries.push_back({"fnt.fnt", font});
 
     // Palette, then the 16-colour pictures against it.
@@ -237,7 +247,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     if (m.count("music")) {
         const fs::path music = path_of("music");
         const uint64_t size = InputFile(music).size();
-        if (size <= vorx::format::max_module_bytes) files.module = read_file(music, size);
+        if (size <= machine::module_size_limit) files.module = read_file(music, size);
         ModuleInfo info = examine_module(files.module, size);
         if (!info.playable) throw at_line("music", music.string() + ": not playable: " + info.reason);
     }

@@ -2,7 +2,8 @@
 // manifest, magazine.txt: one "key = value" a line, '#' starts a comment, paths relative to the
 // manifest's folder.
 //
-//   font        = fnt.fnt        the font entry as it stands: 256 glyphs of 16 bytes
+//   font        = fnt.fnt        the font entry as it stands (256 glyphs of 16 bytes), or an
+//                                8 x 12 font to convert (PSF, BDF, PCF, PNG sheet; see magazine_font.h)
 //   palette     = palette.txt    16 colours: a list ("R G B" 0..63 or #RRGGBB), a PNG, or ega.pal
 //   logo        = logo.png       640 x 27
 //   background  = page.png       320 x 219

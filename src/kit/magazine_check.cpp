@@ -13,6 +13,7 @@
 #include "kit/cp852.h"
 #include "kit/module_check.h"
 #include "kit/pictures.h"
+#include "machine/module_limits.h"
 #include "program/magazine_format.h"
 
 namespace kit {
@@ -152,7 +153,7 @@ std::vector<Problem> check_magazine(const fs::path& folder, MagazineSummary* sum
         read_into(f::module_file, [&](const fs::path& p) {
             InputFile in(p);
             files.module_size = in.size();
-            Bytes bytes(size_t(std::min<uint64_t>(in.size(), f::max_module_bytes)));
+            Bytes bytes(size_t(std::min<uint64_t>(in.size(), machine::module_size_limit)));
             in.read_at(0, bytes.data(), bytes.size());
             files.module = std::move(bytes);
         });

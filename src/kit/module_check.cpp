@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/module_limits.h"
 #include "program/magazine_format.h"
 
 namespace kit {
@@ -47,9 +48,9 @@ std::string ModuleInfo::summary() const {
 ModuleInfo examine_module(const Bytes& bytes, uint64_t file_size) {
     ModuleInfo info;
     if (file_size == 0) file_size = bytes.size();
-    if (file_size > vorx::format::max_module_bytes) {
+    if (file_size > machine::module_size_limit) {
         info.reason = std::to_string(file_size) + " bytes, more than the " +
-                      std::to_string(vorx::format::max_module_bytes >> 20) + " MiB the player loads";
+                      std::to_string(machine::module_size_limit >> 20) + " MiB the player loads";
         return info;
     }
     if (bytes.empty()) {

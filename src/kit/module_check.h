@@ -1,6 +1,6 @@
 // simply.mod as the machine's module player takes it: the whole file in memory (at most
-// vorx::format::max_module_bytes) handed to libxmp, which plays it or refuses it. A compressed
-// module is refused: it is never unpacked.
+// machine::module_size_limit of machine/module_limits.h, the player's own bound) handed to
+// libxmp, which plays it or refuses it. A compressed module is refused: it is never unpacked.
 #pragma once
 
 #include <string>

@@ -11,8 +11,8 @@ namespace {
 const char* const new_help =
     "usage: vorxkit new FOLDER\n"
     "\n"
-    "Makes FOLDER (absent or empty) a magazine source folder that 'vorxkit build FOLDER -o ISSUE'\n"
-    "builds at once: magazine.txt (the manifest), palette.txt, fnt.fnt (made from console-data's\n"
+    "Makes FOLDER (absent or empty) a magazine source folder that 'vorxkit build' turns into a\n"
+    "magazine at once: magazine.txt (the manifest), palette.txt, fnt.fnt (made from console-data's\n"
     "8 x 12 console fonts), the pictures at their sizes in the palette's colours with their\n"
     "margins marked (logo.png, page.png with the section pictures' area, panel.png with the\n"
     "page marker rows, sections.png, title1.png and title2.png), contents.txt with a heading and\n"

@@ -87,10 +87,6 @@ inline constexpr size_t title_palette_bytes = 768;
 inline constexpr size_t title_decoded_bytes = title_pixels + title_palette_bytes;  // 64768
 inline constexpr size_t picture_memory_bytes = 65536;
 
-// simply.mod: loaded whole into memory and played from there; a larger file is refused as
-// unplayable. The largest real modules are a few megabytes.
-inline constexpr size_t max_module_bytes = size_t(16) << 20;  // 16 MiB
-
 static_assert(directory_record_bytes == 21);
 static_assert(font_bytes == 4096);
 static_assert(contents_bytes == 8658);

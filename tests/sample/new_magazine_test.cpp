@@ -85,6 +85,26 @@ std::string contents_with(const std::vector<std::string>& page0) {
 
 const std::vector<std::string> good_page0 = {"", "", "", "= Start", "", "", "First | first.txt", "Second | second.txt"};
 
+TEST(NewMagazine, TheManifestMayNameAFontToConvert) {
+    NewMagazine m;
+    const std::string psf = "/usr/share/consolefonts/lat1-12.psf.gz";
+    std::ifstream in(m.src() / "magazine.txt");
+    std::string manifest((std::istreambuf_iterator<char>(in)), {});
+    manifest.replace(manifest.find("= fnt.fnt"), 9, "= " + psf);
+    write_text(m.src() / "magazine.txt", manifest);
+    KitRun b = m.build();
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    // Latin-1 lacks most of the Polish letters: each is named.
+    EXPECT_NE(b.err.find("vorxkit build: warning: " + psf + ": no glyph for U+0105 '\xC4\x85' (byte A5h)"), std::string::npos)
+        << b.err;
+    KitRun f = vorxkit({"font", psf, (m / "direct.fnt").string()});
+    ASSERT_EQ(f.exit_code, 0);
+    std::vector<kit::Entry> entries;
+    kit::Bytes archive = kit::read_file(m.issue() / "vorx.AVD");
+    EXPECT_EQ(kit::entry_data(archive, *kit::find_entry(kit::read_directory(archive), "fnt.fnt")),
+              test_support::read_bytes(m / "direct.fnt"));
+}
+
 TEST(NewMagazine, LayoutMistakesAreWarnedAboutOnTheirLines) {
     struct Case {
         std::string name;
