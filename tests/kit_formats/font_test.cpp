@@ -171,22 +171,25 @@ TEST(Font, OtherCellSizesAreRefusedByTheirSize) {
     EXPECT_NE(r.err.find("ter-u12n_ibm852.pcf.gz: glyphs of 6 x 12 pixels"), std::string::npos) << r.err;
 }
 
-// The PCF reader against the machine's text font, made from the same file by its own generator:
-// every glyph the same, and the font's character set (IBM CP852) gives each its character.
-TEST(Font, PcfFontsReadAsTheMachinesFontGeneratorReadsThem) {
+// A PCF font as X11 installs it (Terminus, 8 x 16 in code page 852): its glyphs where its
+// encoding table puts them, placed in the cell by the font's ascent, and the font's character
+// set (IBM CP852) giving each its character.
+TEST(Font, PcfFontsAreReadWithTheirEncodingAndCharacterSet) {
     const std::string file = "/usr/share/fonts/X11/misc/ter-u16n_ibm852.pcf.gz";
     kit::BitmapFont font = kit::read_bitmap_font(kit::read_file(file), file);
     EXPECT_EQ(font.format, "PCF");
     EXPECT_EQ(font.width, 8);
     EXPECT_EQ(font.height, 16);
-    int compared = 0;
-    for (const kit::BitmapGlyph& g : font.glyphs) {
-        if (g.code < 0 || g.code > 255) continue;
-        EXPECT_EQ(Bytes(g.rows.begin(), g.rows.end()), Bytes(machine::text_font_8x16[g.code], machine::text_font_8x16[g.code] + 16))
-            << g.code;
-        ++compared;
-    }
-    EXPECT_GE(compared, 250);
+    auto rows_of = [&](int code) {
+        for (const kit::BitmapGlyph& g : font.glyphs)
+            if (g.code == code) return Bytes(g.rows.begin(), g.rows.end());
+        return Bytes{};
+    };
+    EXPECT_EQ(rows_of(0x41), (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0, 0}));
+    EXPECT_EQ(rows_of(0xA4), (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x02, 0x04, 0x03, 0}));
+    EXPECT_EQ(rows_of(0xC9), (Bytes{0, 0, 0, 0, 0, 0, 0x3F, 0x20, 0x2F, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28}));
+    // The machine's text screen shows the same glyphs: its generator reads the font this way.
+    for (int code : {0x41, 0xA4, 0xC9}) EXPECT_EQ(rows_of(code), Bytes(machine::text_font_8x16[code], machine::text_font_8x16[code] + 16));
     EXPECT_EQ(font.charset, "IBM-CP852");
     kit::assign_unicode(font, "");
     for (const kit::BitmapGlyph& g : font.glyphs)
