@@ -41,6 +41,7 @@ void keyboard_press(Machine& m, KeyCode key) {
     k.repeating = true;
     k.repeat_key = key;
     k.next_repeat = m.clock.now + typematic_delay_dots;
+    refresh_call_limit(m);
 }
 
 void keyboard_release(Machine& m, KeyCode key) {
@@ -50,6 +51,7 @@ void keyboard_release(Machine& m, KeyCode key) {
     k.held[index] = false;
     queue_key(k, key, true, m.clock.now);
     if (k.repeating && key_index(k.repeat_key) == index) k.repeating = false;
+    refresh_call_limit(m);
 }
 
 void keyboard_update(Machine& m) {
@@ -65,6 +67,7 @@ void keyboard_update(Machine& m) {
         k.output_full = true;
         m.pic.request |= 0x02;
     }
+    refresh_call_limit(m);
 }
 
 uint64_t next_keyboard_event(const Machine& m) {

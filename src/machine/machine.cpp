@@ -11,27 +11,14 @@
 
 namespace machine {
 
-namespace {
-
-// The machine the program's calls go to: set by run() alone, for the time it runs the program.
-Machine* g_running = nullptr;
-
-[[noreturn, gnu::cold]] void no_machine() {
+void calls::no_machine() {
     std::fputs("vorx machine: the program called the machine with no machine running\n", stderr);
     std::abort();
 }
 
-}  // namespace
-
-Machine& current_machine() {
-    Machine* m = g_running;
-    if (!m) [[unlikely]] no_machine();
-    return *m;
-}
-
 Machine* set_running_machine(Machine* m) {
-    Machine* previous = g_running;
-    g_running = m;
+    Machine* previous = calls::running;
+    calls::running = m;
     return previous;
 }
 
@@ -77,6 +64,7 @@ void frame_boundary(Machine& m) {
     vga_begin_frame(m.vga, m.clock.now);
     ++m.clock.frame;
     m.clock.next_frame += dots_per_frame;
+    refresh_call_limit(m);
     m.activity.frame_waiting = !m.activity.busy && m.activity.polls >= idle_poll_threshold;
     m.activity.polls = 0;
     m.activity.busy = false;
@@ -179,6 +167,7 @@ void deliver_pending_irq(Machine& m) {
     if (!m.cpu.interrupts_enabled) return;
     if (!(m.pic.request & 0x02) || (m.pic.mask & 0x02) || (m.pic.in_service & 0x02)) return;
     m.pic.request &= uint8_t(~0x02);
+    refresh_call_limit(m);
     m.pic.in_service |= 0x02;
     m.activity.busy = true;
     if (tracing(m)) trace_line(m, "irq 1");
@@ -196,8 +185,6 @@ void deliver_pending_irq(Machine& m) {
 
 // ---------------------------------------------------------------------------------------------
 // Trace.
-
-bool tracing(const Machine& m) { return m.options.trace != nullptr; }
 
 void trace_line(Machine& m, const char* format, ...) {
     if (!m.options.trace) return;

@@ -34,15 +34,30 @@ uint8_t status_port_read(Machine& m) {
     return value;
 }
 
+// A port access with its trace line (when tracing), out of the common way.
+[[gnu::noinline]] uint8_t traced_in(Machine& m, uint16_t port) {
+    const uint8_t value = port_in(m, port);
+    trace_line(m, "in %X %02X", port, value);
+    return value;
+}
+[[gnu::noinline]] void traced_out(Machine& m, uint16_t port, uint8_t value) {
+    trace_line(m, "out %X %02X", port, value);
+    port_write(m, port, value);
+}
+[[gnu::noinline]] void traced_out16(Machine& m, uint16_t port, uint16_t value) {
+    trace_line(m, "out %X %04X", port, value);
+    port_write(m, port, uint8_t(value));
+    port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
+}
+
 }  // namespace
 
 uint8_t in8(uint16_t port) {
-    Machine& m = current_machine();
-    if (port == 0x3DA) return status_port_read(m);
-    call_point(m, cost_port);
-    const uint8_t value = port_in(m, port);
-    if (tracing(m)) trace_line(m, "in %X %02X", port, value);
-    return value;
+    if (port == 0x3DA) return status_port_read(current_machine());
+    return program_call(cost_port, [port](Machine& m) __attribute__((always_inline)) {
+        if (tracing(m)) [[unlikely]] return traced_in(m, port);
+        return port_in(m, port);
+    });
 }
 
 uint16_t in16(uint16_t port) {
@@ -54,30 +69,26 @@ uint16_t in16(uint16_t port) {
 }
 
 void out8(uint16_t port, uint8_t value) {
-    Machine& m = current_machine();
-    call_point(m, cost_port);
-    if (tracing(m)) [[unlikely]] trace_line(m, "out %X %02X", port, value);
-    port_write(m, port, value);
+    program_call(cost_port, [port, value](Machine& m) __attribute__((always_inline)) {
+        if (tracing(m)) [[unlikely]] return traced_out(m, port, value);
+        port_write(m, port, value);
+    });
 }
 
 void out16(uint16_t port, uint16_t value) {
-    Machine& m = current_machine();
-    call_point(m, cost_port);
-    if (tracing(m)) [[unlikely]] trace_line(m, "out %X %04X", port, value);
-    port_write(m, port, uint8_t(value));
-    port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
+    program_call(cost_port, [port, value](Machine& m) __attribute__((always_inline)) {
+        if (tracing(m)) [[unlikely]] return traced_out16(m, port, value);
+        port_write(m, port, uint8_t(value));
+        port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
+    });
 }
 
 uint8_t video_read(uint16_t offset) {
-    Machine& m = current_machine();
-    call_point(m, cost_video_access);
-    return vga_cpu_read(m.vga, offset);
+    return program_call(cost_video_access, [offset](Machine& m) __attribute__((always_inline)) { return vga_cpu_read(m.vga, offset); });
 }
 
 void video_write(uint16_t offset, uint8_t value) {
-    Machine& m = current_machine();
-    call_point(m, cost_video_access);
-    vga_cpu_write(m.vga, offset, value, m.clock.now);
+    program_call(cost_video_access, [offset, value](Machine& m) __attribute__((always_inline)) { vga_cpu_write(m.vga, offset, value, m.clock.now); });
 }
 
 uint8_t* memory(FarPtr p) { return linear_pointer(current_machine(), linear(p)); }

@@ -76,6 +76,10 @@ constexpr uint64_t cost_heap = 50;            // the run-time library's allocato
 struct Clock {
     uint64_t now = 0;
     uint64_t next_frame = dots_per_frame;  // frame 0 began at 0
+    // A call of the program that ends before this moment needs nothing but its time: the next
+    // frame boundary, or 0 while the keyboard, the interrupt controller or a close request
+    // wants attention (refresh_call_limit keeps it).
+    uint64_t call_limit = dots_per_frame;
     uint64_t frame = 0;                    // the frame being drawn
 };
 
@@ -208,9 +212,18 @@ struct Machine {
     int close_code = 0;
 };
 
-// The machine the program's calls go to: the one whose run() runs the program. A call with no
-// machine running is a fault of its caller, and aborts.
-Machine& current_machine();
+// The machine the program's calls go to: the one whose run() runs the program, set by run()
+// alone (set_running_machine) and nowhere else. A call with no machine running is a fault of
+// its caller, and aborts.
+namespace calls {
+inline Machine* running = nullptr;
+[[noreturn, gnu::cold]] void no_machine();
+}  // namespace calls
+inline Machine& current_machine() {
+    Machine* m = calls::running;
+    if (!m) [[unlikely]] calls::no_machine();
+    return *m;
+}
 // run() makes `m` the machine the calls go to, and gives back the one before.
 Machine* set_running_machine(Machine* m);
 
@@ -252,27 +265,51 @@ void call_program_routine(Machine& m, void (*routine)());
 void (*procedure_at(const Machine& m, FarPtr address))();
 
 // Trace lines (when MachineOptions::trace is set).
-bool tracing(const Machine& m);
+inline bool tracing(const Machine& m) { return m.options.trace != nullptr; }
 void trace_line(Machine& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The time of a call of the program that costs `cost`, from now: the common case crosses no
-// frame boundary and finds no close asked for, keyboard byte or interrupt request, and does
-// nothing more; call_attention does the rest. Calls that do something (every call but the
-// polls and the reads of 3DAh) count as work.
+// The time of a call of the program that costs `cost`, from now. The common case crosses no
+// frame boundary and finds no close asked for, keyboard byte or interrupt request: the time
+// passes and nothing more. call_attention does the rest (frames, keyboard, interrupts).
 void call_attention(Machine& m, uint64_t target);
+inline bool needs_attention(const Machine& m, uint64_t target) { return target >= m.clock.call_limit; }
+// Works out Clock::call_limit anew: called wherever the frame boundary, the keyboard's bytes and
+// repeat, IRQ1's request or the close request change.
+inline void refresh_call_limit(Machine& m) {
+    const bool attention =
+        m.close_requested | m.keyboard.repeating | (m.keyboard.queue_count != 0) | ((m.pic.request & 0x02) != 0);
+    m.clock.call_limit = attention ? 0 : m.clock.next_frame;
+}
 inline void pass_call_time(Machine& m, uint64_t cost) {
     const uint64_t target = m.clock.now + cost;
-    if (target >= m.clock.next_frame ||
-        (m.close_requested | m.keyboard.repeating | (m.keyboard.queue_count != 0) | ((m.pic.request & 0x02) != 0)))
-        [[unlikely]] {
+    if (needs_attention(m, target)) [[unlikely]]
         call_attention(m, target);
-    } else {
+    else
         m.clock.now = target;
-    }
 }
+// Calls that do something (every call but the polls and the reads of 3DAh) count as work.
 inline void call_point(Machine& m, uint64_t cost) {
     m.activity.busy = true;
     pass_call_time(m, cost);
+}
+
+// The program's most frequent calls (ports, video memory) in one shape: the time through
+// call_point, then `operation` on the machine. The rare case goes out as a whole (attention,
+// then the same operation), so the common one saves no registers for calls it does not make.
+template <class Operation>
+[[gnu::noinline, gnu::cold]] auto operation_after_attention(Machine& m, uint64_t target, Operation operation) {
+    call_attention(m, target);
+    return operation(m);
+}
+template <class Operation>
+[[gnu::always_inline]] inline auto program_call(uint64_t cost, Operation operation) {
+    Machine& m = current_machine();
+    m.activity.busy = true;
+    const uint64_t target = m.clock.now + cost;
+    if (needs_attention(m, target)) [[unlikely]]
+        return operation_after_attention(m, target, operation);
+    m.clock.now = target;
+    return operation(m);
 }
 
 // Interrupt points: the program's call costs `cost`; then a pending IRQ1 is delivered.

@@ -106,6 +106,7 @@ void mouse_button(Machine& m, int button, bool down) { mouse_host_button(m, butt
 void request_close(Machine& m, int exit_code) {
     if (m.close_requested) return;
     m.close_requested = true;
+    refresh_call_limit(m);
     m.close_code = exit_code;
 }
 

@@ -63,6 +63,10 @@ inline uint32_t logical(uint32_t data, uint32_t latch, unsigned function) {
     return 0xFF;
 }
 
+// A word that changes at `now`: the lines due are made first, the change is counted (a kept
+// frame turns live), then the word is stored.
+void vga_store_changing(Vga& vga, uint32_t address, uint32_t word, uint64_t now);
+
 // Something the picture may show changes only when a word changes: then the lines due are made
 // first, and the change is counted.
 [[gnu::always_inline]] inline void vga_cpu_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) {
@@ -93,8 +97,9 @@ inline uint32_t logical(uint32_t data, uint32_t latch, unsigned function) {
     uint32_t& word = vga.planes[address];
     const uint32_t next = (data & planes) | (word & ~planes);
     if (next == word) return;
-    vga_catch_up(vga, now);
-    vga_changing(vga, now);
+    if (now >= vga.next_due || vga.making == Vga::Making::copy) [[unlikely]]
+        return vga_store_changing(vga, address, next, now);
+    ++vga.changes;  // vga_changing, with nothing due and no kept frame to turn live
     word = next;
 }
 

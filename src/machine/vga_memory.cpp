@@ -30,6 +30,12 @@ void vga_derive_access(Vga& vga) {
     a.bit_mask_word = vga_access::every_plane(vga.gc[8]);
 }
 
+void vga_store_changing(Vga& vga, uint32_t address, uint32_t word, uint64_t now) {
+    vga_catch_up(vga, now);
+    vga_changing(vga, now);
+    vga.planes[address] = word;
+}
+
 uint8_t vga_read(Vga& vga, uint16_t offset, uint64_t) { return vga_cpu_read(vga, offset); }
 
 void vga_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now) { vga_cpu_write(vga, offset, value, now); }
