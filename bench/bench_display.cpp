@@ -4,7 +4,7 @@
 //   virtual_ms   virtual time the operation takes on the modelled PC
 //   speed        virtual seconds per wall second (how much faster than the PC it runs)
 //   frame_ms     the longest wall time spent between two frame boundaries while measuring
-// A turn takes 41 frames (585 ms) of virtual time; it is measured with pictures wanted and not. The window host paces the machine frame by
+// A turn takes 41 frames (585 ms) of virtual time; it is measured with the picture of every frame asked for, and none. The window host paces the machine frame by
 // frame, so what must fit well under one frame (14.3 ms) of wall time is the work done between
 // two frame boundaries: frame_ms. The turn's heaviest frame is the one that draws the page.
 #include <benchmark/benchmark.h>
@@ -30,7 +30,9 @@ struct TimingHost : machine::Host {
     bool measuring = false;
     Clock::time_point last{};
     int64_t longest_ns = 0;
-    void frame(machine::Machine&) override {
+    bool ask_pictures = true;
+    void frame(machine::Machine& m) override {
+        if (ask_pictures) machine::picture(m);
         Clock::time_point now = Clock::now();
         if (measuring && last != Clock::time_point{})
             longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
@@ -97,6 +99,7 @@ void program() {
     state.counters["speed"] = benchmark::Counter(wall_ns > 0 ? virtual_s / (double(wall_ns) * 1e-9) : 0.0);
 }
 
+// With `pictures`, the host asks for the picture of every frame, as the window host does.
 void run(benchmark::State& state, void (*operation)(), bool pictures = true) {
     test_support::Magazine mag({}, assets(), "vorx-bench");
     TimingHost host;
@@ -106,7 +109,7 @@ void run(benchmark::State& state, void (*operation)(), bool pictures = true) {
     options.player = false;
     options.sound = false;
     machine::MachinePtr m = machine::create_machine(options, host);
-    machine::set_pictures_wanted(*m, pictures);
+    host.ask_pictures = pictures;
     current = &state;
     measured = operation;
     machine = m.get();
@@ -130,11 +133,11 @@ void turn_one_page() {
 
 void BM_DrawPage(benchmark::State& state) { run(state, draw_one_page); }
 void BM_PageTurn(benchmark::State& state) { run(state, turn_one_page); }
-void BM_PageTurnPicturesNotWanted(benchmark::State& state) { run(state, turn_one_page, false); }
+void BM_PageTurnNoPictureAsked(benchmark::State& state) { run(state, turn_one_page, false); }
 
 }  // namespace
 
 BENCHMARK(BM_DrawPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageTurnPicturesNotWanted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurnNoPictureAsked)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

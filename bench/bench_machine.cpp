@@ -11,7 +11,10 @@ namespace {
 
 class NullHost : public machine::Host {
 public:
-    void frame(machine::Machine&) override {}
+    bool ask_pictures = false;  // as a window host presenting every frame
+    void frame(machine::Machine& m) override {
+        if (ask_pictures) machine::picture(m);
+    }
     void console(const uint8_t*, size_t) override {}
 };
 
@@ -70,11 +73,11 @@ void BM_LatchCopy(benchmark::State& state) {
 BENCHMARK(BM_LatchCopy);
 
 // A frame of the reader waiting for input: mouse polls and the shared byte, as the input wait
-// does. With pictures wanted (the screen stays as it is: nothing is made), or not. Counter
+// does. With the picture of every frame asked for (the screen stays as it is: nothing is made), or none. Counter
 // "lines": scan lines made a frame.
 void idle_frames(benchmark::State& state, machine::Machine& m, bool pictures) {
     set_mode_10h();
-    machine::set_pictures_wanted(m, pictures);
+    static_cast<NullHost&>(m.host).ask_pictures = pictures;
     const uint64_t lines = m.vga.lines_made;
     uint8_t* shared = machine::data_segment() + 0x500;
     const uint64_t virtual_start = m.clock.now;
@@ -94,11 +97,11 @@ void idle_frames(benchmark::State& state, machine::Machine& m, bool pictures) {
 void BM_IdleFrame(benchmark::State& state) {
     in_machine(state, [](benchmark::State& state, machine::Machine& m) { idle_frames(state, m, true); });
 }
-void BM_IdleFramePicturesNotWanted(benchmark::State& state) {
+void BM_IdleFrameNoPictureAsked(benchmark::State& state) {
     in_machine(state, [](benchmark::State& state, machine::Machine& m) { idle_frames(state, m, false); });
 }
 BENCHMARK(BM_IdleFrame);
-BENCHMARK(BM_IdleFramePicturesNotWanted);
+BENCHMARK(BM_IdleFrameNoPictureAsked);
 
 // A frame of an animation step: a retrace wait on the status port and 40 register writes.
 void BM_RetraceWaitFrame(benchmark::State& state) {

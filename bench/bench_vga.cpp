@@ -1,5 +1,5 @@
 // Speed of the VGA model: making a frame in each mode, a frame that shows what the last one
-// showed, a frame while pictures are not wanted, and latch-copy bytes (a read and a write in
+// showed, a frame whose picture is not asked for, and latch-copy bytes (a read and a write in
 // write mode 1). The frames' counter "realtime_ratio" is how many times faster than the
 // 14.27 ms a frame lasts on the VGA the model makes it; "lines" the scan lines made a frame.
 #include <benchmark/benchmark.h>
@@ -39,18 +39,20 @@ void report(benchmark::State& state, const machine::Vga& vga, uint64_t lines_bef
     state.counters["lines"] = double(vga.lines_made - lines_before) / double(state.iterations());
 }
 
-// Frames made in full: a DAC entry the picture shows changes in each vertical blank, as in a
-// palette fade.
-void frames_in_full(benchmark::State& state, machine::Vga& vga) {
+// Frames made in full and asked for: a DAC entry the picture shows changes in each vertical
+// blank, as in a palette fade, and every frame counts as changed (so none is kept from the last).
+// With `ask` false, the same frames pass with no picture asked for.
+void frames_in_full(benchmark::State& state, machine::Vga& vga, bool ask = true) {
     uint64_t frame = 1;
     const uint64_t lines = vga.lines_made;
     for (auto _ : state) {
         const uint64_t blank = frame * machine::dots_per_frame - 10 * machine::dots_per_line;
         machine::vga_out(vga, 0x3C8, 1, blank);
         machine::vga_out(vga, 0x3C9, uint8_t(frame & 0x3F), blank);
+        ++vga.changes;
         machine::vga_begin_frame(vga, frame * machine::dots_per_frame);
+        if (ask) benchmark::DoNotOptimize(machine::vga_picture(vga).pixels.data());
         ++frame;
-        benchmark::DoNotOptimize(vga.shown.rgb.data());
     }
     report(state, vga, lines);
 }
@@ -90,19 +92,18 @@ void BM_UnchangedFrame640x350(benchmark::State& state) {
     for (auto _ : state) {
         machine::vga_begin_frame(*vga, frame * machine::dots_per_frame);
         ++frame;
-        benchmark::DoNotOptimize(vga->shown.rgb.data());
+        benchmark::DoNotOptimize(machine::vga_picture(*vga).pixels.data());
     }
     report(state, *vga, lines);
 }
 BENCHMARK(BM_UnchangedFrame640x350)->Unit(benchmark::kMicrosecond);
 
-// The palette changing every frame while pictures are not wanted.
-void BM_FrameNotWanted640x350(benchmark::State& state) {
+// The same changes every frame with no picture asked for.
+void BM_FrameNotAskedFor640x350(benchmark::State& state) {
     auto vga = reading_screen();
-    machine::vga_set_pictures_wanted(*vga, false, 0);
-    frames_in_full(state, *vga);
+    frames_in_full(state, *vga, false);
 }
-BENCHMARK(BM_FrameNotWanted640x350)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameNotAskedFor640x350)->Unit(benchmark::kMicrosecond);
 
 void BM_LatchCopyMillionBytes(benchmark::State& state) {
     auto vga = reading_screen();

@@ -116,7 +116,6 @@ int run_reader(const Options& options, void (*program)()) {
     std::unique_ptr<ReaderHost> host;
     bool device_sound = false;
     if (options.headless) {
-        script->make_pictures_on_demand();
         host = std::make_unique<HeadlessHost>(console, &wav, script);
     } else {
         auto window = std::make_unique<WindowHost>(console, &wav, script, options);

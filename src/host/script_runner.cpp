@@ -39,22 +39,6 @@ void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const 
         fail(machine, "after the script: " + message);
 }
 
-// Whether a shot comes at the boundary where the steps from `step` on are carried out, before any
-// further wait.
-bool ScriptRunner::shot_follows(size_t step) const {
-    for (size_t i = step; i < steps_.size(); ++i) {
-        switch (steps_[i].kind) {
-            case Step::Kind::shot: return true;
-            case Step::Kind::key_down:
-            case Step::Kind::key_up:
-            case Step::Kind::mouse_move:
-            case Step::Kind::button: continue;
-            default: return false;
-        }
-    }
-    return false;
-}
-
 bool ScriptRunner::put_picture(const std::string& path, const machine::Picture& picture, std::string& error) {
     return sink_ ? sink_(path, picture, error) : write_png(path, picture, error);
 }
@@ -71,11 +55,6 @@ void ScriptRunner::frame(machine::Machine& machine) {
     // The machine shows one more frame after the program has ended: the rest of the script is
     // skipped, nothing more is recorded.
     if (closed_ || machine::program_ended(machine)) return;
-    if (pictures_on_demand_ && frames_ == 1) machine::set_pictures_wanted(machine, false);
-    if (pictures_on_at_ != 0 && frames_ == pictures_on_at_) {
-        machine::set_pictures_wanted(machine, true);
-        pictures_on_at_ = 0;
-    }
 
     if (record_dir_) {
         char name[32];
@@ -109,13 +88,6 @@ void ScriptRunner::frame(machine::Machine& machine) {
             case Step::Kind::wait:
                 if (step.frames == 0) break;
                 resume_at_ = frames_ + step.frames;
-                if (pictures_on_demand_ && !record_dir_ && shot_follows(next_)) {
-                    // The frame the shot shows is the wait's last: have it made from its start.
-                    if (step.frames == 1)
-                        machine::set_pictures_wanted(machine, true);
-                    else
-                        pictures_on_at_ = resume_at_ - 1;
-                }
                 return;
             case Step::Kind::idle:
                 idling_ = true;
@@ -128,7 +100,6 @@ void ScriptRunner::frame(machine::Machine& machine) {
                     fail_step(machine, step, "shot: " + error);
                     return;
                 }
-                if (pictures_on_demand_ && !record_dir_) machine::set_pictures_wanted(machine, false);
                 break;
             }
             case Step::Kind::record: {
@@ -141,12 +112,10 @@ void ScriptRunner::frame(machine::Machine& machine) {
                 record_dir_ = step.path;
                 recorded_ = 0;
                 record_line_ = step.line;
-                if (pictures_on_demand_) machine::set_pictures_wanted(machine, true);
                 break;
             }
             case Step::Kind::record_off:
                 record_dir_.reset();
-                if (pictures_on_demand_) machine::set_pictures_wanted(machine, false);
                 break;
             case Step::Kind::quit: close(machine, exit_host_closed); return;
         }

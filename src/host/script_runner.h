@@ -33,10 +33,6 @@ public:
 
     // Call at every frame boundary.
     void frame(machine::Machine& machine);
-    // For a host that shows no frames itself (headless): the machine makes pictures only while
-    // recording, and for the frame a shot will show: a shot after a wait has the wait's last
-    // frame made as the beam drew it; a shot after idle shows a frame in which nothing changed.
-    void make_pictures_on_demand() { pictures_on_demand_ = true; }
     // Stops the script with 125 and the message (for the host's own failures, such as the WAV file).
     void fail(machine::Machine& machine, const std::string& message);
     bool closed() const { return closed_; }
@@ -51,7 +47,6 @@ public:
 private:
     bool idle_reached(machine::Machine& machine);
     bool put_picture(const std::string& path, const machine::Picture& picture, std::string& error);
-    bool shot_follows(size_t step) const;
     void fail_step(machine::Machine& machine, const Step& step, const std::string& message);
     void close(machine::Machine& machine, int exit_code);
 
@@ -67,9 +62,7 @@ private:
     uint64_t recorded_ = 0;
     int record_line_ = 0;
     bool closed_ = false;
-    bool pictures_on_demand_ = false;
     PictureSink sink_;
-    uint64_t pictures_on_at_ = 0;  // the boundary from which a coming shot's frame is made
 };
 
 }  // namespace host

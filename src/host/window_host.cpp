@@ -210,10 +210,20 @@ bool WindowHost::present(machine::Machine& machine) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    const uint8_t* rgb = picture.rgb.data();
-    for (int y = 0; y < picture.height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-        for (int x = 0; x < picture.width; ++x, rgb += 3) row[x] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    // The indices through each palette's colours, as the texture's 32-bit pixels.
+    for (size_t p = 0; p < picture.palettes.size(); ++p) {
+        const machine::Picture::Palette& palette = picture.palettes[p];
+        const int end = p + 1 < picture.palettes.size() ? picture.palettes[p + 1].first_row : picture.height;
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* c = &palette.rgb[size_t(i) * 3];
+            colours[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        }
+        for (int y = palette.first_row; y < end; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+            const uint8_t* in = &picture.pixels[size_t(y) * size_t(picture.width)];
+            for (int x = 0; x < picture.width; ++x) row[x] = colours[in[x]];
+        }
     }
     SDL_UnlockTexture(texture_);
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 // close; the machine carries the request out when frame() returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -30,15 +31,31 @@ struct KeyCode {
     bool extended = false;
 };
 
-// The picture of one frame as the monitor shows it, 8-bit RGB, row after row.
-// 640x350 in mode 10h, 320x200 in mode 13h, 720x400 in text mode.
+// The picture of one frame as the monitor shows it: colour indices, one byte a pixel, row after
+// row, with the colours they were shown through. 640x350 (16 colours) in mode 10h, 320x200 (256
+// colours) in mode 13h, 720x400 (16 colours) in text mode. The colours may change while a frame
+// is drawn (a palette written as the beam passes): each palette holds from its first row to the
+// next palette's.
 struct Picture {
+    struct Palette {
+        int first_row = 0;
+        std::array<uint8_t, 768> rgb{};  // 8-bit red, green, blue of index 0, 1, ...
+    };
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;  // width * height * 3
+    int colours = 16;              // 16 or 256: the indices run 0..colours-1
+    std::vector<uint8_t> pixels;   // width * height
+    std::vector<Palette> palettes;  // at least one, the first at row 0, ascending
 };
 
 class PackedFiles;  // machine/magazine_files.h
+
+// The picture as 8-bit red, green, blue, row after row (width * height * 3 bytes), each row in
+// the colours of its moment.
+void picture_rgb(const Picture& picture, std::vector<uint8_t>& rgb);
+std::vector<uint8_t> picture_rgb(const Picture& picture);
+// The 8-bit red, green, blue that pixel x of row y shows.
+std::array<uint8_t, 3> picture_colour(const Picture& picture, int x, int y);
 
 struct MachineOptions {
     std::string directory = ".";  // DOS's current directory: the magazine's directory
@@ -85,21 +102,16 @@ void mouse_button(Machine& machine, int button, bool down);  // 0 left, 1 right
 void request_close(Machine& machine, int exit_code);
 
 // State for hosts.
-// The picture of the last complete frame. While pictures are not wanted (below), frames are not
-// made as they pass; asked for, the last one is made at that moment from the VGA's current
-// state, with its own start address and blink phases. That is its true picture whenever nothing
-// the screen shows changed during it, which is so whenever the program waits for input.
+// The picture of the last complete frame. The machine makes a frame's scan lines only as far as
+// something they show changes while it is drawn; the rest are made when the picture is asked
+// for, from the state of that moment: the frame's true picture when asked for at its end (inside
+// Host::frame), as hosts do. Asked for later, after the program changed the screen, the lines
+// not made yet show the screen as it is.
 const Picture& picture(Machine& machine);
 // A number that changes whenever picture() would give a different picture than before (it may
 // also change when the picture turns out the same): a host that keeps the serial of the picture
 // it presented need not look at the picture again until the serial moves.
 uint64_t picture_serial(const Machine& machine);
-// Whether the machine makes a picture of every frame (true at creation). While false the beam
-// still runs as ever (the program sees the same timing and status) but no scan line is made, and
-// picture() makes the last frame when asked for. A host that takes no picture of most frames
-// (headless, between shots) turns it off; one that records or presents every frame leaves it on.
-// Turned on at a frame boundary (inside Host::frame), the frame that begins is made.
-void set_pictures_wanted(Machine& machine, bool wanted);
 uint64_t frame_number(const Machine& machine);
 uint64_t virtual_dots(const Machine& machine);
 // True while the program waits for input and nothing else is happening (a key wait of the BIOS,

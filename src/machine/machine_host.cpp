@@ -112,7 +112,6 @@ void request_close(Machine& m, int exit_code) {
 
 const Picture& picture(Machine& m) { return vga_picture(m.vga); }
 uint64_t picture_serial(const Machine& m) { return vga_picture_serial(m.vga); }
-void set_pictures_wanted(Machine& m, bool wanted) { vga_set_pictures_wanted(m.vga, wanted, m.clock.now); }
 uint64_t frame_number(const Machine& m) { return m.clock.frame; }
 uint64_t virtual_dots(const Machine& m) { return m.clock.now; }
 

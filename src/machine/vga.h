@@ -83,47 +83,44 @@ struct Vga {
     // Values taken up once a frame.
     uint16_t frame_start_address = 0;
 
-    // The picture being made, line by line, and the last complete one.
-    Picture drawing;
-    Picture shown;
-    uint64_t frame_start = 0;  // virtual time at which the frame being drawn began
-    int lines_drawn = 0;       // scan lines of `drawing` already made
-    bool start_taken = false;  // frame_start_address already taken up in this frame
-    uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
-
-    // Keeping pictures cheap. Every change to something the picture shows (a video memory byte,
-    // a palette, DAC or CRTC value, the mode...) is counted in `changes`. A frame that begins
-    // with `shown` made from the state it still has, under the same frame inputs, is `copy`: no
-    // line is made, and `shown` stands for it too unless a change comes; the first change makes
-    // it `live`, its lines so far copied from `shown`. While pictures are not wanted, frames are
-    // `off`: nothing is made, and vga_picture makes the last one when it is asked for.
-    enum class Making : uint8_t { live, copy, off };
+    // The pictures. Scan lines are made lazily: those the beam has passed are made before
+    // anything they show changes (vga_catch_up), the rest only when a picture is asked for.
+    // `drawing` is the frame being drawn: rows up to lines_drawn made, its palettes noted as the
+    // colours change. When a frame ends it is `pending` in `ended` (its lines from ended_lines
+    // on not made) unless `shown` already is its picture; vga_picture makes it whole from the state of
+    // that moment (the frame's own state when nothing it shows changed since it ended) and puts
+    // it into `shown`.
     struct FrameInputs {
         uint16_t start_address = 0;  // as taken up for the frame
         VideoMode mode = VideoMode::text;
         uint64_t number = 0;         // the frame's number (the text mode's blink phases)
     };
-    Making making = Making::live;
-    bool pictures_wanted = true;
+    Picture drawing;
+    Picture ended;
+    Picture shown;
+    uint64_t frame_start = 0;  // virtual time at which the frame being drawn began
+    int lines_drawn = 0;       // scan lines of `drawing` already made
+    bool start_taken = false;  // frame_start_address already taken up in this frame
+    uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
+    FrameInputs frame_inputs;  // of the frame being drawn
+
+    // Changes of what the indices show (video memory, the CRTC, the mode, the cursor, ...) and
+    // of the colours they are shown in (attribute palette, DAC, pel mask, blanking).
     uint64_t changes = 0;
     uint64_t changes_at_frame_start = 0;
-    FrameInputs frame_inputs;  // of the frame being drawn
-    FrameInputs ended_inputs;  // of the frame that ended last
-    bool shown_current = true;   // `shown` is the picture of the frame that ended last
-    bool shown_uniform = false;  // `shown` was made from one state: the one after change number
+    uint64_t palette_changes = 0;
+    bool palette_open = false;  // the last palette of `drawing` takes the colours as they stand
+
+    bool pending = false;       // `ended` waits to be made whole
+    int ended_lines = 0;        // its scan lines made so far
+    bool ended_uniform = false;  // nothing it shows changed while it was drawn
+    uint64_t ended_changes = 0;  // `changes` as it ended
+    FrameInputs ended_inputs;
+    bool shown_matches = false;  // `shown` holds the indices of the state after change number
     uint64_t shown_changes = 0;  //   shown_changes, under the frame inputs shown_inputs
     FrameInputs shown_inputs;
     uint64_t picture_serial = 0;  // counts the pictures put into `shown`
     uint64_t lines_made = 0;      // scan lines made since power-on (for tests and benchmarks)
-
-    // The colours pixel values show, rebuilt when the palette or DAC changed since.
-    uint64_t palette_changes = 0;  // counts changes of the attribute palette, the DAC, the pel mask
-    uint64_t dac_colours_built = UINT64_MAX;    // palette_changes when dac_colours was built
-    uint64_t pixel_colours_built = UINT64_MAX;  // ... when pixel_colours and pair_colours were
-    std::array<uint32_t, 256> dac_colours{};    // DAC index -> r, g, b bytes (and one spare)
-    std::array<uint32_t, 16> pixel_colours{};   // 4-bit pixel value -> r, g, b bytes (and one spare)
-    std::array<uint64_t, 256> pair_colours{};   // two 4-bit pixel values, the left one in the
-                                                //   high nibble -> r, g, b, r, g, b (and two spare)
 
     // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
     uint8_t cursor_column = 0;
@@ -183,23 +180,17 @@ inline void vga_catch_up(Vga& vga, uint64_t now) {
     if (now >= vga.next_due) vga_make_due(vga, now);
 }
 
-// The frame that began at `frame_time` (a multiple of dots_per_frame): finishes the previous
-// picture into `shown` (or keeps `shown` when the frame was the same picture) and starts a new one.
+// The frame that began at `frame_time` (a multiple of dots_per_frame): the previous one ends
+// (pending, or `shown` when that already is its picture) and a new one begins.
 void vga_begin_frame(Vga& vga, uint64_t frame_time);
 
-// The picture of the frame that ended last. When that frame was not made (pictures were not
-// wanted), it is made now from the current state, with that frame's start address and blink
-// phases: the frame's true picture whenever nothing the picture shows changed during it.
+// The picture of the frame that ended last, made whole now when it is pending: its true picture
+// whenever nothing the picture shows changed since it ended (so always when asked for at the
+// frame boundary); otherwise its rows not made yet show the state of this moment.
 const Picture& vga_picture(Vga& vga);
 
 // A number that changes whenever vga_picture would give a different picture than before (it may
 // also change when the picture turns out the same).
 uint64_t vga_picture_serial(const Vga& vga);
-
-// Whether frames are made at all. While not wanted the beam still runs (timing, status and the
-// start address are as ever) but no scan line is made. Switched off, the frame being drawn is not
-// made; switched on, the frame being drawn is made when none of its lines is due yet at `now`,
-// else from the next one on.
-void vga_set_pictures_wanted(Vga& vga, bool wanted, uint64_t now);
 
 }  // namespace machine

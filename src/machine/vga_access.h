@@ -97,9 +97,9 @@ void vga_store_changing(Vga& vga, uint32_t address, uint32_t word, uint64_t now)
     uint32_t& word = vga.planes[address];
     const uint32_t next = (data & planes) | (word & ~planes);
     if (next == word) return;
-    if (now >= vga.next_due || vga.making == Vga::Making::copy) [[unlikely]]
+    if (now >= vga.next_due) [[unlikely]]
         return vga_store_changing(vga, address, next, now);
-    ++vga.changes;  // vga_changing, with nothing due and no kept frame to turn live
+    vga_changing(vga, now);  // nothing due
     word = next;
 }
 

@@ -64,9 +64,9 @@ inline uint8_t vga_status_now(Vga& vga, uint64_t now) {
     return vga.status;
 }
 
-// Makes scan line `line` (0..picture lines-1) of `drawing` from the current registers and memory
-// for the frame with inputs `frame`.
-void vga_render_line(Vga& vga, int line, const Vga::FrameInputs& frame);
+// Makes scan line `line` (0..picture lines-1) of `into` from the current registers and memory
+// for the frame with inputs `frame`: colour indices (mode 13h makes row r from line 2r + 1).
+void vga_render_line(Vga& vga, Picture& into, int line, const Vga::FrameInputs& frame);
 
 // Scan lines of the frame being drawn that the display has shown by `now` (at most the lines
 // the picture has).
@@ -74,16 +74,13 @@ int vga_lines_due(const Vga& vga, uint64_t now);
 // Scan lines the display shows this frame that the picture has.
 int vga_lines_shown(const Vga& vga);
 
-// Something the picture shows is about to change at `now` (vga_catch_up(now) has been called):
-// counted, and a frame that was the same picture as `shown` until now becomes live.
-void vga_start_live(Vga& vga, uint64_t now);
-inline void vga_changing(Vga& vga, uint64_t now) {
-    ++vga.changes;
-    if (vga.making == Vga::Making::copy) vga_start_live(vga, now);
-}
-// The same for the attribute palette, the DAC and the pel mask: the colour tables are rebuilt.
+// Something the indices show is about to change at `now` (vga_catch_up(now) has been called).
+inline void vga_changing(Vga& vga, uint64_t) { ++vga.changes; }
+// The colours are about to change at `now`: the rows the beam has passed keep the palette of
+// before (vga_note_palette); no line needs making.
+void vga_note_palette(Vga& vga, uint64_t now);
 inline void vga_palette_changing(Vga& vga, uint64_t now) {
-    vga_changing(vga, now);
+    vga_note_palette(vga, now);
     ++vga.palette_changes;
 }
 
@@ -91,8 +88,13 @@ inline void vga_palette_changing(Vga& vga, uint64_t now) {
 Vga::FrameInputs vga_frame_inputs(const Vga& vga, uint64_t number);
 // Whether frames with inputs `a` and `b` show the same picture of the same state.
 bool vga_same_frame_inputs(const Vga& vga, const Vga::FrameInputs& a, const Vga::FrameInputs& b);
-// How the frame being drawn is made, decided as it begins (or when pictures are wanted again).
-void vga_choose_making(Vga& vga);
+// Starts `drawing` afresh for the mode: sized, its first palette open at row 0.
+void vga_open_drawing(Vga& vga);
+// The frame being drawn ends (at its boundary): its palettes closed, then pending or not.
+void vga_end_drawing(Vga& vga);
+
+// Takes up the start address for the frame when the retrace has begun by `now`.
+void vga_take_up_start(Vga& vga, uint64_t now);
 
 // Recomputes vga.next_due after the raster state changed.
 void vga_schedule(Vga& vga);
@@ -105,11 +107,5 @@ inline int vga_line_compare(const Vga& vga) {
 inline uint16_t vga_start_address(const Vga& vga) {
     return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
 }
-
-// Sizes the picture being drawn for the mode (black when its size changes).
-void vga_reset_drawing(Vga& vga);
-
-// Scan lines from `from` on that the display did not reach (a shortened display end) are black.
-void vga_blank_lines(Vga& vga, int from);
 
 }  // namespace machine

@@ -107,6 +107,7 @@ void load_table(Vga& vga, const ModeTable& t) {
 void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga_catch_up(vga, now);
     vga_changing(vga, now);
+    vga_palette_changing(vga, now);
     // Modes other than the three this machine has fall back to text mode, as a BIOS without
     // them leaves a usable screen.
     VideoMode m = VideoMode::text;
@@ -123,7 +124,6 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga.dac_write_index = vga.dac_read_index = 0;
     vga.dac_write_component = vga.dac_read_component = 0;
     if (m == VideoMode::chained256) load_256_dac(vga); else load_ega_dac(vga);
-    ++vga.palette_changes;
 
     // Text mode: a blank (20h) in plane 0 and the attribute 07h in plane 1 of every address.
     vga.planes.fill(m == VideoMode::text ? 0x0720u : 0u);
@@ -137,11 +137,21 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga.frame_start_address = 0;
     vga.frame_inputs = vga_frame_inputs(vga, vga.frame_start / dots_per_frame);
     vga.start_taken = now >= vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line;
-    vga_reset_drawing(vga);
     if (now >= vga.frame_start) {
         const uint64_t in_frame = now - vga.frame_start;
         const uint64_t done = in_frame / dots_per_line + (in_frame % dots_per_line >= vga_display_dots ? 1 : 0);
         vga.lines_drawn = int(std::min<uint64_t>(done, uint64_t(vga_picture_lines(m))));
+    }
+    if (vga.drawing.width != vga_picture_width(m) || vga.drawing.height != vga_picture_height(m)) {
+        // The picture's size changes: the rows already past are black, the rest in the new mode.
+        vga_open_drawing(vga);
+        std::fill(vga.drawing.pixels.begin(), vga.drawing.pixels.end(), 0);
+        const int rows = m == VideoMode::chained256 ? vga.lines_drawn / 2 : vga.lines_drawn;
+        if (rows > 0) {
+            vga.drawing.palettes.back() = Picture::Palette{};  // black
+            vga.palette_open = rows < vga.drawing.height;
+            if (vga.palette_open) vga.drawing.palettes.push_back(Picture::Palette{rows, {}});
+        }
     }
     vga_schedule(vga);
 }
@@ -150,9 +160,11 @@ void vga_init(Vga& vga, uint64_t now) {
     vga = Vga{};
     vga.frame_start = now - now % dots_per_frame;
     vga_set_mode(vga, 0x03, now);
+    // Before the first frame ends, the picture is the text screen's size, black.
     vga.shown.width = vga.drawing.width;
     vga.shown.height = vga.drawing.height;
-    vga.shown.rgb.assign(vga.drawing.rgb.size(), 0);
+    vga.shown.pixels.assign(vga.drawing.pixels.size(), 0);
+    vga.shown.palettes.assign(1, Picture::Palette{});
 }
 
 }  // namespace machine

@@ -23,24 +23,31 @@ bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 // The vertical registers the raster comes from: overflow, retrace start and end, display end.
 bool crtc_vertical(uint8_t index) { return index == 0x07 || (index >= 0x10 && index <= 0x12); }
 
-// The lines already due are made with the old value first (the start address is taken up from
-// the old one too, when its moment has passed).
+// The lines already due are made with the old value first; the start address is taken up from
+// the old one when its moment has passed.
 void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
     if (index >= vga.crtc.size()) return;
     const uint8_t v = crtc_written(vga, index, value);
     if (v == vga.crtc[index]) return;
-    vga_catch_up(vga, now);
-    if (crtc_shown(index)) vga_changing(vga, now);
+    if (crtc_shown(index)) {
+        vga_catch_up(vga, now);
+        vga_changing(vga, now);
+    } else {
+        vga_take_up_start(vga, now);
+    }
     vga.crtc[index] = v;
     if (crtc_vertical(index)) vga_derive_raster(vga);
     vga_schedule(vga);  // display end and retrace lines may have moved
 }
 
-// A change of the attribute palette, the DAC or the pel mask: the lines due are made with the
-// old colours first.
-void palette_change(Vga& vga, uint64_t now) {
+// A change of the attribute palette, the DAC or the pel mask: the rows the beam has passed keep
+// the colours of before.
+void palette_change(Vga& vga, uint64_t now) { vga_palette_changing(vga, now); }
+
+// A change of what the indices show: the lines due are made with the old state first.
+void index_change(Vga& vga, uint64_t now) {
     vga_catch_up(vga, now);
-    vga_palette_changing(vga, now);
+    vga_changing(vga, now);
 }
 
 void dac_write(Vga& vga, uint8_t value, uint64_t now) {
@@ -58,10 +65,7 @@ void dac_write(Vga& vga, uint8_t value, uint64_t now) {
 
 void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
     if (!vga.attr_flipflop_data) {
-        if ((vga.attr_index ^ value) & 0x20) {  // the palette address source
-            vga_catch_up(vga, now);
-            vga_changing(vga, now);
-        }
+        if ((vga.attr_index ^ value) & 0x20) palette_change(vga, now);  // the palette address source
         vga.attr_index = value & 0x3F;
     } else {
         // Palette registers are taken whatever the palette address source; a program that
@@ -69,21 +73,20 @@ void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
         const uint8_t i = vga.attr_index & 0x1F;
         if (i < vga.attr.size() && vga.attr[i] != value) {
             palette_change(vga, now);
+            if (i == 0x10) index_change(vga, now);  // mode control: blinking, line graphics
             vga.attr[i] = value;
         }
     }
     vga.attr_flipflop_data = !vga.attr_flipflop_data;
 }
 
-// The map mask and the memory mode change how the CPU reaches memory, not what is shown; the
-// other sequencer registers (clocking mode: the screen off) change the picture.
+// The map mask changes how the CPU reaches memory, not what is shown; clocking mode (the screen
+// off) changes the colours, and the other registers are counted as changes of what is shown.
 void sequencer_write(Vga& vga, uint8_t value, uint64_t now) {
     const uint8_t i = vga.seq_index & 0x07;
     if (i >= 5 || vga.seq[i] == value) return;
-    if (i != 2) {
-        vga_catch_up(vga, now);
-        vga_changing(vga, now);
-    }
+    if (i == 1) palette_change(vga, now);
+    if (i != 2) index_change(vga, now);
     vga.seq[i] = value;
     if (i == 2 || i == 4) vga_derive_access(vga);
 }

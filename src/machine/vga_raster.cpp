@@ -69,7 +69,7 @@ int vga_lines_due(const Vga& vga, uint64_t now) {
 
 void vga_schedule(Vga& vga) {
     uint64_t due = UINT64_MAX;
-    if (vga.making == Vga::Making::live && vga.lines_drawn < vga_lines_shown(vga))
+    if (vga.lines_drawn < vga_lines_shown(vga))
         due = line_display_done(vga, vga.lines_drawn);
     if (!vga.start_taken) {
         due = std::min(due, vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line);
@@ -77,56 +77,33 @@ void vga_schedule(Vga& vga) {
     vga.next_due = due;
 }
 
-void vga_make_due(Vga& vga, uint64_t now) {
-    const VgaRaster& r = vga.raster;
-    if (vga.making == Vga::Making::live) {
-        const int lines = std::min(r.display_lines, vga_picture_lines(vga.mode));
-        while (vga.lines_drawn < lines && line_display_done(vga, vga.lines_drawn) <= now) {
-            vga_render_line(vga, vga.lines_drawn, vga.frame_inputs);
-            ++vga.lines_drawn;
-        }
-    }
-    if (!vga.start_taken && now >= vga.frame_start + uint64_t(r.retrace_start) * dots_per_line) {
+void vga_take_up_start(Vga& vga, uint64_t now) {
+    if (!vga.start_taken && now >= vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line) {
         vga.frame_start_address = vga_start_address(vga);
         vga.start_taken = true;
+        vga_schedule(vga);
     }
+}
+
+void vga_make_due(Vga& vga, uint64_t now) {
+    const int lines = vga_lines_shown(vga);
+    while (vga.lines_drawn < lines && line_display_done(vga, vga.lines_drawn) <= now) {
+        vga_render_line(vga, vga.drawing, vga.lines_drawn, vga.frame_inputs);
+        ++vga.lines_drawn;
+    }
+    vga_take_up_start(vga, now);
     vga_schedule(vga);
 }
 
 void vga_begin_frame(Vga& vga, uint64_t frame_time) {
-    switch (vga.making) {
-    case Vga::Making::live: {
-        // Whatever of the frame is still due happened before this moment.
-        const int lines = vga_lines_shown(vga);
-        while (vga.lines_drawn < lines) {
-            vga_render_line(vga, vga.lines_drawn, vga.frame_inputs);
-            ++vga.lines_drawn;
-        }
-        vga_reset_drawing(vga);
-        if (vga.lines_drawn < vga_picture_lines(vga.mode)) vga_blank_lines(vga, vga.lines_drawn);
-        std::swap(vga.shown, vga.drawing);
-        vga.shown_uniform = vga.changes == vga.changes_at_frame_start;
-        vga.shown_changes = vga.changes;
-        vga.shown_inputs = vga.frame_inputs;
-        ++vga.picture_serial;
-        vga.shown_current = true;
-        break;
-    }
-    case Vga::Making::copy: vga.shown_current = true; break;  // `shown` is this frame's picture too
-    case Vga::Making::off: vga.shown_current = false; break;
-    }
     if (!vga.start_taken) vga.frame_start_address = vga_start_address(vga);
-    vga.ended_inputs = vga.frame_inputs;
-    // A frame to be made after one that was not: that one is made first, now, as a host asking
-    // for it now would have it.
-    if (!vga.shown_current && vga.pictures_wanted) vga_picture(vga);
+    vga_end_drawing(vga);
     vga.frame_start = frame_time;
     vga.lines_drawn = 0;
     vga.start_taken = false;
     vga.frame_inputs = vga_frame_inputs(vga, frame_time / dots_per_frame);
     vga.changes_at_frame_start = vga.changes;
-    vga_reset_drawing(vga);
-    vga_choose_making(vga);
+    vga_open_drawing(vga);
     vga_schedule(vga);
 }
 

@@ -245,7 +245,7 @@ TEST(Assets, ScreenStaysBlackWhileAssetsAreDrawn) {
             record(false);
             vorx::fade_in();
             settle();
-            for (uint8_t v : shown().rgb) lit_pixels += v != 0;
+            for (uint8_t v : machine::picture_rgb(shown())) lit_pixels += v != 0;
         },
         {.directory = mag.path().string()});
     ASSERT_EQ(r.exit_code, 0);
@@ -254,7 +254,7 @@ TEST(Assets, ScreenStaysBlackWhileAssetsAreDrawn) {
         const machine::Picture& p = r.frames[f];
         ASSERT_EQ(p.width, 640);
         size_t lit = 0;
-        for (uint8_t v : p.rgb) lit += v != 0;
+        for (uint8_t v : machine::picture_rgb(p)) lit += v != 0;
         ASSERT_EQ(lit, 0u) << "frame " << f << " of the loading is not black";
     }
     EXPECT_GT(lit_pixels, 100000u) << "the faded-in screen shows the assets";

@@ -86,7 +86,7 @@ void show_index_palette() {
 }
 
 std::array<int, 3> dac_at(const machine::Picture& picture, int x, int y) {
-    const uint8_t* rgb = &picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3];
+    const std::array<uint8_t, 3> rgb = machine::picture_colour(picture, x, y);
     std::array<int, 3> v{};
     for (int c = 0; c < 3; ++c) v[c] = int(std::lround(rgb[c] * 63.0 / 255.0));
     return v;

@@ -313,8 +313,8 @@ TEST(Turns, CopiedPairShowsTheSamePicture) {
             after = shown();
         },
         {.directory = mag.path().string()});
-    ASSERT_EQ(before.rgb.size(), 640u * 350u * 3u);
-    EXPECT_EQ(before.rgb, after.rgb);
+    ASSERT_EQ(machine::picture_rgb(before).size(), 640u * 350u * 3u);
+    EXPECT_EQ(machine::picture_rgb(before), machine::picture_rgb(after));
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ uint64_t picture_digest(const machine::Picture& picture) {
     Digest d;
     const int size[2] = {picture.width, picture.height};
     d.add(size, sizeof size);
-    d.add(picture.rgb.data(), picture.rgb.size());
+    const std::vector<uint8_t> rgb = machine::picture_rgb(picture);
+    d.add(rgb.data(), rgb.size());
     return d.value();
 }
 

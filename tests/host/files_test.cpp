@@ -23,8 +23,17 @@ TEST(PngFile, ReadsBackPixelForPixel) {
         machine::Picture p;
         p.width = w;
         p.height = h;
-        p.rgb.resize(size_t(w) * size_t(h) * 3);
-        for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = uint8_t(i * 7 + i / 1000);
+        p.colours = 256;
+        p.pixels.resize(size_t(w) * size_t(h));
+        for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i * 7 + i / 1000);
+        // Two palettes, the second from the middle row on.
+        p.palettes.resize(2);
+        p.palettes[1].first_row = h / 2;
+        for (size_t i = 0; i < 768; ++i) {
+            p.palettes[0].rgb[i] = uint8_t(i * 5 + 1);
+            p.palettes[1].rgb[i] = uint8_t(i * 3 + 7);
+        }
+        const std::vector<uint8_t> rgb = machine::picture_rgb(p);
         std::string error;
         auto file = dir / ("p" + std::to_string(w) + ".png");
         ASSERT_TRUE(host::write_png(file.string(), p, error)) << error;
@@ -32,13 +41,13 @@ TEST(PngFile, ReadsBackPixelForPixel) {
         ASSERT_EQ(back.width, w);
         ASSERT_EQ(back.height, h);
         ASSERT_EQ(back.pixels.size(), size_t(w) * size_t(h));
-        EXPECT_EQ(std::memcmp(back.pixels.data(), p.rgb.data(), p.rgb.size()), 0) << w << "x" << h;
+        EXPECT_EQ(std::memcmp(back.pixels.data(), rgb.data(), rgb.size()), 0) << w << "x" << h;
     }
 }
 
 TEST(PngFile, ReportsWhatCannotBeWritten) {
     TempDir dir;
-    machine::Picture p{2, 2, std::vector<uint8_t>(12, 9)};
+    machine::Picture p{2, 2, 16, std::vector<uint8_t>(4, 9), std::vector<machine::Picture::Palette>(1)};
     std::string error;
     std::string missing = (dir / "no" / "such" / "dir.png").string();
     EXPECT_FALSE(host::write_png(missing, p, error));

@@ -18,10 +18,12 @@ namespace fs = std::filesystem;
 
 class ScriptHost : public machine::Host {
 public:
-    ScriptHost(const std::string& script, uint64_t idle_limit, bool pictures_on_demand) : runner_(parse(script), idle_limit) {
-        if (pictures_on_demand) runner_.make_pictures_on_demand();
+    ScriptHost(const std::string& script, uint64_t idle_limit, bool every_picture)
+        : runner_(parse(script), idle_limit), every_picture_(every_picture) {}
+    void frame(machine::Machine& machine) override {
+        if (every_picture_) machine::picture(machine);  // as a window host presenting every frame
+        runner_.frame(machine);
     }
-    void frame(machine::Machine& machine) override { runner_.frame(machine); }
     void console(const uint8_t* bytes, size_t count) override { out.append(reinterpret_cast<const char*>(bytes), count); }
     std::string out;
 
@@ -32,6 +34,7 @@ private:
         return parsed.steps;
     }
     host::ScriptRunner runner_;
+    bool every_picture_;
 };
 
 struct Outcome {
@@ -43,10 +46,11 @@ struct Outcome {
 
 constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
 
-// As the headless host runs scripts: pictures made only when recorded or shot, unless every_picture.
+// As the headless host runs scripts: pictures asked for only when recorded or shot, unless
+// every_picture.
 Outcome run(const std::string& script, void (*program)(), bool trace = false, bool every_picture = false) {
     test_support::TempDir dir;
-    ScriptHost host(script, idle_limit, !every_picture);
+    ScriptHost host(script, idle_limit, every_picture);
     machine::MachineOptions options;
     options.directory = dir.path().string();
     options.sound = false;

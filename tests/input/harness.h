@@ -185,7 +185,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 inline Rgb pixel(const machine::Picture& p, int x, int y) {
-    const uint8_t* q = &p.rgb[size_t(y * p.width + x) * 3];
+    const std::array<uint8_t, 3> q = machine::picture_colour(p, x, y);
     return Rgb{q[0], q[1], q[2]};
 }
 

@@ -61,17 +61,18 @@ protected:
         std::vector<Frame> frames;
         intro_test::FrameHost host;
         host.on_frame = [&](machine::Machine& m) {
-            const machine::Picture& pic = machine::picture(m);
-            if (pic.width != 320 || pic.height != 200) return;  // not yet in mode 13h
+            const machine::Picture& picture = machine::picture(m);
+            if (picture.width != 320 || picture.height != 200) return;  // not yet in mode 13h
+            const std::vector<uint8_t> rgb = machine::picture_rgb(picture);
             Frame f;
             for (int i = 0; i < 256; ++i)
-                for (int c = 0; c < 3; ++c) f.dac[3 * i + c] = uint8_t(pic.rgb[(199 * 320 + i) * 3 + c] >> 2);
-            f.black = std::all_of(pic.rgb.begin(), pic.rgb.end(), [](uint8_t v) { return v == 0; });
+                for (int c = 0; c < 3; ++c) f.dac[3 * i + c] = uint8_t(rgb[(199 * 320 + i) * 3 + c] >> 2);
+            f.black = std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; });
             for (int t = 0; t < 2; ++t) {
                 bool all = true;
                 for (size_t p = 0; p < intro_test::pixel_bytes && all; ++p)
                     for (int c = 0; c < 3; ++c)
-                        all = all && pic.rgb[p * 3 + c] == to8(f.dac[pictures[t][p] * 3 + c]);
+                        all = all && rgb[p * 3 + c] == to8(f.dac[pictures[t][p] * 3 + c]);
                 if (all) f.shows |= 1 << t;
             }
             frames.push_back(f);

@@ -1,5 +1,5 @@
-// Pictures for hosts: a program that waits for input costs no picture making, pictures not
-// wanted are made when the host asks for them, and the serial tells a host when to look again.
+// Pictures for hosts: a program that waits for input costs no picture making, a picture is made
+// when the host asks for it, and the serial tells a host when to look again.
 #include <gtest/gtest.h>
 
 #include "test_host.h"
@@ -33,14 +33,16 @@ struct Seen {
     machine::Picture asked;              // the picture taken at frame 30
 };
 
-Seen run_with(bool wanted) {
+// A host that asks for the picture of every frame (as a window presents them), or only at
+// frame 30.
+Seen run_with(bool every_frame) {
     static Seen seen;
-    static bool pictures;
+    static bool every;
     seen = Seen{};
-    pictures = wanted;
+    every = every_frame;
     harness::Run rig;
     rig.on_frame = [](machine::Machine& m, uint64_t frame) {
-        if (frame == 1) machine::set_pictures_wanted(m, pictures);
+        if (every) machine::picture(m);
         seen.lines.push_back(m.vga.lines_made);
         seen.serials.push_back(machine::picture_serial(m));
         if (frame == 30) {
@@ -52,7 +54,7 @@ Seen run_with(bool wanted) {
     return seen;
 }
 
-TEST(Pictures, WaitingCostsNothingAndPicturesNotWantedAreMadeWhenAsked) {
+TEST(Pictures, WaitingCostsNothingAndPicturesAreMadeWhenAsked) {
     const Seen wanted = run_with(true);
     const Seen unwanted = run_with(false);
     ASSERT_GE(wanted.lines.size(), 40u);
@@ -62,18 +64,20 @@ TEST(Pictures, WaitingCostsNothingAndPicturesNotWantedAreMadeWhenAsked) {
         EXPECT_EQ(wanted.lines[f], wanted.lines[9]) << "frame " << f + 1 << " made again";
         EXPECT_EQ(wanted.serials[f], wanted.serials[9]);
     }
-    // Not wanted: nothing made until the host asks, at frame 30, and then one frame.
-    EXPECT_EQ(unwanted.lines[28], unwanted.lines[0]);
-    EXPECT_EQ(unwanted.lines[29], unwanted.lines[0] + 350);
-    EXPECT_NE(unwanted.serials[28], unwanted.serials[0]) << "the serial says there is a new picture to ask for";
+    // Asked for once: nothing made while the program waits until the host asks, at frame 30,
+    // and then one frame.
+    EXPECT_EQ(unwanted.lines[28], unwanted.lines[9]);
+    EXPECT_LT(unwanted.lines[9], wanted.lines[9]) << "the drawing's frames not made whole";
+    EXPECT_EQ(unwanted.lines[29], unwanted.lines[28] + 350);
+    EXPECT_NE(unwanted.serials[28], 0u) << "the serial says there is a new picture to ask for";
     EXPECT_EQ(unwanted.serials[29], unwanted.serials[28]) << "and it is the one made";
     EXPECT_EQ(unwanted.lines[30], unwanted.lines[29]);
     ASSERT_EQ(wanted.asked.width, 640);
     EXPECT_EQ(unwanted.asked.width, wanted.asked.width);
     EXPECT_EQ(unwanted.asked.height, wanted.asked.height);
-    EXPECT_TRUE(unwanted.asked.rgb == wanted.asked.rgb) << "the same picture";
+    EXPECT_TRUE(machine::picture_rgb(unwanted.asked) == machine::picture_rgb(wanted.asked)) << "the same picture";
     // The stripes are there: line 0 colour 0, line 1 colour 1 (blue).
-    EXPECT_EQ(wanted.asked.rgb[640 * 3 + 2], 0xAA);
+    EXPECT_EQ(machine::picture_colour(wanted.asked, 0, 1)[2], 0xAA);
 }
 
 }  // namespace

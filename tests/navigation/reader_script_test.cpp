@@ -16,12 +16,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A picture written by the reader, as the machine holds pictures: indices into its colours.
 machine::Picture load(const fs::path& file) {
     kit::Image image = kit::read_png(file);
     machine::Picture p;
     p.width = image.width;
     p.height = image.height;
-    for (const kit::Rgb& c : image.pixels) p.rgb.insert(p.rgb.end(), c.begin(), c.end());
+    p.colours = 256;
+    p.palettes.resize(1);
+    std::vector<kit::Rgb> colours;
+    for (const kit::Rgb& c : image.pixels) {
+        size_t i = size_t(std::find(colours.begin(), colours.end(), c) - colours.begin());
+        if (i == colours.size()) {
+            if (i == 256) throw std::runtime_error(file.string() + ": more than 256 colours");
+            colours.push_back(c);
+            std::copy(c.begin(), c.end(), p.palettes[0].rgb.begin() + ptrdiff_t(3 * i));
+        }
+        p.pixels.push_back(uint8_t(i));
+    }
     return p;
 }
 
@@ -69,7 +81,7 @@ TEST(ReaderScript, ReadingSessionThroughTheHeadlessHost) {
     EXPECT_EQ(reader::article_page(article, 0).article, 7);
     EXPECT_EQ(reader::article_page(article, 0).page, 1);
     EXPECT_EQ(reader::position_blocks(article), 1);
-    EXPECT_EQ(first.rgb, back.rgb);
+    EXPECT_EQ(machine::picture_rgb(first), machine::picture_rgb(back));
 
     // The recording: the fade out, the article faded in, and a slide of 40 visible steps.
     std::vector<fs::path> frames;
@@ -83,7 +95,7 @@ TEST(ReaderScript, ReadingSessionThroughTheHeadlessHost) {
     for (const fs::path& f : frames) {
         machine::Picture p = load(f);
         ASSERT_EQ(p.width, 640);
-        if (!previous.rgb.empty()) changed.push_back(p.rgb != previous.rgb);
+        if (!previous.pixels.empty()) changed.push_back(machine::picture_rgb(p) != machine::picture_rgb(previous));
         previous = std::move(p);
     }
     size_t i = changed.size();

@@ -30,10 +30,8 @@ struct TourResult {
 
 class TourHost : public machine::Host {
 public:
-    // Without pictures to keep, no frame is made at all, as in a headless run with no shot.
-    TourHost(std::vector<host::Step> steps, bool keep_pictures) : runner_(std::move(steps)) {
-        if (!keep_pictures) runner_.make_pictures_on_demand();
-    }
+    // Without pictures to keep, no picture is asked for, as in a headless run with no shot.
+    explicit TourHost(std::vector<host::Step> steps) : runner_(std::move(steps)) {}
     void frame(machine::Machine& machine) override { runner_.frame(machine); }
     void console(const uint8_t* bytes, size_t count) override { console_.append(reinterpret_cast<const char*>(bytes), count); }
     std::string console_;
@@ -55,7 +53,7 @@ inline TourResult run_tour(const std::filesystem::path& magazine, const std::str
             s.path = (working_directory / s.path).string();
         steps.push_back(s);
     }
-    TourHost tour_host(std::move(steps), keep_pictures);
+    TourHost tour_host(std::move(steps));
     machine::MachineOptions options;
     options.directory = std::filesystem::absolute(magazine).string();
     options.sound = false;

@@ -75,18 +75,19 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 }
 
 inline Rgb pixel(const machine::Picture& p, int x, int y) {
-    const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
-    return {p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]};
+    const std::array<uint8_t, 3> c = machine::picture_colour(p, x, y);
+    return {c[0], c[1], c[2]};
 }
 
 // The 8-bit value a 6-bit DAC component is shown as.
 constexpr uint8_t shown(uint8_t v) { return uint8_t(v << 2 | v >> 4); }
 constexpr Rgb dac_rgb(uint8_t r, uint8_t g, uint8_t b) { return {shown(r), shown(g), shown(b)}; }
 
-// Runs the machine's frame boundaries up to and including the start of frame `frame`, so that
-// `shown` holds frame `frame` - 1.
+// Runs the machine's frame boundaries up to and including the start of frame `frame` and asks
+// for the picture, so that `shown` holds frame `frame` - 1.
 inline void run_to_frame(machine::Vga& v, uint64_t frame) {
     for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f) machine::vga_begin_frame(v, f * dots_per_frame);
+    machine::vga_picture(v);
 }
 
 // Time at which the display portion of scan line `line` of frame `frame` has just ended.

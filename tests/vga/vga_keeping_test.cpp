@@ -1,7 +1,7 @@
 // Keeping the picture cheap: a frame that shows what the last one showed is not made again, a
-// change makes the next frames anew, and while pictures are not wanted no scan line is made.
-// Every kept frame must still be the VGA's true picture: checked against a VGA that makes every
-// frame in full.
+// change makes the next frames anew, a change of colours alone makes no scan line, and lines are
+// made only as far as a change needs them until the picture is asked for. Every picture must
+// still be the VGA's true picture: checked against a VGA that makes every frame in full.
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -12,26 +12,25 @@ namespace vga_test {
 namespace {
 
 bool same_picture(const machine::Picture& a, const machine::Picture& b) {
-    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+    return a.width == b.width && a.height == b.height && machine::picture_rgb(a) == machine::picture_rgb(b);
 }
 
 // A VGA that makes every frame in full: one change counted as each frame begins means that no
-// frame is ever the same picture as the last one made.
-void begin_frame_in_full(machine::Vga& v, uint64_t frame) {
+// frame is ever the same picture as the last one made; its picture is asked for at every frame.
+const machine::Picture& begin_frame_in_full(machine::Vga& v, uint64_t frame) {
     machine::vga_begin_frame(v, frame * dots_per_frame);
     ++v.changes;
+    return machine::vga_picture(v);
 }
 
 // The operations a program does, at random moments over hundreds of frames with quiet frames
 // between: memory in every write mode, latch copies, palette, DAC, pel mask, start address,
 // split, pitch, screen off, mode sets, text cells, cursor, and writes that change nothing.
-// A third VGA has pictures not wanted: asked for after a frame in which nothing happened, its
-// picture is that frame's too.
+// A third VGA is asked for its picture only now and then: that picture is its frame's too.
 TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
     auto vga = make_vga(0x10);
     auto full = make_vga(0x10);
     auto lazy = make_vga(0x10);
-    machine::vga_set_pictures_wanted(*lazy, false, 0);
     std::mt19937 random(20240601);
     auto below = [&](uint32_t n) { return uint32_t(random() % n); };
     auto both = [&](const std::function<void(machine::Vga&)>& op) {
@@ -129,26 +128,27 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
         }
         const uint64_t lines_before = vga->lines_made;
         machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
-        begin_frame_in_full(*full, f + 1);
+        const machine::Picture& reference = begin_frame_in_full(*full, f + 1);
         machine::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
+        ASSERT_TRUE(same_picture(machine::vga_picture(*vga), reference)) << "frame " << f << " in mode " << int(vga->mode);
         kept += vga->lines_made == lines_before;
-        ASSERT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f << " in mode " << int(vga->mode);
-        if (count == 0 && below(2) == 0) {
+        if (below(4) == 0) {
             ++asked;
-            ASSERT_TRUE(same_picture(machine::vga_picture(*lazy), full->shown)) << "frame " << f << " asked for";
+            ASSERT_TRUE(same_picture(machine::vga_picture(*lazy), reference)) << "frame " << f << " asked for";
         }
     }
     // The quiet frames after the first one after a change cost nothing.
     EXPECT_GT(kept, frames / 4);
     EXPECT_LT(vga->lines_made, full->lines_made);
     EXPECT_GT(asked, frames / 8);
-    EXPECT_LT(lazy->lines_made, uint64_t(asked) * 400) << "made only when asked for, and not always then";
+    EXPECT_LT(lazy->lines_made, vga->lines_made) << "lines made only as far as changes and pictures asked for need";
 }
 
 struct Touch {
     const char* what;
     std::function<void(machine::Vga&, uint64_t)> act;
     bool shown;  // changes what the picture shows
+    bool colours_only = false;  // ... in its colours alone
 };
 
 // Mode 10h with a picture in the first rows and the DAC entries 0..15 distinct.
@@ -163,74 +163,78 @@ std::unique_ptr<machine::Vga> settled_screen() {
 
 TEST(VgaKeeping, OnlyChangesOfWhatIsShownMakeFramesAgain) {
     const Touch touches[] = {
-        {"a DAC entry written with the value it has", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); }, false},
-        {"the map mask", [](machine::Vga& v, uint64_t t) { seq(v, 0x02, 0x05, t); }, false},
+        {"a DAC entry written with the value it has", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); }, false, false},
+        {"the map mask", [](machine::Vga& v, uint64_t t) { seq(v, 0x02, 0x05, t); }, false, false},
         {"write mode, bit mask, set/reset", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x02, t);
              gc(v, 0x08, 0x0F, t);
              gc(v, 0x00, 0x07, t);
-         }, false},
-        {"the start address it has", [](machine::Vga& v, uint64_t t) { start_address(v, 0, t); }, false},
+         }, false, false},
+        {"the start address it has", [](machine::Vga& v, uint64_t t) { start_address(v, 0, t); }, false, false},
         {"the start address away and back before the retrace", [](machine::Vga& v, uint64_t t) {
              start_address(v, 800, t);
              start_address(v, 0, t + 100);
-         }, false},
+         }, false, false},
         {"cursor location and misc output", [](machine::Vga& v, uint64_t t) {
              crtc(v, 0x0F, 0x44, t);
              machine::vga_out(v, 0x3C2, 0xE3, t);
-         }, false},
+         }, false, false},
         {"a video byte written with the value it holds", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
              machine::vga_write(v, 10, machine::vga_plane_byte(v, 0, 10), t);
-         }, false},
+         }, false, false},
         {"a latch copy onto the same bytes", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x01, t);
              machine::vga_read(v, 200, t);
              machine::vga_write(v, 200, 0, t);
-         }, false},
+         }, false, false},
         {"reads of status, DAC and registers", [](machine::Vga& v, uint64_t t) {
              machine::vga_in(v, 0x3DA, t);
              machine::vga_out(v, 0x3C7, 5, t);
              machine::vga_in(v, 0x3C9, t);
              machine::vga_read(v, 100, t);
-         }, false},
-        {"a DAC entry", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0x3F, 0, 0, t); }, true},
-        {"a palette register", [](machine::Vga& v, uint64_t t) { attribute(v, 0x02, 0x3F, t); }, true},
-        {"the pel mask", [](machine::Vga& v, uint64_t t) { machine::vga_out(v, 0x3C6, 0x07, t); }, true},
-        {"the start address", [](machine::Vga& v, uint64_t t) { start_address(v, 80, t); }, true},
-        {"the split", [](machine::Vga& v, uint64_t t) { crtc(v, 0x18, 100, t); }, true},
-        {"the screen off", [](machine::Vga& v, uint64_t t) { seq(v, 0x01, 0x21, t); }, true},
+         }, false, false},
+        {"a DAC entry", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0x3F, 0, 0, t); }, true, true},
+        {"a palette register", [](machine::Vga& v, uint64_t t) { attribute(v, 0x02, 0x3F, t); }, true, true},
+        {"the pel mask", [](machine::Vga& v, uint64_t t) { machine::vga_out(v, 0x3C6, 0x07, t); }, true, true},
+        {"the start address", [](machine::Vga& v, uint64_t t) { start_address(v, 80, t); }, true, false},
+        {"the split", [](machine::Vga& v, uint64_t t) { crtc(v, 0x18, 100, t); }, true, false},
+        {"the screen off", [](machine::Vga& v, uint64_t t) { seq(v, 0x01, 0x21, t); }, true, false},
         {"a video byte", [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
              machine::vga_write(v, 10, uint8_t(~machine::vga_plane_byte(v, 0, 10)), t);
-         }, true},
-        {"a mode set", [](machine::Vga& v, uint64_t t) { machine::vga_set_mode(v, 0x10, t); }, true},
+         }, true, false},
+        {"a mode set", [](machine::Vga& v, uint64_t t) { machine::vga_set_mode(v, 0x10, t); }, true, false},
     };
     for (const Touch& c : touches) {
         SCOPED_TRACE(c.what);
         auto vga = settled_screen();
         auto full = settled_screen();
+        machine::vga_picture(*vga);
         const uint64_t lines = vga->lines_made, serial = machine::vga_picture_serial(*vga);
-        const uint8_t* kept = vga->shown.rgb.data();
+        const uint8_t* kept = vga->shown.pixels.data();
         // Frame 3: the touch while line 100 is shown; then two quiet frames.
         c.act(*vga, after_line(3, 100));
         c.act(*full, after_line(3, 100));
         for (uint64_t f = 4; f <= 7; ++f) {
             machine::vga_begin_frame(*vga, f * dots_per_frame);
-            begin_frame_in_full(*full, f);
-            EXPECT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f - 1;
+            const machine::Picture& reference = begin_frame_in_full(*full, f);
+            EXPECT_TRUE(same_picture(machine::vga_picture(*vga), reference)) << "frame " << f - 1;
         }
         if (c.shown) {
             EXPECT_NE(machine::vga_picture_serial(*vga), serial);
-            // Frames 3 and 4 are made (the start address shows from frame 4 only), 5 and 6 not.
-            EXPECT_GE(vga->lines_made, lines + 350);
+            // At most frames 3 and 4 are made (the start address shows from frame 4 only), 5 and
+            // 6 not; colours alone make no scan line.
             EXPECT_LE(vga->lines_made, lines + 2 * 350);
+            if (c.colours_only) {
+                EXPECT_EQ(vga->lines_made, lines) << "no scan line made for colours";
+            }
         } else {
             EXPECT_EQ(vga->lines_made, lines) << "no scan line made";
             EXPECT_EQ(machine::vga_picture_serial(*vga), serial);
-            EXPECT_EQ(vga->shown.rgb.data(), kept) << "nor the picture copied";
+            EXPECT_EQ(vga->shown.pixels.data(), kept) << "nor the picture copied";
         }
     }
 }
@@ -261,23 +265,25 @@ TEST(VgaKeeping, TextScreenIsMadeAgainWhenABlinkPhaseTurns) {
         run_to_frame(*vga, 2);
         run_to_frame(*full, 2);
         std::vector<uint64_t> made;
+        machine::vga_picture(*vga);
         for (uint64_t f = 2; f <= 40; ++f) {
             const uint64_t lines = vga->lines_made;
             machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
-            begin_frame_in_full(*full, f + 1);
+            const machine::Picture& reference = begin_frame_in_full(*full, f + 1);
+            EXPECT_TRUE(same_picture(machine::vga_picture(*vga), reference)) << "frame " << f;
             if (vga->lines_made != lines) made.push_back(f);
-            EXPECT_TRUE(same_picture(vga->shown, full->shown)) << "frame " << f;
         }
         EXPECT_EQ(made, c.made);
     }
 }
 
-// While pictures are not wanted no scan line is made; the last frame is made when asked for,
-// from the state of that moment.
-TEST(VgaKeeping, PicturesNotWantedAreMadeWhenAskedFor) {
+// Frames nobody asks for cost no scan line unless something they show changes, and then only
+// the lines the beam has passed; a colour changed below a line shows from the next line, in a
+// picture asked for after the frame too.
+TEST(VgaKeeping, PicturesAreMadeWhenAskedFor) {
     auto vga = settled_screen();
     auto full = settled_screen();
-    machine::vga_set_pictures_wanted(*vga, false, 3 * dots_per_frame);
+    machine::vga_picture(*vga);
     const uint64_t lines = vga->lines_made;
     const uint64_t serial = machine::vga_picture_serial(*vga);
     // Frames 3..5: the DAC and the start address change mid-frame; frame 6 is quiet.
@@ -304,43 +310,32 @@ TEST(VgaKeeping, PicturesNotWantedAreMadeWhenAskedFor) {
     EXPECT_EQ(vga->lines_made, lines + 350) << "asked again: made once";
     // A quiet frame after it needs nothing made either.
     machine::vga_begin_frame(*vga, 8 * dots_per_frame);
-    begin_frame_in_full(*full, 8);
-    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), full->shown));
+    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), begin_frame_in_full(*full, 8)));
     EXPECT_EQ(vga->lines_made, lines + 350);
 
-    // Frame 8: colour 0 (lines 95 on show bytes 8000 on, all 0) changes below line 100. Made
-    // when asked for, after the frame, the whole frame shows the new colour; the VGA showed it
-    // from line 101 on.
+    // Frame 8: colour 0 (lines 95 on show bytes 8000 on, all 0) changes below line 100; the VGA
+    // shows it from line 101 on, and so does the picture asked for after the frame.
     for (machine::Vga* v : {vga.get(), full.get()}) dac(*v, 0, 0x3F, 0x3F, 0, after_line(8, 100));
     machine::vga_begin_frame(*vga, 9 * dots_per_frame);
-    begin_frame_in_full(*full, 9);
+    const machine::Picture& reference = begin_frame_in_full(*full, 9);
     const Rgb yellow = dac_rgb(0x3F, 0x3F, 0);
-    EXPECT_EQ(pixel(full->shown, 0, 349), yellow);
-    EXPECT_EQ(pixel(full->shown, 0, 99), dac_rgb(0, 0, 0));
-    EXPECT_EQ(pixel(machine::vga_picture(*vga), 0, 349), yellow);
-    EXPECT_EQ(pixel(machine::vga_picture(*vga), 0, 99), yellow);
+    EXPECT_EQ(pixel(reference, 0, 349), yellow);
+    EXPECT_EQ(pixel(reference, 0, 100), dac_rgb(0, 0, 0));
+    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), reference));
+    EXPECT_EQ(vga->lines_made, lines + 350) << "colours alone make no line";
 
-    // Wanted again as frame 9 begins: frame 9 is made as ever.
-    machine::vga_set_pictures_wanted(*vga, true, 9 * dots_per_frame);
-    for (machine::Vga* v : {vga.get(), full.get()}) dac(*v, 1, 0x3F, 0, 0, after_line(9, 200));
+    // Frame 9: a video byte written below line 200 makes the lines before it, the rest when the
+    // picture is asked for.
+    for (machine::Vga* v : {vga.get(), full.get()}) {
+        gc(*v, 0x05, 0x00, after_line(9, 200));
+        seq(*v, 0x02, 0x0F, after_line(9, 200));
+        machine::vga_write(*v, 240 * 80, 0xFF, after_line(9, 200));
+    }
+    EXPECT_EQ(vga->lines_made, lines + 350 + 201);
     machine::vga_begin_frame(*vga, 10 * dots_per_frame);
-    begin_frame_in_full(*full, 10);
-    EXPECT_TRUE(same_picture(vga->shown, full->shown));
-
-    // Off and on again while frame 10 is shown: frame 10 is not made as it passes, but before
-    // frame 11, which is, begins.
-    machine::vga_set_pictures_wanted(*vga, false, after_line(10, 50));
-    machine::vga_set_pictures_wanted(*vga, true, after_line(10, 60));
-    const uint64_t before_10 = vga->lines_made;
-    machine::vga_catch_up(*vga, 11 * dots_per_frame - 1);
-    EXPECT_EQ(vga->lines_made, before_10);
-    machine::vga_begin_frame(*vga, 11 * dots_per_frame);
-    begin_frame_in_full(*full, 11);
-    EXPECT_EQ(vga->lines_made, before_10 + 350);
-    EXPECT_TRUE(same_picture(vga->shown, full->shown));
-    machine::vga_begin_frame(*vga, 12 * dots_per_frame);
-    begin_frame_in_full(*full, 12);
-    EXPECT_TRUE(same_picture(vga->shown, full->shown));
+    EXPECT_EQ(vga->lines_made, lines + 350 + 201) << "the frame's end makes no line";
+    EXPECT_TRUE(same_picture(machine::vga_picture(*vga), begin_frame_in_full(*full, 10)));
+    EXPECT_EQ(vga->lines_made, lines + 2 * 350);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(VgaPicture, ModeSetGivesPictureSizesAndDefaultColours) {
         run_to_frame(*vga, 2);
         EXPECT_EQ(vga->shown.width, c.width);
         EXPECT_EQ(vga->shown.height, c.height);
-        EXPECT_EQ(vga->shown.rgb.size(), size_t(c.width) * size_t(c.height) * 3);
+        EXPECT_EQ(vga->shown.pixels.size(), size_t(c.width) * size_t(c.height));
     }
     // Mode 10h: pixel value 6 is brown (palette register 14h), 8..15 the bright colours.
     auto vga = make_vga(0x10);

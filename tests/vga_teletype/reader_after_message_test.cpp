@@ -113,7 +113,7 @@ TEST(ReaderAfterMessage, DrawsAsIfOnlyTheMessagesBytesHadChanged) {
     // From the same video memory, the same drawing, step by step, byte for byte, and on the
     // screen.
     for (size_t i = 0; i < step_count; ++i) EXPECT_TRUE(printed.after_step[i] == placed.after_step[i]) << steps[i].what;
-    EXPECT_EQ(printed.final_picture.rgb, placed.final_picture.rgb);
+    EXPECT_EQ(machine::picture_rgb(printed.final_picture), machine::picture_rgb(placed.final_picture));
 }
 
 // On the reader's screen of 160-byte rows the message shows squeezed into the top of the
