@@ -168,12 +168,17 @@ bool WebHost::present(machine::Machine& machine) {
     if (picture.width <= 0 || picture.height <= 0) return false;
     size_t pixels = size_t(picture.width) * size_t(picture.height);
     rgba_.resize(pixels * 4);
-    const uint8_t* rgb = picture.rgb.data();
-    for (size_t i = 0; i < pixels; ++i, rgb += 3) {
-        rgba_[i * 4] = rgb[0];
-        rgba_[i * 4 + 1] = rgb[1];
-        rgba_[i * 4 + 2] = rgb[2];
-        rgba_[i * 4 + 3] = 255;
+    // The indices through each palette's colours, as the canvas's RGBA.
+    for (size_t p = 0; p < picture.palettes.size(); ++p) {
+        const machine::Picture::Palette& palette = picture.palettes[p];
+        const int end = p + 1 < picture.palettes.size() ? picture.palettes[p + 1].first_row : picture.height;
+        for (size_t i = size_t(palette.first_row) * size_t(picture.width); i < size_t(end) * size_t(picture.width); ++i) {
+            const uint8_t* c = &palette.rgb[size_t(picture.pixels[i]) * 3];
+            rgba_[i * 4] = c[0];
+            rgba_[i * 4 + 1] = c[1];
+            rgba_[i * 4 + 2] = c[2];
+            rgba_[i * 4 + 3] = 255;
+        }
     }
     page_show_picture(rgba_.data(), picture.width, picture.height);
     shown_serial_ = serial;
