@@ -355,7 +355,13 @@ void dos_rename(Machine& m, Registers& r) {
     if (from.where == FoundName::packed || !S_ISREG(from.status.st_mode)) return fail(r, 5);
     if (to.error) return fail(r, to.error);
     if (to.where != FoundName::absent) return fail(r, 5);
+#ifdef RENAME_NOREPLACE
     int done = ::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.path_for_new.c_str(), RENAME_NOREPLACE);
+#else
+    // No exclusive rename here (the browser's file system, one thread, no other writer).
+    int done = -1;
+    errno = ENOSYS;
+#endif
     if (done != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the exclusive rename: the name was free a moment ago.
         done = ::rename(from.host.c_str(), to.path_for_new.c_str());
