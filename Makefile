@@ -33,7 +33,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: setup-web web web-run test-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
+.PHONY: setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -125,6 +125,11 @@ $(WEB_NODE)/node_modules/playwright-core/package.json: tests/web/package.json
 
 test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/web/reader_test.js build-web build
+
+# The page's figures (README "The reader in a browser"): transfer size, first title, idle CPU,
+# page turns against the clock.
+bench-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node bench/web_page.js build-web
 
 clean:
 	rm -rf build build-asan build-fuzz build-web

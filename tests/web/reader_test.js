@@ -248,4 +248,20 @@ test('the setup dialog\'s answer is kept over a reload, and load() reads another
   }
 });
 
+test('a magazine folder without vorx.cfg gets the program\'s own report on the page', async () => {
+  const bare = kitMagazine('no-config', 0);
+  fs.rmSync(path.join(web, bare, 'vorx.cfg'));
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address + '?magazine=' + bare);
+    await page.waitForFunction(() => window.vorx.status().ended, null, { timeout: 30000 });
+    assert.strictEqual((await page.evaluate(() => window.vorx.status())).exitCode, 2);
+    assert.match(await page.textContent('#console'), /^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\n$/);
+    assert.match(await page.textContent('#state'), /exit code 2/);
+  } finally {
+    await session.close();
+  }
+});
+
 test.after(() => fs.rmSync(work, { recursive: true, force: true }));

@@ -136,7 +136,7 @@
   function startSound() {
     if (audio) return;
     try {
-      audio = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+      audio = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
     } catch (err) {
       hint.textContent = 'No sound: ' + err.message;
       return;
@@ -150,8 +150,21 @@
     audio.resume();
   }
 
+  // While the machine makes only silence (no music, no beep) for a second the audio output is
+  // suspended, so that a quiet page costs the audio thread nothing; the first sound resumes it.
+  let lastSound = 0;
   function sound(samples) {
     if (!soundNode) return;
+    let silent = true;
+    for (let i = 0; i < samples.length; ++i) if (samples[i] !== 0) { silent = false; break; }
+    const now = performance.now();
+    if (!silent) {
+      lastSound = now;
+      if (audio.state === 'suspended') audio.resume();
+    } else if (audio.state === 'running' && now - lastSound > 1000) {
+      audio.suspend();
+    }
+    if (silent && audio.state !== 'running') return;
     const copy = new Int16Array(samples);
     soundNode.port.postMessage(copy, [copy.buffer]);
   }
@@ -267,6 +280,8 @@
     status.waiting = false;
     status.ended = false;
     status.exitCode = null;
+    status.soundPeak = 0;
+    if (soundNode) soundNode.port.postMessage('reset');
     running = true;
     stateLine.textContent = m.title;
     const w = magazineWaiter;

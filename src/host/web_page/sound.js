@@ -15,7 +15,15 @@ class VorxSound extends AudioWorkletProcessor {
     this.offset = 0;  // into chunks[0], in samples
     this.queued = 0;  // sample frames
     this.peak = 0;
-    this.port.onmessage = (e) => this.take(e.data);
+    this.port.onmessage = (e) => (e.data === 'reset' ? this.reset() : this.take(e.data));
+  }
+
+  // Another magazine: what was queued is dropped and the peak counted afresh.
+  reset() {
+    this.chunks = [];
+    this.offset = 0;
+    this.queued = 0;
+    this.peak = 0;
   }
 
   take(samples) {

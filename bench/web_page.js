@@ -1,0 +1,163 @@
+// Measures the reader's page in Debian's chromium, headless (make bench-web): what it costs to
+// fetch, how soon the first title stands on the canvas, the page's CPU while it waits on the
+// contents, and whether 50 page turns take their 50 x 41 frames of 70.086 Hz on the wall clock.
+// A benchmark, not a test: it prints figures and checks nothing.
+//
+// Usage: node bench/web_page.js BUILD_WEB [MAGAZINE] (NODE_PATH finding playwright-core);
+// MAGAZINE is a folder under BUILD_WEB (default: the sample).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { open } = require('../tests/web/browser');
+
+const web = path.resolve(process.argv[2] || 'build-web');
+const magazine = process.argv[3];
+const frameRate = 25175000 / (800 * 449);
+const pageFiles = ['index.html', 'reader.js', 'sound.js', 'vorx.js', 'vorx.wasm'];
+
+// Before the page's scripts: every frame the host reports is logged with its time, and the page
+// answers the setup question ('n') the moment it is asked when window.answerSetup is set.
+function instrument() {
+  window.frames_log = [];
+  window.pictures_log = [];
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() { return module; },
+    set(m) {
+      module = m;
+      const page = m.vorxPage;
+      const frame = page.frame;
+      const show = page.showPicture;
+      page.frame = (f, waiting) => {
+        window.frames_log.push([performance.now(), f, waiting]);
+        frame(f, waiting);
+      };
+      page.showPicture = (rgba, w, h) => {
+        let lit = false;
+        for (let i = 0; i < rgba.length; i += 4 * 97) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) { lit = true; break; }
+        window.pictures_log.push([performance.now(), w, h, lit]);
+        show(rgba, w, h);
+      };
+    },
+  });
+}
+
+function key(code) {
+  for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code, bubbles: true }));
+}
+
+async function waitFor(page, fn, arg) {
+  await page.waitForFunction(fn, arg, { timeout: 60000, polling: 5 });
+}
+
+async function main() {
+  const session = await open(web);
+  const { page, context } = session;
+  await context.addInitScript(instrument);
+  const results = {};
+
+  // Transfer: what the server sent (gzip) for the page, its scripts and the wasm, from Chromium's
+  // network events.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  const urls = new Map();
+  let transferred = 0;
+  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
+  cdp.on('Network.loadingFinished', (e) => {
+    const name = path.basename(new URL(urls.get(e.requestId) || 'http://x/').pathname) || 'index.html';
+    if (pageFiles.includes(name)) transferred += e.encodedDataLength;
+  });
+
+  await page.goto(session.address + (magazine ? '?magazine=' + magazine : ''));
+  // The first title: the setup question answered as soon as it stands on the canvas.
+  await page.evaluate(() => { window.answered = false; });
+  await waitFor(page, () => {
+    const s = window.vorx.status();
+    if (s.waiting && !window.answered) {
+      window.answered = performance.now();
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code: 'KeyN' }));
+    }
+    return window.pictures_log.some(([, w, , lit]) => w === 320 && lit);
+  });
+  const timing = await page.evaluate(() => ({
+    question: window.pictures_log.find(([, w, , lit]) => w === 720 && lit)[0],
+    answered: window.answered,
+    title: window.pictures_log.find(([, w, , lit]) => w === 320 && lit)[0],
+  }));
+  results.question_ms = timing.question;
+  results.first_title_ms = timing.title;
+  results.title_after_answer_ms = timing.title - timing.answered;
+  results.transfer_bytes = transferred;
+  results.raw_bytes = pageFiles.reduce((n, f) => n + fs.statSync(path.join(web, f)).size, 0);
+  results.brotli_bytes = pageFiles.reduce((n, f) => n + zlib.brotliCompressSync(fs.readFileSync(path.join(web, f))).length, 0);
+
+  // Idle on the contents: the main thread's task time (Performance.getMetrics) and every
+  // Chromium process's CPU time (SystemInfo.getProcessInfo) over 10 s.
+  await waitFor(page, () => {
+    const log = window.frames_log;
+    const last = log[log.length - 1];
+    return window.pictures_log.length && window.pictures_log[window.pictures_log.length - 1][1] === 640 && last[2] &&
+           log.length > 10 && log[log.length - 10][2];
+  });
+  await page.waitForTimeout(2000);
+  await cdp.send('Performance.enable');
+  const browserCdp = await session.browser.newBrowserCDPSession();
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const processInfo = async () => (await browserCdp.send('SystemInfo.getProcessInfo')).processInfo;
+  const processes = async () => (await processInfo()).reduce((n, p) => n + p.cpuTime, 0);
+  const q0 = await processInfo();
+  const m0 = await metric();
+  const p0 = await processes();
+  await page.waitForTimeout(10000);
+  const m1 = await metric();
+  const p1 = await processes();
+  results.idle_main_thread_percent = 100 * (m1.TaskDuration - m0.TaskDuration) / 10;
+  results.idle_script_percent = 100 * (m1.ScriptDuration - m0.ScriptDuration) / 10;
+  results.idle_all_processes_percent = 100 * (p1 - p0) / 10;
+  const q1 = await processInfo();
+  for (const p of q1) {
+    const before = q0.find((q) => q.id === p.id);
+    const used = 100 * (p.cpuTime - (before ? before.cpuTime : 0)) / 10;
+    if (used >= 0.1) results[`idle_${p.type.replace(/\W+/g, '_')}_${p.id}_percent`] = used;
+  }
+
+  // 50 page turns of an article: Enter opens it, then right and left alternate, each pressed the
+  // frame the program waits again.
+  await page.evaluate(key, 'Enter');
+  await page.waitForTimeout(1500);
+  const turns = await page.evaluate(async () => {
+    const log = window.frames_log;
+    const waitIdle = () => new Promise((resolve) => {
+      const seen = log.length;
+      const check = () => {
+        for (let i = Math.max(seen, 1); i < log.length; ++i) if (log[i][2] && !log[i - 1][2]) return resolve(log[i]);
+        setTimeout(check, 0);
+      };
+      check();
+    });
+    const start = log[log.length - 1];
+    let last = start;
+    for (let i = 0; i < 50; ++i) {
+      const code = i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft';
+      for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code }));
+      last = await waitIdle();
+    }
+    return { wall_ms: last[0] - start[0], frames: last[1] - start[1] };
+  });
+  results.turns_wall_s = turns.wall_ms / 1000;
+  results.turns_frames = turns.frames;
+  results.turns_virtual_s = turns.frames / frameRate;
+  results.turns_nominal_s = 50 * 41 / frameRate;
+  results.turns_wall_against_virtual_percent = 100 * (results.turns_wall_s / results.turns_virtual_s - 1);
+  results.turns_wall_against_nominal_percent = 100 * (results.turns_wall_s / results.turns_nominal_s - 1);
+
+  await session.close();
+  for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${Number.isInteger(v) ? v : v.toFixed(3)}`);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
