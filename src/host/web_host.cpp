@@ -6,6 +6,7 @@
 // fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
 // the browser's storage, and shows the console's text.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -224,6 +225,9 @@ void WebHost::pace(machine::Machine& machine, bool quiet) {
 }  // namespace host
 
 int main() {
+    // Emscripten's C library starts with a file-creation mask of 0777, which would leave the files
+    // DOS creates (vorx.cfg) with no permissions at all; a process started from a shell has 022.
+    ::umask(022);
     machine::MachineOptions options;
     options.directory = host::magazine_directory;
     for (;;) {

@@ -38,7 +38,7 @@ async function open(root) {
   const page = await context.newPage();
   const messages = [];
   page.on('console', (m) => messages.push(m.text()));
-  page.on('pageerror', (e) => messages.push('page error: ' + e.message));
+  page.on('pageerror', (e) => messages.push('page error: ' + e.message + ' ' + (e.stack || '') + ' ' + JSON.stringify(e)));
   return {
     address, browser, context, page, messages,
     async close() {

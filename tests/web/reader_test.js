@@ -64,18 +64,29 @@ async function pagePicture(page) {
   });
 }
 
-// Until the program has waited for input over a stretch of frames (as the script's `idle`).
-async function settle(page) {
+// Until the program has waited for input over a stretch of frames (as the script's `idle`), from
+// two frames after the status `before` on (input given after it has reached the program then).
+async function settle(page, before = null) {
+  const from = before ? before.frame + 2 : 0;
   let since = null;
   for (let i = 0; i < 1500; ++i) {
     const s = await page.evaluate(() => window.vorx.status());
     if (s.ended) return s;
-    if (!s.waiting) since = null;
+    if (!s.waiting || s.frame < from) since = null;
     else if (since === null) since = s.frame;
     else if (s.frame - since >= 4) return s;
     await page.waitForTimeout(20);
   }
   throw new Error('the page never came to wait for input');
+}
+
+const status = (page) => page.evaluate(() => window.vorx.status());
+
+// Does what `act` does to the page and waits until the program has answered it.
+async function answered(page, act) {
+  const before = await status(page);
+  await act(page);
+  return settle(page, before);
 }
 
 async function expectPicture(page, expected, what) {
@@ -106,8 +117,7 @@ const steps = [
   { name: 'turned', script: 'press right', act: async (page) => page.keyboard.press('ArrowRight') },
   { name: 'turned-back', script: 'press left', act: async (page) => page.keyboard.press('ArrowLeft') },
   { name: 'bar-left', script: 'press left\npress up\npress up', act: async (page) => {
-    await page.keyboard.press('ArrowLeft');
-    await settle(page);
+    await answered(page, () => page.keyboard.press('ArrowLeft'));
     await page.keyboard.press('ArrowUp');
     await page.keyboard.press('ArrowUp');
   } },
@@ -136,6 +146,8 @@ test('the sample in the page: every step shows the headless host\'s picture', as
   }
   const recorded = steps.filter((s) => s.name !== 'ended').map((s) => s.name);
   const expected = headless(sample, script, ['titles', ...recorded]);
+  // Until the answer reaches the program the question stands, its cursor in either phase.
+  for (const k of expected.setup) expected.titles.add(k);
 
   const session = await open(web);
   const { page } = session;
@@ -155,10 +167,10 @@ test('the sample in the page: every step shows the headless host\'s picture', as
         }
         const titles = Array.from(seen).filter((k) => k.startsWith('320x200'));
         assert.ok(titles.length >= 3, `the titles fade in and out on the page (${titles.length} pictures seen)`);
+        await settle(page);
       } else {
-        await s.act(page);
+        await answered(page, s.act);
       }
-      await settle(page);
       if (expected[s.name]) await expectPicture(page, expected[s.name], s.name);
     }
     // The end: the text screen as the program left it.
@@ -186,8 +198,7 @@ function kitMagazine(name, device) {
 }
 
 async function titlesPeak(page) {
-  await page.keyboard.press('n');
-  await settle(page);
+  await answered(page, () => page.keyboard.press('n'));
   return (await page.evaluate(() => window.vorx.status())).soundPeak;
 }
 
@@ -221,12 +232,7 @@ test('the setup dialog\'s answer is kept over a reload, and load() reads another
     await page.goto(session.address + '?magazine=' + loud);
     await settle(page);
     // Change the setup: no music (0), colour scheme 2.
-    await page.keyboard.press('t');
-    await settle(page);
-    await page.keyboard.press('0');
-    await settle(page);
-    await page.keyboard.press('2');
-    await settle(page);
+    for (const key of ['t', '0', '2']) await answered(page, () => page.keyboard.press(key));
     const written = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
     assert.strictEqual(written[0] | (written[1] << 8), 0, 'the dialog wrote device 0');
 
@@ -238,8 +244,8 @@ test('the setup dialog\'s answer is kept over a reload, and load() reads another
 
     // Another magazine while this one runs: the machine closes and starts on it.
     await page.evaluate(() => window.vorx.load('sample/'));
+    await page.waitForFunction(() => document.getElementById('state').textContent === '/sample/');
     await settle(page);
-    assert.strictEqual(await page.textContent('#state'), '/sample/');
     const s = await page.evaluate(() => window.vorx.status());
     assert.strictEqual(s.ended, false);
     assert.match(await page.textContent('#console'), /^Chcesz namieszac/);

@@ -208,15 +208,23 @@
     return true;
   }
 
-  // Once a frame: what the setup dialog wrote goes to the browser's storage.
+  // Once a frame: what the setup dialog wrote goes to the browser's storage. The file may be in
+  // the middle of being replaced (the machine writes a new file beside it and renames it over
+  // the old one): then it is looked at again the next frame.
   let configStamp = null;
   function watchConfig() {
-    const found = Module.FS.analyzePath(directory + '/vorx.cfg');
-    if (!found.exists) return;
-    const stamp = found.object.timestamp + ':' + (found.object.usedBytes || 0);
-    if (stamp === configStamp) return;
-    configStamp = stamp;
-    const bytes = Module.FS.readFile(directory + '/vorx.cfg');
+    let bytes;
+    try {
+      const found = Module.FS.analyzePath(directory + '/vorx.cfg');
+      if (!found.exists) return;
+      const stamp = found.object.timestamp + ':' + (found.object.usedBytes || 0);
+      if (stamp === configStamp) return;
+      bytes = Module.FS.readFile(directory + '/vorx.cfg');
+      configStamp = stamp;
+    } catch (err) {
+      configStamp = null;
+      return;
+    }
     if (sameBytes(bytes, configSeen)) return;
     configSeen = bytes;
     storeConfig(current.key, bytes);
