@@ -23,14 +23,15 @@ std::string missing_file_hint(const std::string& directory) {
     const bool config = holds_file(directory, "vorx.cfg");
     const bool archive = holds_file(directory, "vorx.AVD");
     const std::string build = "'vorxkit build SOURCE -o " + directory + "'";
+    const std::string where = directory == "." ? "the current directory" : directory;
     if (!config && !archive)
-        return "vorx: " + directory + " holds no magazine (no vorx.cfg, no vorx.AVD): " + build +
+        return "vorx: " + where + " holds no magazine (no vorx.cfg, no vorx.AVD): " + build +
                " makes one from its sources\n";
     if (!config)
-        return "vorx: " + directory + " has no vorx.cfg, the setup the reader starts from: 'vorxkit config -o " +
+        return "vorx: " + where + " has no vorx.cfg, the setup the reader starts from: 'vorxkit config -o " +
                (fs::path(directory) / "vorx.cfg").string() + "' makes one (no music, the standard colours)\n";
     if (!archive)
-        return "vorx: " + directory + " has no vorx.AVD, the magazine's archive: " + build +
+        return "vorx: " + where + " has no vorx.AVD, the magazine's archive: " + build +
                " makes it from the magazine's sources\n";
     return "";
 }

@@ -88,6 +88,15 @@ TEST(Reader, AFolderWithoutItsFilesGetsOneLineSayingWhatIsMissing) {
     }
 }
 
+TEST(Reader, TheCurrentDirectoryIsNamedSo) {
+    TempDir empty;
+    auto r = run_vorx({"--headless", "--script", "-"}, "", empty.path());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err,
+              "vorx: the current directory holds no magazine (no vorx.cfg, no vorx.AVD): "
+              "'vorxkit build SOURCE -o .' makes one from its sources\n");
+}
+
 TEST(Reader, HelpListsTheOptions) {
     auto r = run_vorx({"--help"});
     EXPECT_EQ(r.exit_code, 0);
