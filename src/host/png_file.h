@@ -1,4 +1,4 @@
-// Pictures as PNG files (8-bit RGB, the picture's own size).
+// Pictures as PNG files: 8-bit indexed PNGs of the colours shown, the picture's own size.
 #pragma once
 
 #include <string>

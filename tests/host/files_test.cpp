@@ -17,31 +17,52 @@ uint32_t u32(const kit::Bytes& b, size_t at) {
 }
 uint16_t u16(const kit::Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
+// Pictures of each size and kind, written and decoded again: the same colours pixel for pixel,
+// as an 8-bit indexed PNG of the colours shown (colour type 3) unless more than 256 are shown.
+struct PngCase {
+    int width, height, colours;
+    int palettes;           // the colours changed as the picture was drawn: palettes from rows h/n, 2h/n, ...
+    uint8_t colour_type;    // in the file's header: 3 indexed, 2 RGB
+    size_t palette_entries;  // in its PLTE chunk
+};
+
 TEST(PngFile, ReadsBackPixelForPixel) {
+    const PngCase cases[] = {
+        {640, 350, 16, 1, 3, 16}, {320, 200, 256, 1, 3, 256}, {720, 400, 16, 3, 3, 48},
+        {640, 350, 256, 2, 2, 0}, {1, 1, 16, 1, 3, 16},
+    };
     TempDir dir;
-    for (auto [w, h] : {std::pair{640, 350}, {320, 200}, {720, 400}, {1, 1}}) {
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " + std::to_string(c.palettes));
         machine::Picture p;
-        p.width = w;
-        p.height = h;
-        p.colours = 256;
-        p.pixels.resize(size_t(w) * size_t(h));
-        for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t(i * 7 + i / 1000);
-        // Two palettes, the second from the middle row on.
-        p.palettes.resize(2);
-        p.palettes[1].first_row = h / 2;
-        for (size_t i = 0; i < 768; ++i) {
-            p.palettes[0].rgb[i] = uint8_t(i * 5 + 1);
-            p.palettes[1].rgb[i] = uint8_t(i * 3 + 7);
+        p.width = c.width;
+        p.height = c.height;
+        p.colours = c.colours;
+        p.pixels.resize(size_t(c.width) * size_t(c.height));
+        for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = uint8_t((i * 7 + i / 1000) % size_t(c.colours));
+        p.palettes.resize(size_t(c.palettes));
+        for (int k = 0; k < c.palettes; ++k) {
+            p.palettes[size_t(k)].first_row = k * c.height / c.palettes;
+            for (size_t i = 0; i < 768; ++i) p.palettes[size_t(k)].rgb[i] = uint8_t(i * size_t(5 + 2 * k) + size_t(k) * 77 + 1);
         }
         const std::vector<uint8_t> rgb = machine::picture_rgb(p);
         std::string error;
-        auto file = dir / ("p" + std::to_string(w) + ".png");
+        auto file = dir / "p.png";
         ASSERT_TRUE(host::write_png(file.string(), p, error)) << error;
+        const kit::Bytes bytes = test_support::read_bytes(file);
+        ASSERT_GT(bytes.size(), 41u);
+        EXPECT_EQ(bytes[24], 8) << "bit depth";
+        EXPECT_EQ(bytes[25], c.colour_type);
+        if (c.colour_type == 3) {
+            // PLTE follows the 13-byte IHDR chunk: its length, then "PLTE".
+            EXPECT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "PLTE");
+            EXPECT_EQ(size_t(bytes[35]) << 8 | bytes[36], 3 * c.palette_entries);
+        }
         kit::Image back = kit::read_png(file);
-        ASSERT_EQ(back.width, w);
-        ASSERT_EQ(back.height, h);
-        ASSERT_EQ(back.pixels.size(), size_t(w) * size_t(h));
-        EXPECT_EQ(std::memcmp(back.pixels.data(), rgb.data(), rgb.size()), 0) << w << "x" << h;
+        ASSERT_EQ(back.width, c.width);
+        ASSERT_EQ(back.height, c.height);
+        ASSERT_EQ(back.pixels.size(), size_t(c.width) * size_t(c.height));
+        EXPECT_EQ(std::memcmp(back.pixels.data(), rgb.data(), rgb.size()), 0);
     }
 }
 
