@@ -127,6 +127,7 @@ async function main() {
   // frame the program waits again.
   await page.evaluate(key, 'Enter');
   await page.waitForTimeout(1500);
+  const t0 = await metric();
   const turns = await page.evaluate(async () => {
     const log = window.frames_log;
     const waitIdle = () => new Promise((resolve) => {
@@ -146,7 +147,9 @@ async function main() {
     }
     return { wall_ms: last[0] - start[0], frames: last[1] - start[1] };
   });
+  const t1 = await metric();
   results.turns_wall_s = turns.wall_ms / 1000;
+  results.turns_main_thread_percent = 100 * (t1.TaskDuration - t0.TaskDuration) / results.turns_wall_s;
   results.turns_frames = turns.frames;
   results.turns_virtual_s = turns.frames / frameRate;
   results.turns_nominal_s = 50 * 41 / frameRate;

@@ -270,4 +270,37 @@ test('a magazine folder without vorx.cfg gets the program\'s own report on the p
   }
 });
 
+test('a folder chosen with "Open a magazine" is read; F12 saves the picture; the end offers to read again', async () => {
+  const chosen = kitMagazine('chosen', 0);
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address);
+    await settle(page);
+    const before = await status(page);
+    await page.setInputFiles('#folder', path.join(web, chosen));
+    await page.waitForFunction(() => document.getElementById('state').textContent === 'chosen');
+    await settle(page, before);
+    assert.deepStrictEqual(await page.evaluate(() => Module.FS.readdir('/magazine').filter((n) => n[0] !== '.').sort()),
+                           ['simply.mod', 'vorx.AVD', 'vorx.cfg']);
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+    assert.match(download.suggestedFilename(), /^vorx-\d{8}-\d{6}\.png$/);
+    const saved = decodePng(fs.readFileSync(await download.path()));
+    const shown = await page.evaluate(() => { const p = window.vorx.picture(); return [p.width, p.height]; });
+    assert.deepStrictEqual([saved.width, saved.height], shown, 'the PNG is the picture at its native size');
+
+    await answered(page, () => page.keyboard.press('n'));
+    await answered(page, () => page.keyboard.press('Escape'));
+    assert.strictEqual((await status(page)).ended, true);
+    await page.click('#again');
+    await page.waitForFunction(() => !window.vorx.status().ended);
+    await settle(page);
+    assert.strictEqual(await page.isVisible('#again'), false);
+    assert.match(await page.textContent('#console'), /^Chcesz namieszac w setupie czy nie \(t\/n\)\?\n$/);
+  } finally {
+    await session.close();
+  }
+});
+
 test.after(() => fs.rmSync(work, { recursive: true, force: true }));
