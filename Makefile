@@ -5,7 +5,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # --- Packages -------------------------------------------------------------------------------
 # What building and running the reader, the kit and the sample magazine need (`make run`).
-RUN_PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libsdl2-dev libxmp-dev \
+RUN_PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libdeflate-dev libsdl2-dev libxmp-dev \
                 xfonts-terminus-dos console-data
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \

@@ -61,15 +61,16 @@ void BM_ShotWritten(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string file = std::string(pattern) + "/shot.png";
+    // A new file each time, as a tour's shots and a recording's frames are.
     std::string error;
+    uint64_t n = 0;
     for (auto _ : state) {
-        if (!host::write_png(file, *picture, error)) {
+        if (!host::write_png(std::string(pattern) + "/" + std::to_string(n++) + ".png", *picture, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
-    state.counters["bytes"] = double(std::filesystem::file_size(file));
+    state.counters["bytes"] = double(std::filesystem::file_size(std::string(pattern) + "/0.png"));
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_ShotWritten)->Unit(benchmark::kMicrosecond);

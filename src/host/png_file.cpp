@@ -1,12 +1,12 @@
 #include "host/png_file.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <array>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace host {
@@ -49,58 +49,29 @@ bool one_palette(const machine::Picture& picture, std::vector<uint8_t>& palette,
     return true;
 }
 
-struct PngWriter {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::FILE* file = nullptr;
-    ~PngWriter() {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (file) std::fclose(file);
-    }
-};
-
-void on_error(png_structp png, png_const_charp message) {
-    auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-    *error = message;
-    std::longjmp(png_jmpbuf(png), 1);
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
-void on_warning(png_structp, png_const_charp) {}
 
-// What goes into the file, settled before libpng runs (its errors return through setjmp).
-struct Encoding {
-    int width, height;
-    bool indexed;
-    const uint8_t* pixels;  // a byte an index, or three of RGB
-    const std::vector<png_color>* palette;
-};
-
-bool encode(PngWriter& w, const Encoding& e, std::string& message) {
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, on_error, on_warning);
-    if (w.png) w.info = png_create_info_struct(w.png);
-    if (!w.png || !w.info) {
-        message = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, w.file);
-    png_set_IHDR(w.png, w.info, png_uint_32(e.width), png_uint_32(e.height), 8,
-                 e.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (e.indexed) png_set_PLTE(w.png, w.info, e.palette->data(), int(e.palette->size()));
-    png_set_filter(w.png, 0, PNG_FILTER_NONE);
-    png_set_compression_level(w.png, 1);
-    png_write_info(w.png, w.info);
-    const size_t row_bytes = size_t(e.width) * (e.indexed ? 1 : 3);
-    for (int y = 0; y < e.height; ++y) png_write_row(w.png, e.pixels + size_t(y) * row_bytes);
-    png_write_end(w.png, nullptr);
-    return true;
+// A PNG chunk: length, type, data, and the CRC of type and data.
+void chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    put32(out, uint32_t(size));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    put32(out, libdeflate_crc32(0, out.data() + start, size + 4));
 }
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
 }  // namespace
 
 // Shots and recorded frames: 8-bit indexed PNGs of the colours shown (16 or 256, or the colours
-// of a picture whose palette changed while it was drawn), with no row filter and zlib's fastest
-// level, since recording writes a file every frame. A picture showing more than 256 colours
+// of a picture whose palette changed while it was drawn), rows unfiltered and compressed at the
+// fastest level, since recording writes a file every frame (libdeflate's level 1: whole-buffer
+// compression several times faster than zlib's). A picture showing more than 256 colours
 // (possible only when its colours changed as it was drawn) is written as 8-bit RGB. Either way
 // the file decodes to the colours the picture shows.
 bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
@@ -112,23 +83,41 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     std::vector<uint8_t> palette, remapped, rgb;
     const bool indexed = one_palette(picture, palette, remapped);
     if (!indexed) machine::picture_rgb(picture, rgb);
-    std::vector<png_color> entries;
-    for (size_t i = 0; i + 2 < palette.size(); i += 3) entries.push_back(png_color{palette[i], palette[i + 1], palette[i + 2]});
-    const Encoding encoding{picture.width, picture.height, indexed,
-                            !indexed ? rgb.data() : remapped.empty() ? picture.pixels.data() : remapped.data(), &entries};
+    const uint8_t* pixels = !indexed ? rgb.data() : remapped.empty() ? picture.pixels.data() : remapped.data();
+    const size_t row_bytes = size_t(picture.width) * (indexed ? 1 : 3);
 
-    PngWriter w;
-    w.file = std::fopen(path.c_str(), "wb");
-    if (!w.file) {
+    // The rows, each after its filter byte (0: none).
+    std::vector<uint8_t> raw(size_t(picture.height) * (row_bytes + 1));
+    for (size_t y = 0; y < size_t(picture.height); ++y) {
+        raw[y * (row_bytes + 1)] = 0;
+        std::memcpy(&raw[y * (row_bytes + 1) + 1], pixels + y * row_bytes, row_bytes);
+    }
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor) {
+        error = path + ": out of memory";
+        return false;
+    }
+    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+    compressed.resize(libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.data(), compressed.size()));
+
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    put32(header, uint32_t(picture.width));
+    put32(header, uint32_t(picture.height));
+    header.insert(header.end(), {8, uint8_t(indexed ? 3 : 2), 0, 0, 0});  // depth, colour type, deflate, filters, no interlace
+    chunk(file, "IHDR", header.data(), header.size());
+    if (indexed) chunk(file, "PLTE", palette.data(), palette.size());
+    chunk(file, "IDAT", compressed.data(), compressed.size());
+    chunk(file, "IEND", nullptr, 0);
+
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    std::string message;
-    const bool encoded = encode(w, encoding, message);
-    const bool closed = std::fclose(w.file) == 0;
-    w.file = nullptr;
-    if (!encoded || !closed) {
-        error = path + ": " + (encoded ? std::string(std::strerror(errno)) : message);
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (std::fclose(out) != 0 || !written) {
+        error = path + ": " + std::strerror(errno);
         return false;
     }
     return true;
