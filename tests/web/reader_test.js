@@ -180,6 +180,8 @@ test('the sample in the page: every step shows the headless host\'s picture', as
     assert.strictEqual(end.exitCode, 0);
     assert.ok(await page.isVisible('#again'), 'the page offers to read again');
     assert.match(await page.textContent('#console'), /Chcesz namieszac w setupie czy nie \(t\/n\)\?/);
+    assert.strictEqual(await page.evaluate(() => fetch('http://example.org/', { mode: 'no-cors' }).then(() => 'reached', () => 'refused')),
+                       'refused', 'the browser looks up no host but 127.0.0.1');
     assert.deepStrictEqual(session.messages.filter((m) => /error/i.test(m) && !/favicon|404/.test(m)), []);
   } finally {
     await session.close();

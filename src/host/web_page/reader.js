@@ -107,14 +107,16 @@
   });
   window.addEventListener('blur', () => push({ kind: 6 }));
 
-  // Positions in sixteenths of a CSS pixel over the canvas, with its size in the same units.
+  // Positions in sixteenths of a CSS pixel over the canvas, with its size in the same units. As in
+  // the window, the pointer anywhere on the page counts, held at the picture's edge outside it
+  // (the program's edge column turns pages: the pointer may overshoot it).
   function pointer(e) {
     const r = canvas.getBoundingClientRect();
     push({ kind: 3, values: [Math.round((e.clientX - r.left) * 16), Math.round((e.clientY - r.top) * 16),
                              Math.round(r.width * 16), Math.round(r.height * 16)] });
   }
   const heldButtons = new Set();
-  canvas.addEventListener('mousemove', pointer);
+  window.addEventListener('mousemove', (e) => { if (running) pointer(e); });
   canvas.addEventListener('mousedown', (e) => {
     startSound();
     if (e.button !== 0 && e.button !== 2) return;
