@@ -27,6 +27,25 @@ public:
     virtual FileBytes read(const std::string& name, size_t limit) const = 0;
 };
 
+// Packed files held in memory (fuzz targets and tests give a magazine this way).
+class FilesInMemory final : public PackedFiles {
+public:
+    void add(const std::string& name, std::vector<uint8_t> bytes) {
+        names_.push_back(name);
+        files_.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+    }
+    const std::vector<std::string>& names() const override { return names_; }
+    FileBytes read(const std::string& name, size_t limit) const override {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return files_[i]->size() <= limit ? files_[i] : nullptr;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<FileBytes> files_;
+};
+
 // A file the machine holds in memory is at most this large: a file of the folder that DOS
 // opens (vorx.AVD is opened for every entry read) is read once and kept while it is unchanged
 // when it is no larger, and a packed file can be opened at all only when it is no larger. The

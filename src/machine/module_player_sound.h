@@ -49,7 +49,7 @@ public:
 
     // Loads the module from its file's bytes and starts it from its beginning, replacing what
     // played before. False, and silence, when the bytes are no module libxmp knows (packed
-    // files are not unpacked: module_limits.h), or when the device is silent.
+    // files are not unpacked), or when the device is silent.
     bool start(const std::vector<uint8_t>& module);
     void stop();
     bool playing() const { return playing_; }
