@@ -40,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char separator[] = "VXFZ";
-constexpr uint64_t frame_budget = 3000;  // 43 s of the PC's time; the session needs about 1500
+constexpr uint64_t frame_budget = 1500;  // 21 s of the PC's time; the sample's session takes 485
 
 void check(bool ok, const char* what) {
     if (!ok) {

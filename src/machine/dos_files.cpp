@@ -181,7 +181,9 @@ void dos_create(Machine& m, Registers& r) {
     std::string temporary = m.dos.directory + "/.vorx-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail(r, error_from_errno(errno, true));
-    mode_t mode = 0666 & ~m.dos.umask;
+    // The host's mode for a new file, always readable and writable by its owner (a DOS file of
+    // normal attributes is; the browser's file system reports a umask of 0777).
+    mode_t mode = (0666 & ~m.dos.umask) | 0600;
     if (r.cx & 0x01) mode &= ~mode_t(0222);
     ::fchmod(fd, mode);
     Dos::Handle h;
