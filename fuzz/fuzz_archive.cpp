@@ -4,16 +4,16 @@
 // take virtual time, so not every input pays for one); it reads through each handle with counts
 // taken from the input, into a buffer guarded on both sides. Any write outside the counted bytes, a position that leaves the entry, or a result
 // above the count aborts.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "program/archive/archive.h"
 #include "machine/host_interface.h"
+#include "machine/magazine_files.h"
 #include "program/state.h"
 
 namespace {
@@ -89,35 +89,19 @@ void program() {
     machine::exit_program(0);
 }
 
-std::string work_dir() {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/fuzz_archive-XXXXXX";
-        check(::mkdtemp(pattern) != nullptr, "cannot make a temporary directory");
-        dir = pattern;
-        std::atexit([] {
-            std::remove((dir + "/vorx.AVD").c_str());
-            ::rmdir(dir.c_str());
-        });
-    }
-    return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string dir = work_dir();
-    std::string path = dir + "/vorx.AVD";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    check(f != nullptr, "cannot write the archive");
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    // The archive is a packed file held in memory: no folder is made (nothing is written).
+    auto files = std::make_shared<machine::FilesInMemory>();
+    files->add("vorx.AVD", std::vector<uint8_t>(data, data + size));
     input = data;
     input_size = size;
 
     QuietHost host;
     machine::MachineOptions options;
-    options.directory = dir;
+    options.directory = "/nonexistent/vorx-fuzz-archive";
+    options.packed = files;
     options.mouse = false;
     options.player = false;
     options.sound = false;

@@ -124,19 +124,21 @@ std::vector<kit::Bytes> parts_of(const uint8_t* data, size_t size) {
     return parts;
 }
 
-// The folder of the magazine, one for the process, emptied after every run and removed at exit.
-const fs::path& folder() {
-    static const fs::path dir = [] {
+// The folder of one run's magazine, made for it and removed after it (libFuzzer ends a process
+// without running exit handlers, so nothing is kept for the process).
+class RunFolder {
+public:
+    RunFolder() {
         std::string pattern = (fs::temp_directory_path() / "vorx-fuzz-magazine-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr, "cannot make the magazine folder");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(folder(), ec);
-        });
-        return fs::path(pattern);
-    }();
-    return dir;
-}
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
 
 void write(const fs::path& file, const kit::Bytes& bytes) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -190,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::Bytes archive = kit::build_archive(entries);
     std::copy_n(head.begin(), std::min(head.size(), archive.size()), archive.begin());
 
-    const fs::path& dir = folder();
+    const RunFolder folder;
+    const fs::path& dir = folder.path;
     write(dir / "vorx.cfg", parts[0]);
     write(dir / "vorx.AVD", archive);
     write(dir / "simply.mod", module);
@@ -216,6 +219,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(files == 3, "a file of the magazine went");
     const kit::Bytes config = kit::read_file(dir / "vorx.cfg");
     check(config == parts[0] || config == kit::Bytes(saved_record, saved_record + 12), "vorx.cfg neither old nor new");
-    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
     return 0;
 }

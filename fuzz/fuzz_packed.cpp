@@ -2,14 +2,14 @@
 // bytes give the destination) and loaded as the archive entry "mag.adp" through the loader.
 // Neither may write outside picture memory or the heap buffer, nor read past the input.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "program/intro/intro.h"
 #include "kit/archive_writer.h"
 #include "machine/host_interface.h"
+#include "machine/magazine_files.h"
 #include "machine/machine.h"
 #include "program/state.h"
 
@@ -43,27 +43,20 @@ void program() {
     machine::exit_program(0);
 }
 
-std::filesystem::path magazine_dir() {
-    static std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorx-fuzz-packed-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 70000) return 0;
     std::vector<uint8_t> input(data, data + size);
     g_input = &input;
-    std::filesystem::path dir = magazine_dir();
-    kit::write_file_atomic(dir / "vorx.AVD", kit::build_archive({{"mag.adp", input}}));
+    // The archive is a packed file held in memory: no folder is made (nothing is written).
+    auto files = std::make_shared<machine::FilesInMemory>();
+    files->add("vorx.AVD", kit::build_archive({{"mag.adp", input}}));
 
     QuietHost host;
     machine::MachineOptions options;
-    options.directory = dir.string();
+    options.directory = "/nonexistent/vorx-fuzz-packed";
+    options.packed = files;
     options.sound = false;
     machine::MachinePtr machine = machine::create_machine(options, host);
     machine::run(*machine, program);
