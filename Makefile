@@ -7,6 +7,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # What building and running the reader, the kit and the sample magazine need (`make run`).
 RUN_PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libdeflate-dev libsdl2-dev libxmp-dev \
                 xfonts-terminus-dos console-data
+# A magazine read in place from a zip.
+RUN_PACKAGES += libzip-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick

@@ -16,6 +16,7 @@
 #include "host/magazine_hints.h"
 #include "host/state_folder.h"
 #include "host/window_host.h"
+#include "host/zip_files.h"
 
 namespace host {
 
@@ -85,8 +86,20 @@ struct FileCloser {
 
 int run_reader(const Options& options, void (*program)()) {
     std::error_code ec;
-    if (!fs::is_directory(options.directory, ec))
+    // A magazine packed as a zip is read in place (zip_files.h), its setup kept in the user's
+    // state folder; a zip that is no magazine is refused before anything runs.
+    std::shared_ptr<ZipFiles> zip;
+    if (is_zip_name(options.directory) && !fs::is_directory(options.directory, ec)) {
+        if (!fs::exists(fs::symlink_status(options.directory, ec))) return usage_error(options.directory + ": no such file");
+        std::string error;
+        zip = ZipFiles::open(options.directory, error);
+        if (!zip) {
+            std::fprintf(stderr, "vorx: %s %s\n", options.directory.c_str(), error.c_str());
+            return exit_bad_magazine;
+        }
+    } else if (!fs::is_directory(options.directory, ec)) {
         return usage_error(options.directory + ": not a directory");
+    }
 
     std::optional<ScriptRunner> script;
     if (options.script) {
@@ -129,11 +142,16 @@ int run_reader(const Options& options, void (*program)()) {
     }
 
     // Looked at before the run (the program makes neither file), said after its report.
-    const std::string hint = missing_file_hint(options.directory);
+    const std::string hint = zip ? std::string() : missing_file_hint(options.directory);
 
     machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
-    if (!writable_folder(options.directory)) {
+    if (zip) {
+        const std::string state = state_folder(options.directory);
+        if (state.empty()) return usage_error(options.directory + ": there is no state folder for its setup (set XDG_STATE_HOME or HOME)");
+        machine_options.directory = state;
+        machine_options.packed = zip;
+    } else if (!writable_folder(options.directory)) {
         std::string state = state_folder(options.directory);
         if (state.empty()) {
             std::fprintf(stderr, "vorx: %s cannot be written and there is no state folder for its setup "

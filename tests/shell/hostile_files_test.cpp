@@ -12,6 +12,7 @@
 #include "kit/kit_files.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -74,16 +75,6 @@ TEST(HostileFiles, ANamedPipeUnderEachNameEndsTheRunWithinItsScript) {
     }
 }
 
-// CRC-32 (the gzip and zip checksum).
-uint32_t crc32(const Bytes& b) {
-    uint32_t c = 0xFFFFFFFF;
-    for (uint8_t byte : b) {
-        c ^= byte;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
 // `data` as a gzip file of stored deflate blocks.
 Bytes gzip_stored(const Bytes& data) {
     Bytes out = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
@@ -96,7 +87,7 @@ Bytes gzip_stored(const Bytes& data) {
         at += n;
         if (last) break;
     }
-    const uint32_t crc = crc32(data), size = uint32_t(data.size());
+    const uint32_t crc = test_support::crc32(data), size = uint32_t(data.size());
     for (uint32_t v : {crc, size})
         for (int k = 0; k < 4; ++k) out.push_back(uint8_t(v >> (8 * k)));
     return out;
