@@ -204,7 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.sound = true;  // the module is played and its sound made
     {
         machine::MachinePtr machine = machine::create_machine(options, host);
-        machine::set_pictures_wanted(*machine, false);
         machine::run(*machine, &vorx::program_main);
         std::vector<int16_t> sound;
         machine::take_audio(*machine, sound);
