@@ -1,5 +1,7 @@
 // CPU access to the planes at A000h: what the registers imply for it, worked out at their writes,
 // and the VGA's entry points (the operations themselves are in vga_access.h).
+#include <algorithm>
+
 #include "machine/vga_access.h"
 
 namespace machine {
@@ -30,8 +32,33 @@ void vga_derive_access(Vga& vga) {
     a.bit_mask_word = vga_access::every_plane(vga.gc[8]);
 }
 
+namespace {
+
+// Whether the word at `address` is shown by a scan line that is due by `now` and not made yet:
+// only then must the lines due be made before it changes (a line shows only the 80 addresses
+// from its start). Mode 10h, where pages are drawn out of view while the beam runs; otherwise
+// every address counts as shown.
+bool shown_by_lines_due(const Vga& vga, uint32_t address, uint64_t now) {
+    if (vga.mode != VideoMode::planar16) return true;
+    const int from = vga.lines_drawn;
+    const int to = vga_lines_due(vga, now);
+    if (from >= to) return false;
+    const int split = vga_line_compare(vga);
+    const uint32_t pitch = 2u * vga.crtc[0x13];
+    // The lines [a, b) starting at `first` and `pitch` apart cover [first, first + (b-a-1) pitch + 80).
+    auto covers = [&](uint32_t first, int a, int b) {
+        return a < b && ((address - first) & 0xFFFF) < uint32_t(b - a - 1) * pitch + 80;
+    };
+    const int above = std::min(to, split + 1);  // lines from the start address
+    if (covers(vga.frame_inputs.start_address + uint32_t(from) * pitch, from, above)) return true;
+    const int below = std::max(from, split + 1);  // lines from address 0, after the split
+    return covers(uint32_t(below - split - 1) * pitch, below, to);
+}
+
+}  // namespace
+
 void vga_store_changing(Vga& vga, uint32_t address, uint32_t word, uint64_t now) {
-    vga_catch_up(vga, now);
+    if (shown_by_lines_due(vga, address, now)) vga_catch_up(vga, now);
     vga_changing(vga, now);
     vga.planes[address] = word;
 }

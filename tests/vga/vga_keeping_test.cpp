@@ -324,13 +324,16 @@ TEST(VgaKeeping, PicturesAreMadeWhenAskedFor) {
     EXPECT_TRUE(same_picture(machine::vga_picture(*vga), reference));
     EXPECT_EQ(vga->lines_made, lines + 350) << "colours alone make no line";
 
-    // Frame 9: a video byte written below line 200 makes the lines before it, the rest when the
-    // picture is asked for.
+    // Frame 9, below line 200: a video byte that line 240 shows makes no line (the beam has not
+    // reached it); one that line 50 shows makes the lines the beam has passed; the rest are made
+    // when the picture is asked for.
     for (machine::Vga* v : {vga.get(), full.get()}) {
         gc(*v, 0x05, 0x00, after_line(9, 200));
         seq(*v, 0x02, 0x0F, after_line(9, 200));
         machine::vga_write(*v, 240 * 80, 0xFF, after_line(9, 200));
     }
+    EXPECT_EQ(vga->lines_made, lines + 350);
+    for (machine::Vga* v : {vga.get(), full.get()}) machine::vga_write(*v, 50 * 80 + 7, 0xFF, after_line(9, 200));
     EXPECT_EQ(vga->lines_made, lines + 350 + 201);
     machine::vga_begin_frame(*vga, 10 * dots_per_frame);
     EXPECT_EQ(vga->lines_made, lines + 350 + 201) << "the frame's end makes no line";
