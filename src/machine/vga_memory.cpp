@@ -45,9 +45,13 @@ bool shown_by_lines_due(const Vga& vga, uint32_t address, uint64_t now) {
     if (from >= to) return false;
     const int split = vga_line_compare(vga);
     const uint32_t pitch = 2u * vga.crtc[0x13];
-    // The lines [a, b) starting at `first` and `pitch` apart cover [first, first + (b-a-1) pitch + 80).
+    // The lines [a, b) starting at `first`, `pitch` apart, show 80 addresses each: line k shows
+    // first + k pitch .. + 79 (the rest of a longer row is out of view).
     auto covers = [&](uint32_t first, int a, int b) {
-        return a < b && ((address - first) & 0xFFFF) < uint32_t(b - a - 1) * pitch + 80;
+        if (a >= b) return false;
+        const uint32_t offset = (address - first) & 0xFFFF;
+        if (pitch < 80) return offset < uint32_t(b - a - 1) * pitch + 80;
+        return offset / pitch < uint32_t(b - a) && offset % pitch < 80;
     };
     const int above = std::min(to, split + 1);  // lines from the start address
     if (covers(vga.frame_inputs.start_address + uint32_t(from) * pitch, from, above)) return true;

@@ -341,5 +341,47 @@ TEST(VgaKeeping, PicturesAreMadeWhenAskedFor) {
     EXPECT_EQ(vga->lines_made, lines + 2 * 350);
 }
 
+// The reader's screen: rows of 160 bytes of which a line shows 80, split after line 249. Below
+// line 300, a byte in the half of a passed row that is out of view, or one a line below the beam
+// shows, makes no line; one a passed line shows, above or below the split, makes the lines due.
+TEST(VgaKeeping, OnlyBytesShownByPassedLinesMakeTheLinesDue) {
+    struct Case {
+        const char* what;
+        uint16_t address;
+        bool makes_lines;
+    };
+    const uint16_t start = 16000;
+    const Case cases[] = {
+        {"line 100, shown", uint16_t(start + 100 * 160 + 40), true},
+        {"line 100, out of view", uint16_t(start + 100 * 160 + 120), false},
+        {"the start, line 0", start, true},
+        {"line 270, after the split", uint16_t((270 - 250) * 160 + 79), true},
+        {"line 270, out of view", uint16_t((270 - 250) * 160 + 80), false},
+        {"line 320, below the beam", uint16_t((320 - 250) * 160 + 10), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto vga = make_vga(0x10);
+        auto full = make_vga(0x10);
+        for (machine::Vga* v : {vga.get(), full.get()}) {
+            crtc(*v, 0x13, 80);
+            crtc(*v, 0x18, 249);
+            crtc(*v, 0x07, uint8_t(v->crtc[0x07] & ~0x10));
+            crtc(*v, 0x09, uint8_t(v->crtc[0x09] & ~0x40));
+            start_address(*v, start);
+            run_to_frame(*v, 3);
+        }
+        ASSERT_EQ(vga->crtc[0x18], 249);
+        const uint64_t lines = vga->lines_made;
+        for (machine::Vga* v : {vga.get(), full.get()}) {
+            gc(*v, 0x05, 0x00, after_line(3, 300));
+            machine::vga_write(*v, c.address, 0xFF, after_line(3, 300));
+        }
+        EXPECT_EQ(vga->lines_made, c.makes_lines ? lines + 301 : lines);
+        machine::vga_begin_frame(*vga, 4 * dots_per_frame);
+        EXPECT_TRUE(same_picture(machine::vga_picture(*vga), begin_frame_in_full(*full, 4)));
+    }
+}
+
 }  // namespace
 }  // namespace vga_test
