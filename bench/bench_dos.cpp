@@ -49,14 +49,11 @@ machine::Registers dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t d
     return r;
 }
 
-void BM_ArchiveEntryRead(benchmark::State& state) {
-    NullHost host;
-    machine::MachineOptions options;
-    options.directory = (build_dir() / "sample").string();
-    options.mouse = false;
-    options.player = false;
-    options.sound = false;
-    machine::MachinePtr m = machine::create_machine(options, host);
+benchmark::State* g_state;
+
+// The reads, as program code (the machine's calls are served while it runs a program).
+void reads() {
+    benchmark::State& state = *g_state;
     uint8_t* data = machine::data_segment();
     std::strcpy(reinterpret_cast<char*>(data + 0x100), "vorx.AVD");
     const long calls_before = read_calls();
@@ -75,6 +72,19 @@ void BM_ArchiveEntryRead(benchmark::State& state) {
     state.counters["read_calls"] =
         benchmark::Counter(double(read_calls() - calls_before), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(int64_t(state.iterations()));
+    machine::exit_program(0);
+}
+
+void BM_ArchiveEntryRead(benchmark::State& state) {
+    NullHost host;
+    machine::MachineOptions options;
+    options.directory = (build_dir() / "sample").string();
+    options.mouse = false;
+    options.player = false;
+    options.sound = false;
+    machine::MachinePtr m = machine::create_machine(options, host);
+    g_state = &state;
+    machine::run(*m, &reads);
 }
 BENCHMARK(BM_ArchiveEntryRead);
 
