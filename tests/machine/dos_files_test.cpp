@@ -266,4 +266,46 @@ TEST_F(DosFiles, AFileReadAgainIsTakenFromMemoryUntilItChanges) {
     EXPECT_LT(calls, 5) << "50 opens of an unchanged file read it from the host again";
 }
 
+// A file opened for writing is written in place at its position (and read anew after); a file
+// larger than the machine keeps in memory is read from the host at each read.
+TEST_F(DosFiles, WritesInPlaceAndFilesOverTheBoundAreReadFromTheHost) {
+    dir.write("data.bin", "0123456789");
+    const off_t large = off_t(machine::memory_file_limit) + 4096;
+    {
+        std::ofstream((dir / "large.bin"), std::ios::binary);
+        ASSERT_EQ(::truncate((dir / "large.bin").c_str(), large), 0);  // sparse: no disk used
+        std::fstream f((dir / "large.bin"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(large - 6);
+        f << "at end";
+    }
+    run([] {
+        machine::Registers h = open_file("data.bin", 2);
+        g_seen.push_back(read_text(h.ax, 2));  // the position moves to 2
+        g_results.push_back(write_text(h.ax, "ab"));
+        g_seen.push_back(read_text(h.ax, 3));
+        close_file(h.ax);
+        h = open_file("data.bin", 0);
+        g_seen.push_back(read_text(h.ax, 20));
+        close_file(h.ax);
+
+        h = open_file("large.bin", 0);
+        machine::Registers seek;
+        seek.ax = 0x4202;  // 6 before the end
+        seek.bx = h.ax;
+        seek.cx = 0xFFFF;
+        seek.dx = uint16_t(-6);
+        machine::interrupt(0x21, seek);
+        g_results.push_back(seek);
+        g_seen.push_back(read_text(h.ax, 100));
+        close_file(h.ax);
+    });
+    ASSERT_EQ(g_results.size(), 2u);
+    EXPECT_FALSE(g_results[0].carry);
+    EXPECT_EQ(g_results[0].ax, 2);
+    EXPECT_FALSE(g_results[1].carry);
+    EXPECT_EQ(uint32_t(g_results[1].dx) << 16 | g_results[1].ax, uint32_t(large - 6));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"01", "456", "01ab456789", "at end"}));
+    EXPECT_EQ(dir.read("data.bin"), "01ab456789");
+}
+
 }  // namespace
