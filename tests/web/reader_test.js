@@ -109,8 +109,10 @@ const sample = path.join(native, 'sample');
 const steps = [
   { name: 'setup', script: '', act: async () => {} },
   { name: 'contents', script: 'press n', act: async (page) => page.keyboard.press('n') },
+  // Keys one after the other as the program answers each (two presses within one frame are, to
+  // the machine, one key held down).
   { name: 'bar-down', script: 'press down\npress down', act: async (page) => {
-    await page.keyboard.press('ArrowDown');
+    await answered(page, () => page.keyboard.press('ArrowDown'));
     await page.keyboard.press('ArrowDown');
   } },
   { name: 'bar-right', script: 'press right', act: async (page) => page.keyboard.press('ArrowRight') },
@@ -118,7 +120,7 @@ const steps = [
   { name: 'turned-back', script: 'press left', act: async (page) => page.keyboard.press('ArrowLeft') },
   { name: 'bar-left', script: 'press left\npress up\npress up', act: async (page) => {
     await answered(page, () => page.keyboard.press('ArrowLeft'));
-    await page.keyboard.press('ArrowUp');
+    await answered(page, () => page.keyboard.press('ArrowUp'));
     await page.keyboard.press('ArrowUp');
   } },
   { name: 'clicked', script: 'mouse 120 126\nclick left', act: async (page) => {
