@@ -11,9 +11,10 @@ constexpr int vga_display_dots = 640;  // displayed dots of a scan line, every m
 // Works out vga.raster from the CRTC's vertical registers (at their writes and mode sets); the
 // status port's value is worked out anew.
 void vga_derive_raster(Vga& vga);
-// Works out vga.access from the mode, the sequencer and the graphics controller (at their
-// writes and mode sets).
+// Works out vga.access from the mode, the sequencer and the graphics controller (at mode sets
+// and sequencer writes), or what graphics controller register `index` implies (at its writes).
 void vga_derive_access(Vga& vga);
+void vga_derive_graphics(Vga& vga, uint8_t index);
 
 // The value of 3DAh at `now` and, in `next_change`, the next moment it changes.
 inline uint8_t vga_status_at(const Vga& vga, uint64_t now, uint64_t& next_change) {

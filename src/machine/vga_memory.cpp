@@ -6,30 +6,53 @@
 
 namespace machine {
 
-void vga_derive_access(Vga& vga) {
+namespace {
+
+VgaAccess::Read read_kind(const Vga& vga) {
+    if (vga.mode == VideoMode::text) return VgaAccess::Read::none;  // A000h is not decoded
+    if (vga.access.chained) return VgaAccess::Read::chained;
+    return (vga.gc[5] & 0x08) ? VgaAccess::Read::compare : VgaAccess::Read::map;
+}
+
+}  // namespace
+
+void vga_derive_graphics(Vga& vga, uint8_t index) {
     using vga_access::spread_bits;
     VgaAccess& a = vga.access;
-    const bool decoded = vga.mode != VideoMode::text;  // A000h is not decoded in text mode
+    switch (index) {
+    case 0:
+    case 1: {  // set/reset, enable set/reset
+        a.set_reset = spread_bits(vga.gc[0]);
+        const uint32_t enabled = spread_bits(vga.gc[1]);
+        a.fixed = a.set_reset & enabled;
+        a.from_cpu = ~enabled;
+        break;
+    }
+    case 2: a.compare = spread_bits(vga.gc[2]); break;
+    case 3:
+        a.rotate = vga.gc[3] & 7;
+        a.function = vga.gc[3] >> 3 & 3;
+        break;
+    case 4: a.read_shift = uint8_t(8 * (vga.gc[4] & 3)); break;
+    case 5:
+        a.write_mode = vga.gc[5] & 3;
+        a.read = read_kind(vga);
+        break;
+    case 7: a.care = spread_bits(vga.gc[7]); break;
+    case 8:
+        a.bit_mask = vga.gc[8];
+        a.bit_mask_word = vga_access::every_plane(vga.gc[8]);
+        break;
+    default: break;  // 6, miscellaneous: the memory map, which the machine does not move
+    }
+}
+
+void vga_derive_access(Vga& vga) {
+    VgaAccess& a = vga.access;
     a.chained = (vga.seq[4] & 0x08) != 0;
-    a.planes = decoded ? spread_bits(vga.seq[2]) : 0;
-    if (!decoded)
-        a.read = VgaAccess::Read::none;
-    else if (a.chained)
-        a.read = VgaAccess::Read::chained;
-    else
-        a.read = (vga.gc[5] & 0x08) ? VgaAccess::Read::compare : VgaAccess::Read::map;
-    a.read_shift = uint8_t(8 * (vga.gc[4] & 3));
-    a.compare = spread_bits(vga.gc[2]);
-    a.care = spread_bits(vga.gc[7]);
-    a.write_mode = vga.gc[5] & 3;
-    a.rotate = vga.gc[3] & 7;
-    a.function = vga.gc[3] >> 3 & 3;
-    a.set_reset = spread_bits(vga.gc[0]);
-    const uint32_t enabled = spread_bits(vga.gc[1]);
-    a.fixed = a.set_reset & enabled;
-    a.from_cpu = ~enabled;
-    a.bit_mask = vga.gc[8];
-    a.bit_mask_word = vga_access::every_plane(vga.gc[8]);
+    a.planes = vga.mode != VideoMode::text ? vga_access::spread_bits(vga.seq[2]) : 0;
+    a.read = read_kind(vga);
+    for (uint8_t i = 0; i < vga.gc.size(); ++i) vga_derive_graphics(vga, i);
 }
 
 namespace {

@@ -96,7 +96,7 @@ void graphics_write(Vga& vga, uint8_t value) {
     const uint8_t i = vga.gc_index & 0x0F;
     if (i >= vga.gc.size() || vga.gc[i] == value) return;
     vga.gc[i] = value;
-    vga_derive_access(vga);
+    vga_derive_graphics(vga, i);
 }
 
 }  // namespace
