@@ -35,7 +35,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb
+.PHONY: setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -100,6 +100,11 @@ deb: setup-deb
 # Installs the package on this machine, runs the installed reader, removes the package.
 test-deb: deb
 	tools/test_deb build
+
+# The same in a clean Debian 12 made with debootstrap (needs the Debian archive; not in `make test`).
+test-deb-clean: deb
+	$(call install_missing,debootstrap)
+	$(SUDO) tools/test_deb_clean_root build
 
 # --- The reader in a browser page (build-web/), and its test in Chromium ----------------------
 # emscripten builds the page; libxmp for it and emscripten's system libraries are built once into
