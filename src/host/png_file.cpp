@@ -1,5 +1,7 @@
 #include "host/png_file.h"
 
+#include "host/rewritten_file.h"
+
 #include <libdeflate.h>
 
 #include <array>
@@ -92,7 +94,9 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
         raw[y * (row_bytes + 1)] = 0;
         std::memcpy(&raw[y * (row_bytes + 1) + 1], pixels + y * row_bytes, row_bytes);
     }
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
+    // One compressor for the process: a recording writes a file every frame, and making one
+    // costs more than many a compression (its tables are large).
+    static const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
     if (!compressor) {
         error = path + ": out of memory";
         return false;
@@ -110,12 +114,13 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     chunk(file, "IDAT", compressed.data(), compressed.size());
     chunk(file, "IEND", nullptr, 0);
 
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = open_rewritten(path);
     if (!out) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
+                         finish_rewritten(out, long(file.size()));
     if (std::fclose(out) != 0 || !written) {
         error = path + ": " + std::strerror(errno);
         return false;

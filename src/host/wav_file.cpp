@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/rewritten_file.h"
 #include "machine/host_interface.h"
 
 namespace host {
@@ -58,7 +59,7 @@ bool WavWriter::open(const std::string& path, std::string& error) {
     close(ignored);
     path_ = path;
     data_bytes_ = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = open_rewritten(path);
     if (!file_) {
         error = reason(path);
         return false;
@@ -86,7 +87,8 @@ bool WavWriter::write(const int16_t* samples, size_t count, std::string& error) 
 bool WavWriter::close(std::string& error) {
     if (!file_) return true;
     auto h = header(data_bytes_);
-    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size();
+    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+              finish_rewritten(file_, long(h.size() + data_bytes_));
     if (!ok) error = reason(path_);
     if (std::fclose(file_) != 0 && ok) {
         error = reason(path_);

@@ -142,6 +142,29 @@ std::string console_bytes(bool utf8, const std::string& in) {
     return std::string(b.begin(), b.end());
 }
 
+// Shots and the WAV file written over longer files of the same names (a tour read again): each
+// file holds only what was written now.
+TEST(RewrittenFiles, AShotAndTheSoundOverLongerFilesLeaveOnlyThemselves) {
+    TempDir dir;
+    const auto png = dir / "shot.png", wav = dir / "sound.wav";
+    for (const auto& f : {png, wav}) test_support::write_bytes(f, kit::Bytes(1'000'000, 0xEE));
+    machine::Picture p{4, 2, 16, std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0}, std::vector<machine::Picture::Palette>(1)};
+    p.palettes[0].rgb[3] = 0xFF;
+    std::string error;
+    ASSERT_TRUE(host::write_png(png.string(), p, error)) << error;
+    kit::Image back = kit::read_png(png);
+    EXPECT_LT(test_support::read_bytes(png).size(), 200u);
+    EXPECT_EQ(back.width, 4);
+    EXPECT_EQ(back.pixels[1], (kit::Rgb{0xFF, 0, 0}));
+
+    host::WavWriter writer;
+    ASSERT_TRUE(writer.open(wav.string(), error)) << error;
+    const std::vector<int16_t> samples = {1, 2, 3, 4};
+    ASSERT_TRUE(writer.write(samples.data(), samples.size(), error));
+    ASSERT_TRUE(writer.close(error)) << error;
+    EXPECT_EQ(test_support::read_bytes(wav).size(), 44u + 8u);
+}
+
 TEST(Console, RawForPipesUtf8ForTerminals) {
     const std::string line = "1 - g\xA2wienkowy\r\n\x07";
     EXPECT_EQ(console_bytes(false, line), line);
