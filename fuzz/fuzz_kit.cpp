@@ -1,5 +1,6 @@
 // The kit's readers of magazine files on any bytes: the check of a whole magazine's archive,
-// texts and contents files, PNG pictures, packed pictures. The first byte picks the reader.
+// texts and contents files, PNG pictures, packed pictures, bitmap fonts. The first byte picks
+// the reader.
 // None may crash or read outside its input; packing any bytes must unpack to the same bytes.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "kit/config_writer.h"
 #include "kit/contents_table.h"
 #include "kit/magazine_check.h"
+#include "kit/magazine_font.h"
 #include "kit/pictures.h"
 #include "kit/png_image.h"
 
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const kit::Bytes bytes(data + 1, data + size);
     const std::string text(bytes.begin(), bytes.end());
     try {
-        switch (data[0] % 5) {
+        switch (data[0] % 6) {
         case 0: {
             kit::MagazineFolder folder;
             auto cfg = kit::config_bytes(kit::Config{});
@@ -45,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Decoding stops at the 64 KiB of picture memory, as the reader's does.
             if (bytes.size() <= 65536 && kit::unpack(kit::pack(bytes)) != bytes) std::abort();
             (void)kit::entry_to_title(bytes);
+            break;
+        }
+        case 5: {
+            // A font file (PSF, BDF, PCF, gzip-compressed or not, or a PNG sheet) to fnt.fnt.
+            kit::BitmapFont font = kit::read_font_source(bytes, "fuzz.font");
+            if (!font.has_unicode && !font.charset.empty()) kit::assign_unicode(font, "");
+            (void)kit::make_magazine_font({{"fuzz.font", font}});
             break;
         }
         }

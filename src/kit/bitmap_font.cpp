@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -187,13 +188,14 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
         std::string key;
         words >> key;
         if (key == "FONTBOUNDINGBOX") {
-            if (!(words >> f.width >> box_h >> box_x >> box_y) || f.width <= 0 || box_h <= 0 || f.width > 4096 || box_h > 4096)
+            if (!(words >> f.width >> box_h >> box_x >> box_y) || f.width <= 0 || box_h <= 0 || f.width > 4096 ||
+                box_h > 4096 || std::abs(box_x) > 4096 || std::abs(box_y) > 4096)
                 throw fail("FONTBOUNDINGBOX needs a width, a height and an offset");
             f.height = box_h;
         } else if (key == "FONT_ASCENT") {
-            words >> ascent;
+            if (!(words >> ascent) || ascent < 0 || ascent > 4096) throw fail("FONT_ASCENT of no sensible size");
         } else if (key == "FONT_DESCENT") {
-            words >> descent;
+            if (!(words >> descent) || descent < 0 || descent > 4096) throw fail("FONT_DESCENT of no sensible size");
         } else if (key == "CHARSET_REGISTRY") {
             std::getline(words, registry);
             registry = unquote(registry);
@@ -217,7 +219,8 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
                 if (k == "ENCODING") {
                     cw >> glyph.code;
                 } else if (k == "BBX") {
-                    have_box = bool(cw >> w >> h >> x >> y) && w >= 0 && h >= 0 && w <= 64 && h <= 4096;
+                    have_box = bool(cw >> w >> h >> x >> y) && w >= 0 && h >= 0 && w <= 64 && h <= 4096 &&
+                               std::abs(x) <= 4096 && std::abs(y) <= 4096;
                     if (!have_box) throw fail("BBX needs a width, a height and an offset");
                 } else if (k == "BITMAP") {
                     if (!have_box) w = f.width, h = f.height, x = box_x, y = box_y;
@@ -357,6 +360,8 @@ BitmapFont read_pcf(const Bytes& d, const std::string& name) {
         for (int i = 0; i < 8; ++i) r.u8();
         ascent = int(int32_t(r.u32()));
         descent = int(int32_t(r.u32()));
+        if (ascent < -4096 || ascent > 4096 || descent < -4096 || descent > 4096)
+            throw KitError(name + ": a PCF font of no sensible size");
     }
     const PcfTable* mt = find(metrics_type);
     const PcfTable* bt = find(bitmaps);

@@ -27,8 +27,8 @@ struct BitmapFont {
 };
 
 // The most a (decompressed) font file may hold: console and bitmap fonts are a few kilobytes,
-// the largest Unicode BDF fonts a few megabytes.
-constexpr size_t max_font_file_bytes = size_t(32) << 20;
+// the largest Unicode BDF fonts of this cell size a few megabytes.
+constexpr size_t max_font_file_bytes = size_t(8) << 20;
 
 // A font file's bytes, gzip-compressed or not. KitError naming `name` when it is none of the
 // formats or is damaged.

@@ -56,7 +56,7 @@ Converted convert_file(const Args& args, const std::function<Bytes(const Bytes&)
     Converted c;
     c.target = p.positional[1];
     c.back = p.flags.count("--back") != 0;
-    const Bytes in = read_file(source);
+    const Bytes in = read_file(source, text_source_limit);
     try {
         c.bytes = c.back ? back(in) : forth(in);
     } catch (const KitError& e) {

@@ -25,7 +25,8 @@ int new_command(const Args& args);
 // device or a link to one, which replacing would destroy.
 void write_output(const std::string& target, const Bytes& bytes);
 
-// `vorxkit NAME [--back] SOURCE TARGET`: reads SOURCE, converts it forth (or back with --back)
+// `vorxkit NAME [--back] SOURCE TARGET`: reads SOURCE (a text or an entry: at most
+// text_source_limit bytes), converts it forth (or back with --back)
 // and writes TARGET with write_output; a KitError of the conversion is reported as the source's.
 struct Converted {
     std::string target;

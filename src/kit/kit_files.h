@@ -18,9 +18,12 @@ struct KitError : std::runtime_error {
 
 using Bytes = std::vector<uint8_t>;
 
-// The most the kit reads of any one input file (its largest output, an archive, is bounded by
-// its 32-bit offsets; its pictures, texts and fonts are far smaller).
-constexpr uint64_t default_read_limit = uint64_t(256) << 20;
+// The most the kit reads of an input file unless the caller says otherwise: pictures, fonts and
+// modules are far smaller (pack takes files as large as the archive's offsets allow).
+constexpr uint64_t default_read_limit = uint64_t(64) << 20;
+// The most it reads of a text source (an article, the contents, the manifest) or of a text
+// entry: an article holds at most 30,001 bytes, so no text it is made from comes near 1 MiB.
+constexpr uint64_t text_source_limit = uint64_t(1) << 20;
 
 // A plain file opened for reading. It is opened without blocking (O_NONBLOCK), so that a named
 // pipe or a device standing under the name is never waited on, and anything but a regular file

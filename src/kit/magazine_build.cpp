@@ -42,7 +42,7 @@ std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
         "contents", "articles", "music",    "sound_device", "rate_value", "dma",    "irq",    "port",
         "colour_scheme",
     };
-    Bytes bytes = read_file(file);
+    Bytes bytes = read_file(file, text_source_limit);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::map<std::string, ManifestValue> values;
     std::string line;
@@ -135,7 +135,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         ColourReport report;
         Bytes entry;
         try {
-            entry = picture_to_entry(kind, decode_png(bytes, file.string()), palette, report);
+            entry = picture_to_entry(kind, decode_picture_png(bytes, file.string(), kind), palette, report);
         } catch (const KitError& e) {
             throw at_line(key, e.what());
         }
@@ -157,7 +157,13 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
             }
         } else if (files.size() == 6) {
             std::vector<Image> six;
-            for (const std::string& f : files) six.push_back(read_png(base / f));
+            for (const std::string& f : files) {
+                try {
+                    six.push_back(decode_picture_png(read_file(base / f), (base / f).string(), PictureKind::sections));
+                } catch (const KitError& e) {
+                    throw at_line("sections", e.what());
+                }
+            }
             ColourReport report;
             try {
                 entries.push_back({"dzial.raw", sections_to_entry(six, palette, report)});
@@ -175,7 +181,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
 
     // Contents and articles.
     fs::path contents_file = path_of("contents");
-    Bytes contents_text = read_file(contents_file);
+    Bytes contents_text = read_file(contents_file, text_source_limit);
     std::vector<ContentsRecord> records;
     try {
         records = parse_contents(std::string(contents_text.begin(), contents_text.end()));
@@ -195,7 +201,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (source.empty())
             throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": no article " +
                            (articles / r.file_name).string());
-        Bytes text = read_file(source);
+        Bytes text = read_file(source, text_source_limit);
         try {
             entries.push_back({r.file_name, make_article(std::string(text.begin(), text.end()))});
         } catch (const KitError& e) {

@@ -1,4 +1,5 @@
 // vorxkit pack ARCHIVE FILE...: an archive whose entries are the files, named by their base names.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -37,7 +38,8 @@ int pack_command(const Args& args) {
         } catch (const KitError& e) {
             throw KitError(args[i] + ": " + e.what());
         }
-        entries.push_back({base, read_file(file)});
+        // An entry may be as large as the archive's 32-bit offsets allow.
+        entries.push_back({base, read_file(file, uint64_t(INT32_MAX))});
     }
     write_file_atomic(args[0], build_archive(entries));
     return 0;

@@ -160,6 +160,12 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
     const std::string name = path.string();
     Palette16 p{};
     if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P') {
+        // Only the palette or 16 swatches are wanted: a picture of more than 1024 pixels a side
+        // is no palette, and is refused before its pixels take memory.
+        int pw = 0, ph = 0;
+        if (png_dimensions(bytes, pw, ph) && (pw > 1024 || ph > 1024))
+            throw KitError(name + ": a palette picture of " + std::to_string(pw) + " x " + std::to_string(ph) +
+                           "; a palette PNG or 16 swatches is at most 1024 pixels a side");
         Image image = decode_png(bytes, name);
         if (image.indexed) {
             for (size_t i = 0; i < 16 && i < image.palette.size(); ++i) p[i] = to6rgb(image.palette[i]);
@@ -284,6 +290,21 @@ Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& pa
     std::vector<uint8_t> px = match_16(image, palette, report);
     if (kind == PictureKind::background) return fold_background(px);
     return Bytes(px.begin(), px.end());
+}
+
+Image decode_picture_png(const Bytes& bytes, const std::string& name, PictureKind kind) {
+    int w = 0, h = 0;
+    if (png_dimensions(bytes, w, h) && kind != PictureKind::palette) {
+        const PictureGeometry g = geometry(kind);
+        const bool one_section = kind == PictureKind::sections && w == f::section_width && h == f::section_height;
+        if (!one_section && (w != g.width || h != g.height)) {
+            Image header_only;
+            header_only.width = w;
+            header_only.height = h;
+            check_size(header_only, g.width, g.height, kind_word(kind));
+        }
+    }
+    return decode_png(bytes, name);
 }
 
 Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report) {

@@ -75,6 +75,10 @@ struct ColourReport {
 // A PNG of the kind's size to its entry, matched against a palette file's shown colours.
 // A palette PNG keeps its indices wherever its colour at that index is the shown one.
 Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& palette, ColourReport& report);
+// A PNG for a picture of the kind, decoded only when its header gives the kind's size (for the
+// section pictures also 320 x 50, one of six), so that a picture of another size is refused
+// before its pixels take memory; KitError as picture_to_entry would give, or as decode_png.
+Image decode_picture_png(const Bytes& bytes, const std::string& name, PictureKind kind);
 // Six 320 x 50 PNGs to "dzial.raw".
 Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report);
 // An entry back to a palette PNG in the shown colours. KitError when its size is wrong.

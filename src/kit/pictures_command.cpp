@@ -96,17 +96,16 @@ int pictures_command(const Args& args) {
     ColourReport report;
     Bytes entry;
     if (kind == PictureKind::title) {
-        Image im = read_png(sources[0]);
         try {
-            entry = title_to_entry(im, report);
+            entry = title_to_entry(decode_picture_png(read_file(sources[0]), sources[0], kind), report);
         } catch (const KitError& e) {
             throw KitError(sources[0] + ": " + e.what());
         }
     } else {
         Palette16 pal = palette();
         std::vector<Image> images;
-        for (const std::string& s : sources) images.push_back(read_png(s));
         try {
+            for (const std::string& s : sources) images.push_back(decode_picture_png(read_file(s), s, kind));
             entry = kind == PictureKind::sections && images.size() == 6 ? sections_to_entry(images, pal, report)
                                                                         : picture_to_entry(kind, images[0], pal, report);
         } catch (const KitError& e) {

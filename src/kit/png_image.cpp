@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,15 @@ Image decode_png(const Bytes& bytes, const std::string& name) {
 }
 
 Image read_png(const std::filesystem::path& path) { return decode_png(read_file(path), path.string()); }
+
+bool png_dimensions(const Bytes& b, int& width, int& height) {
+    // The signature, then the IHDR chunk: length, "IHDR", width and height, big-endian.
+    if (b.size() < 24 || png_sig_cmp(b.data(), 0, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+    width = int(std::min<uint32_t>(be32(16), 1u << 30));
+    height = int(std::min<uint32_t>(be32(20), 1u << 30));
+    return true;
+}
 
 namespace {
 

@@ -26,6 +26,9 @@ struct Image {
 // Any PNG: grey, RGB, palette, with or without alpha (alpha is ignored), 1 to 16 bits.
 // KitError naming the file when it cannot be read or is not a PNG.
 Image read_png(const std::filesystem::path& path);
+// A PNG's width and height from its header, before anything is decoded; false when the bytes
+// do not begin like a PNG.
+bool png_dimensions(const Bytes& bytes, int& width, int& height);
 Image decode_png(const Bytes& bytes, const std::string& name);
 
 // A palette PNG of 8-bit indices (palette of up to 256 entries), written atomically.

@@ -152,6 +152,35 @@ TEST(HostileFiles, AnEndlessPackedTitleTakesBoundedMemory) {
     EXPECT_FALSE(fs::exists(dir / "mag.png"));
 }
 
+// A PNG of 4096 x 4096 (a few kilobytes packed) as the 640 x 27 logo: refused by its header,
+// before 16 million pixels take memory.
+TEST(HostileFiles, APictureOfTheWrongSizeIsRefusedBeforeItIsDecoded) {
+    test_support::TempDir dir("vorx-big-png");
+    test_support::write_bytes(dir / "big.png", kit::encode_png_indexed(4096, 4096, std::vector<uint8_t>(4096 * 4096, 0), {{0, 0, 0}}));
+    test_support::write_bytes(dir / "ega.pal", Bytes(48, 0));
+    const uint64_t before = allocation_count::bytes_requested();
+    try {
+        kit::pictures_command({"--palette", (dir / "ega.pal").string(), (dir / "big.png").string(), (dir / "logo.raw").string()});
+        ADD_FAILURE() << "converted";
+    } catch (const kit::KitError& e) {
+        EXPECT_NE(std::string(e.what()).find("the logo is 640 x 27, the picture is 4096 x 4096"), std::string::npos) << e.what();
+    }
+    const uint64_t used = allocation_count::bytes_requested() - before;
+    EXPECT_LT(used, 2 * fs::file_size(dir / "big.png") + (64u << 10)) << used;
+    // The same file as a palette picture.
+    try {
+        kit::pictures_command({(dir / "big.png").string(), (dir / "ega2.pal").string()});
+        ADD_FAILURE() << "converted";
+    } catch (const kit::KitError& e) {
+        EXPECT_NE(std::string(e.what()).find("a palette picture of 4096 x 4096"), std::string::npos) << e.what();
+    }
+    // A text source far over what an article holds is not read at all.
+    test_support::write_bytes(dir / "huge.txt", Bytes(2u << 20, 'a'));
+    KitRun r = vorxkit({"text", (dir / "huge.txt").string(), (dir / "HUGE.TXT").string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("huge.txt: 2097152 bytes, more than the 1048576 read here"), std::string::npos) << r.err;
+}
+
 struct BadModule {
     const char* name;
     std::function<void(const fs::path&)> make;  // writes simply.mod
