@@ -14,8 +14,6 @@
 // - the graphic symbols of bytes 01h..1Fh and 7Fh, the same in every DOS code page, from the
 //   code page 850 font as well. Byte 0 is blank, as in the BIOS's own sets.
 // A character found in neither font stops the conversion.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/bitmap_font.h"
 #include "kit/cp852.h"
 
 namespace {
@@ -84,23 +83,21 @@ struct Psf {
     const uint8_t* glyph(int b) const { return glyphs.data() + size_t(b) * size_t(height); }
 };
 
+// Read with the kit's bitmap font reader.
 Psf read_psf(const char* path, int height) {
-    gzFile f = gzopen(path, "rb");
-    if (!f) fail(std::string("cannot read ") + path);
-    std::vector<uint8_t> data;
-    uint8_t buffer[8192];
-    int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
-    const bool bad = n < 0;
-    if (gzclose(f) != Z_OK || bad) fail(std::string("cannot read ") + path);
-    if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04) fail(std::string(path) + ": not a PSF font");
-    if (data[3] != height)
-        fail(std::string(path) + ": glyphs of " + std::to_string(data[3]) + " rows, " + std::to_string(height) + " needed");
-    const size_t bytes = 256 * size_t(height);
-    if (data.size() < 4 + bytes) fail(std::string(path) + ": fewer than 256 glyphs");
+    kit::BitmapFont font;
+    try {
+        font = kit::read_bitmap_font(kit::read_file(path, kit::max_font_file_bytes), path);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    if (font.format.rfind("PSF", 0) != 0) fail(std::string(path) + ": not a PSF font");
+    if (font.height != height)
+        fail(std::string(path) + ": glyphs of " + std::to_string(font.height) + " rows, " + std::to_string(height) + " needed");
+    if (font.glyphs.size() < 256) fail(std::string(path) + ": fewer than 256 glyphs");
     Psf psf;
     psf.height = height;
-    psf.glyphs.assign(data.begin() + 4, data.begin() + 4 + long(bytes));
+    for (size_t g = 0; g < 256; ++g) psf.glyphs.insert(psf.glyphs.end(), font.glyphs[g].rows.begin(), font.glyphs[g].rows.end());
     return psf;
 }
 
