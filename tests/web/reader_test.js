@@ -274,19 +274,33 @@ test('a magazine folder without vorx.cfg gets the program\'s own report on the p
   }
 });
 
-test('a folder chosen with "Open a magazine" is read; F12 saves the picture; the end offers to read again', async () => {
+test('a folder chosen with "Open a magazine" is read, and files dropped on the page; F12 saves the picture; the end offers to read again', async () => {
   const chosen = kitMagazine('chosen', 0);
   const session = await open(web);
   const { page } = session;
   try {
     await page.goto(session.address);
     await settle(page);
-    const before = await status(page);
+    // The status starts afresh when the magazine's files are in place (the state line names it).
     await page.setInputFiles('#folder', path.join(web, chosen));
     await page.waitForFunction(() => document.getElementById('state').textContent === 'chosen');
-    await settle(page, before);
+    await settle(page);
     assert.deepStrictEqual(await page.evaluate(() => Module.FS.readdir('/magazine').filter((n) => n[0] !== '.').sort()),
                            ['simply.mod', 'vorx.AVD', 'vorx.cfg']);
+
+    // Files dropped on the page: the sample's, as a reader would drag them out of a folder.
+    await page.evaluate(async () => {
+      const transfer = new DataTransfer();
+      for (const name of ['vorx.AVD', 'vorx.cfg', 'simply.mod']) {
+        const bytes = await (await fetch('sample/' + name)).arrayBuffer();
+        transfer.items.add(new File([bytes], name));
+      }
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => document.getElementById('state').textContent === 'files');
+    await settle(page);
+    const sizes = await page.evaluate(() => ['vorx.AVD', 'vorx.cfg', 'simply.mod'].map((n) => Module.FS.stat('/magazine/' + n).size));
+    assert.deepStrictEqual(sizes, ['vorx.AVD', 'vorx.cfg', 'simply.mod'].map((n) => fs.statSync(path.join(sample, n)).size));
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
     assert.match(download.suggestedFilename(), /^vorx-\d{8}-\d{6}\.png$/);
