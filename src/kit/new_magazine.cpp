@@ -272,7 +272,14 @@ const char* const readme =
 std::vector<SourceFile> new_magazine_files() {
     std::vector<std::pair<std::string, BitmapFont>> sources;
     for (const char* file : {template_latin2_font, template_latin1_font}) {
-        BitmapFont font = read_bitmap_font(read_file(file, max_font_file_bytes), file);
+        Bytes bytes;
+        try {
+            bytes = read_file(file, max_font_file_bytes);
+        } catch (const KitError& e) {
+            throw KitError(std::string(e.what()) + " (the font is made from console-data's console fonts: install "
+                                                   "console-data)");
+        }
+        BitmapFont font = read_bitmap_font(bytes, file);
         if (!font.has_unicode) assign_unicode(font, "ISO-8859-2");
         sources.emplace_back(file, std::move(font));
     }

@@ -205,6 +205,11 @@ TEST(NewMagazine, MessagesPointAtTheMistake) {
             EXPECT_NE(b.err.find((m.src() / "palette.txt").string() + ": entry 1 (10,10,10) is shown as (48,48,55)"),
                       std::string::npos)
                 << b.err;
+            KitRun p = vorxkit({"pictures", (m.src() / "palette.txt").string(), (m / "ega.pal").string()});
+            EXPECT_EQ(p.exit_code, 0);
+            EXPECT_NE(p.err.find("vorxkit pictures: warning: " + (m.src() / "palette.txt").string() + ": entry 1 (10,10,10)"),
+                      std::string::npos)
+                << p.err;
         } else {
             EXPECT_EQ(b.exit_code, 1);
             EXPECT_FALSE(fs::exists(m.issue() / "vorx.AVD"));
