@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick
+# The kit's font tests make a PCF font of their own from a BDF one (bdftopcf).
+TEST_PACKAGES += xfonts-utils
 # What `make deb` adds (dpkg-shlibdeps declares the package's dependencies).
 DEB_PACKAGES := dpkg-dev file
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES)

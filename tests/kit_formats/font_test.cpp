@@ -1,11 +1,12 @@
 // vorxkit font: the same few glyphs given as a PSF 1 and a PSF 2 console font (the one
-// gzip-compressed), a BDF font and a PNG sheet make the same fnt.fnt; PCF fonts read as the
-// machine's own font generator reads them; other cell sizes refused by their size; the sheet
-// that --back writes converts back to the same font.
+// gzip-compressed), a BDF font, the PCF font bdftopcf makes of it and a PNG sheet make the same
+// fnt.fnt; an installed PCF font read with its encoding and character set; other cell sizes
+// refused by their size; the sheet that --back writes converts back to the same font.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "kit/bitmap_font.h"
 #include "kit/cp852.h"
@@ -91,7 +92,9 @@ Bytes gzip(const Bytes& in) {
 // A BDF font of width x height cells; each glyph its own bounding box (the rows that hold ink),
 // placed by the font's ascent.
 Bytes bdf(int width = 8, int height = 12) {
-    std::string s = "STARTFONT 2.1\nFONTBOUNDINGBOX " + std::to_string(width) + " " + std::to_string(height) +
+    std::string s = "STARTFONT 2.1\nFONT -test-fixture-medium-r-normal--" + std::to_string(height) + "-120-75-75-c-" +
+                    std::to_string(10 * width) + "-iso10646-1\nSIZE " + std::to_string(height) +
+                    " 75 75\nFONTBOUNDINGBOX " + std::to_string(width) + " " + std::to_string(height) +
                     " 0 -2\nSTARTPROPERTIES 4\nFONT_ASCENT " + std::to_string(height - 2) +
                     "\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 4\n";
     for (const TestGlyph& g : glyphs) {
@@ -100,7 +103,8 @@ Bytes bdf(int width = 8, int height = 12) {
         while (bottom > top && g.rows[size_t(bottom)] == 0) --bottom;
         const int h = top < 12 ? bottom - top + 1 : 0;
         // y offset of the box's bottom from the baseline (10 rows below the top).
-        s += "STARTCHAR g\nENCODING " + std::to_string(uint32_t(g.c)) + "\nBBX 8 " + std::to_string(h) + " 0 " +
+        s += "STARTCHAR g\nENCODING " + std::to_string(uint32_t(g.c)) + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) +
+             " 0\nBBX 8 " + std::to_string(h) + " 0 " +
              std::to_string(h ? 10 - (bottom + 1) : 0) + "\nBITMAP\n";
         for (int r = top; r < top + h; ++r) {
             char hex[4];
@@ -139,6 +143,20 @@ TEST(Font, EverySourceFormatGivesTheSameFont) {
         EXPECT_EQ(f.missing.size(), 256u - 32 - 1 - 4 - 1);
         EXPECT_NE(std::find(f.missing.begin(), f.missing.end(), "U+0142 '\xC5\x82' (byte 88h)"), f.missing.end());
     }
+}
+
+// The same glyphs as a PCF font, made from the BDF by X11's own bdftopcf, gzip-compressed as
+// xfonts packages install them.
+TEST(Font, APcfFontGivesTheSameFontAsItsBdf) {
+    test_support::TempDir dir("vorx-pcf");
+    test_support::write_bytes(dir / "font.bdf", bdf());
+    const std::string cmd = "bdftopcf -o '" + (dir / "font.pcf").string() + "' '" + (dir / "font.bdf").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "bdftopcf (xfonts-utils) is needed";
+    const Bytes pcf = test_support::read_bytes(dir / "font.pcf");
+    kit::MagazineFont f = convert(gzip(pcf), "font.pcf.gz");
+    EXPECT_EQ(kit::read_bitmap_font(pcf, "font.pcf").format, "PCF");
+    EXPECT_EQ(f.entry, expected_font());
+    EXPECT_EQ(f.missing.size(), 256u - 32 - 1 - 4 - 1);
 }
 
 TEST(Font, TheFirstSourceWithAGlyphGivesIt) {
