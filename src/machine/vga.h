@@ -102,6 +102,8 @@ struct Vga {
     int lines_drawn = 0;       // scan lines of `drawing` already made
     bool start_taken = false;  // frame_start_address already taken up in this frame
     uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
+    int due_lines = 0;         // vga_lines_due as it stands until due_until (0: not known)
+    uint64_t due_until = 0;
     FrameInputs frame_inputs;  // of the frame being drawn
 
     // Changes of what the indices show (video memory, the CRTC, the mode, the cursor, ...) and

@@ -61,10 +61,15 @@ namespace {
 // only then must the lines due be made before it changes (a line shows only the 80 addresses
 // from its start). Mode 10h, where pages are drawn out of view while the beam runs; otherwise
 // every address counts as shown.
-bool shown_by_lines_due(const Vga& vga, uint32_t address, uint64_t now) {
+bool shown_by_lines_due(Vga& vga, uint32_t address, uint64_t now) {
     if (vga.mode != VideoMode::planar16) return true;
+    if (now >= vga.due_until) {
+        // Worked out once a scan line: the lines due stay the same until the next one is done.
+        vga.due_lines = vga_lines_due(vga, now);
+        vga.due_until = vga.frame_start + uint64_t(vga.due_lines) * dots_per_line + vga_display_dots;
+    }
     const int from = vga.lines_drawn;
-    const int to = vga_lines_due(vga, now);
+    const int to = vga.due_lines;
     if (from >= to) return false;
     const int split = vga_line_compare(vga);
     const uint32_t pitch = 2u * vga.crtc[0x13];
@@ -73,8 +78,8 @@ bool shown_by_lines_due(const Vga& vga, uint32_t address, uint64_t now) {
     auto covers = [&](uint32_t first, int a, int b) {
         if (a >= b) return false;
         const uint32_t offset = (address - first) & 0xFFFF;
-        if (pitch < 80) return offset < uint32_t(b - a - 1) * pitch + 80;
-        return offset / pitch < uint32_t(b - a) && offset % pitch < 80;
+        if (offset >= uint32_t(b - a - 1) * pitch + 80) return false;  // past the last line's end
+        return pitch <= 80 || offset % pitch < 80;
     };
     const int above = std::min(to, split + 1);  // lines from the start address
     if (covers(vga.frame_inputs.start_address + uint32_t(from) * pitch, from, above)) return true;

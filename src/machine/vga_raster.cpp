@@ -46,6 +46,7 @@ void vga_derive_raster(Vga& vga) {
     if (length == 0) length = 16;
     r.retrace_end = std::min(r.retrace_start + length, total_lines);
     vga.status_until = 0;
+    vga.due_until = 0;
 }
 
 uint8_t vga_status_until(const Vga& vga, uint64_t now, uint64_t& next_change) {
@@ -99,6 +100,7 @@ void vga_begin_frame(Vga& vga, uint64_t frame_time) {
     if (!vga.start_taken) vga.frame_start_address = vga_start_address(vga);
     vga_end_drawing(vga);
     vga.frame_start = frame_time;
+    vga.due_until = 0;
     vga.lines_drawn = 0;
     vga.start_taken = false;
     vga.frame_inputs = vga_frame_inputs(vga, frame_time / dots_per_frame);
