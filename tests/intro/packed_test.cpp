@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "program/intro/intro.h"
-#include "machine_run.h"
+#include "support/harness.h"
 #include "packed.h"
 #include "machine/bios_fonts.h"
 #include "machine/machine.h"
@@ -103,8 +104,8 @@ TEST(DecodePacked, Codes) {
         SCOPED_TRACE(c.what);
         g_packed = c.packed;
         g_destination = c.destination;
-        intro_test::FrameHost host;
-        ASSERT_EQ(intro_test::run_program(decode_program, host), 0) << host.console_bytes;
+        harness::Run run;
+        ASSERT_EQ(run.start(decode_program), 0) << run.output;
         Bytes want = expected_memory(c.destination, c.written);
         EXPECT_EQ(g_memory, want) << first_difference(g_memory, want);
     }
@@ -115,8 +116,8 @@ TEST(DecodePacked, WholePictureWithItsPalette) {
     g_packed = intro_test::pack(raw);
     ASSERT_LT(g_packed.size(), 65536u);
     g_destination = 0;
-    intro_test::FrameHost host;
-    ASSERT_EQ(intro_test::run_program(decode_program, host), 0);
+    harness::Run run;
+    ASSERT_EQ(run.start(decode_program), 0);
     Bytes want = expected_memory(0, raw);
     EXPECT_EQ(g_memory, want) << first_difference(g_memory, want);
 }
@@ -128,18 +129,18 @@ protected:
         test_support::Magazine mag({}, entries);
         g_name = name;
         g_loads = loads;
-        machine::MachineOptions options;
-        options.directory = mag.path().string();
-        return intro_test::run_program(load_program, host, options);
+        host.emplace();
+        host->options.directory = mag.path().string();
+        return host->start(load_program);
     }
-    intro_test::FrameHost host;
+    std::optional<harness::Run> host;  // the last load's
 };
 
 TEST_F(LoadPackedPicture, NameWithoutDotGetsAdpAndDecodes) {
     Bytes raw = intro_test::test_picture(5);
     ASSERT_EQ(load("mag", {{"mag", {0x01}}, {"mag.adp", intro_test::pack(raw)}}), 0);
     EXPECT_EQ(g_memory, expected_memory(0, raw));
-    EXPECT_EQ(host.console_bytes, "");
+    EXPECT_EQ(host->output, "");
 }
 
 TEST_F(LoadPackedPicture, NameWithDotIsLookedUpUnchanged) {
@@ -162,7 +163,7 @@ TEST_F(LoadPackedPicture, MissingEntryLeavesPictureMemory) {
                 want[size_t(y) * 320 + c * 8 + size_t(x)] =
                     (machine::bios_font_8x8[uint8_t(message[c])][y] >> (7 - x) & 1) ? 7 : 0;
     EXPECT_EQ(g_memory, want) << first_difference(g_memory, want);
-    EXPECT_NE(host.console_bytes.find(message), std::string::npos);
+    EXPECT_NE(host->output.find(message), std::string::npos);
 }
 
 // Only the low 16 bits of the entry's size count: of 65,536 + 3 bytes, the first 3 are read.
@@ -178,14 +179,14 @@ TEST_F(LoadPackedPicture, SizeAbove64KiBKeepsItsLow16Bits) {
 TEST_F(LoadPackedPicture, BufferIsGivenBack) {
     Bytes raw(50000);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i % 7 + 1);
-    ASSERT_EQ(load("mag", {{"mag.adp", raw}}, 3), 0) << host.console_bytes;
+    ASSERT_EQ(load("mag", {{"mag.adp", raw}}, 3), 0) << host->output;
     EXPECT_EQ(g_memory, expected_memory(0, raw));
 }
 
 // A buffer the heap cannot supply stops the program with run-time error 203 at the loader.
 TEST_F(LoadPackedPicture, HeapExhaustedIsRuntimeError203) {
     EXPECT_EQ(load("mag", {{"mag.adp", Bytes(30000, 0x01)}}, 1, 100000), 203);
-    EXPECT_EQ(host.console_bytes, "Runtime error 203 at 1006:0001.\r\n");
+    EXPECT_EQ(host->output, "Runtime error 203 at 1006:0001.\r\n");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "program/intro/intro.h"
-#include "machine_run.h"
+#include "support/harness.h"
 #include "packed.h"
 #include "program/state.h"
 #include "support/magazine.h"
@@ -59,8 +59,8 @@ protected:
         test_support::Magazine mag({}, {{"mag.adp", intro_test::pack(pictures[0])},
                                         {"vorx.adp", intro_test::pack(pictures[1])}});
         std::vector<Frame> frames;
-        intro_test::FrameHost host;
-        host.on_frame = [&](machine::Machine& m) {
+        harness::Run host;
+        host.on_frame = [&](machine::Machine& m, uint64_t) {
             const machine::Picture& picture = machine::picture(m);
             if (picture.width != 320 || picture.height != 200) return;  // not yet in mode 13h
             const std::vector<uint8_t> rgb = machine::picture_rgb(picture);
@@ -78,9 +78,8 @@ protected:
             frames.push_back(f);
             if (input) input(m, machine::frame_number(m));
         };
-        machine::MachineOptions options;
-        options.directory = mag.path().string();
-        EXPECT_EQ(intro_test::run_program(intro_program, host, options), 0) << host.console_bytes;
+        host.options.directory = mag.path().string();
+        EXPECT_EQ(host.start(intro_program), 0) << host.output;
         return frames;
     }
 

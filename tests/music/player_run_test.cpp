@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "intro/machine_run.h"
 #include "kit/kit_files.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 #include "test_modules.h"
 
@@ -63,42 +63,15 @@ MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bo
     if (!module.empty()) kit::write_file_atomic(mag.path() / "simply.mod", module);
 
     MagazineRun run;
-    int waits = 0;
-    uint64_t contents_since = 0;
-    machine::KeyCode pressed{};
-    bool release = false;
-    intro_test::FrameHost host;
-    host.on_frame = [&](machine::Machine& m) {
-        std::vector<int16_t> chunk;
-        machine::take_audio(m, chunk);
-        run.audio.insert(run.audio.end(), chunk.begin(), chunk.end());
-        uint64_t frame = machine::frame_number(m);
-        if (release) {
-            machine::key_up(m, pressed);
-            release = false;
-            return;
-        }
-        if (!machine::waiting_for_input(m)) return;
-        if (waits == 0) {
-            pressed = {0x31, false};  // "n"
-        } else if (contents_since == 0) {
-            contents_since = frame;
-            return;
-        } else if (frame - contents_since >= uint64_t(contents_frames)) {
-            pressed = {0x01, false};  // Esc
-        } else {
-            return;
-        }
-        ++waits;
-        machine::key_down(m, pressed);
-        release = true;
-    };
     std::FILE* trace = std::tmpfile();
-    machine::MachineOptions options;
-    options.directory = mag.path().string();
-    options.player = player;
-    options.trace = trace;
-    run.exit_code = intro_test::run_program(vorx::program_main, host, options);
+    harness::Run reader;
+    reader.options.directory = mag.path().string();
+    reader.options.player = player;
+    reader.options.trace = trace;
+    reader.keep_sound = true;
+    reader.script = harness::steps("idle\npress n\nidle\nwait " + std::to_string(contents_frames) + "\nidle\npress esc");
+    run.exit_code = reader.start(vorx::program_main);
+    run.audio = reader.sound;
     run.frames = run.audio.size() / 2 * 70.086 / 44100;
     read_trace(trace, run);
     std::fclose(trace);

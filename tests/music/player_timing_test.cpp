@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "program/display/display.h"
-#include "intro/machine_run.h"
 #include "kit/kit_files.h"
 #include "program/music/music.h"
 #include "machine/machine_core.h"
 #include "program/state.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 #include "test_modules.h"
 
@@ -32,22 +32,13 @@ TEST(PlayerTiming, MusicBeginsAndEndsAtTheCallsToTheSample) {
     test_support::TempDir dir("vorx-music");
     kit::write_file_atomic(dir / "SIMPLY.MOD", music_test::noise_module());  // found as DOS finds names
 
-    std::vector<int16_t> audio;
-    intro_test::FrameHost host;
-    host.on_frame = [&](machine::Machine& m) {
-        std::vector<int16_t> chunk;
-        machine::take_audio(m, chunk);
-        audio.insert(audio.end(), chunk.begin(), chunk.end());
-    };
-    machine::MachineOptions options;
-    options.directory = dir.path().string();
-    machine::MachinePtr machine = machine::create_machine(options, host);
-    ASSERT_EQ(machine::run(*machine, player_program), 0);
-    std::vector<int16_t> rest;
-    machine::take_audio(*machine, rest);
-    audio.insert(audio.end(), rest.begin(), rest.end());
+    harness::Run run;
+    run.options.directory = dir.path().string();
+    run.keep_sound = true;
+    ASSERT_EQ(run.start(player_program), 0);
+    const std::vector<int16_t>& audio = run.sound;
 
-    const auto& calls = machine->player.calls;
+    const auto& calls = run.machine().player.calls;
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].name, "simply.mod");
     auto frame_at = [](uint64_t dots) { return dots * machine::audio_rate_hz / machine::dot_clock_hz; };
@@ -85,21 +76,12 @@ void ending_program() {
 TEST(PlayerTiming, ProgramEndStopsTheMusicAtItsMoment) {
     test_support::TempDir dir("vorx-music");
     kit::write_file_atomic(dir / "simply.mod", music_test::noise_module());
-    std::vector<int16_t> audio;
-    intro_test::FrameHost host;
-    host.on_frame = [&](machine::Machine& m) {
-        std::vector<int16_t> chunk;
-        machine::take_audio(m, chunk);
-        audio.insert(audio.end(), chunk.begin(), chunk.end());
-    };
-    machine::MachineOptions options;
-    options.directory = dir.path().string();
-    machine::MachinePtr machine = machine::create_machine(options, host);
-    ASSERT_EQ(machine::run(*machine, ending_program), 0);
-    std::vector<int16_t> rest;
-    machine::take_audio(*machine, rest);
-    audio.insert(audio.end(), rest.begin(), rest.end());
-    EXPECT_FALSE(machine->player.playing);
+    harness::Run run;
+    run.options.directory = dir.path().string();
+    run.keep_sound = true;
+    ASSERT_EQ(run.start(ending_program), 0);
+    const std::vector<int16_t>& audio = run.sound;
+    EXPECT_FALSE(run.machine().player.playing);
 
     size_t last = 0;
     for (size_t i = 0; i < audio.size() / 2; ++i)

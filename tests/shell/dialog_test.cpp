@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::Bytes;
-using test_support::Action;
 using test_support::keys;
 using test_support::press;
 using test_support::TempDir;
@@ -35,14 +34,14 @@ struct DialogRun {
     size_t keys_left;
 };
 
-DialogRun run_dialog(const TempDir& dir, std::vector<Action> actions) {
+DialogRun run_dialog(const TempDir& dir, const std::string& actions) {
     config_after = {};
     machine::MachineOptions options;
     options.directory = dir.path().string();
     options.mouse = false;
     options.player = false;
     options.sound = false;
-    auto r = test_support::run_program(&dialog_program, options, std::move(actions));
+    auto r = test_support::run_program(&dialog_program, options, actions);
     return {r.exit_code, r.console, r.keys_left};
 }
 
@@ -158,9 +157,8 @@ TEST(Dialog, LineCountsForNoMusicAndTheSoundBlaster) {
 TEST(Dialog, IgnoresKeysEachQuestionDoesNotTake) {
     TempDir dir;
     test_support::write_config(dir.path(), odd_file);
-    const machine::KeyCode up_arrow{0x48, true};
-    std::vector<Action> a = keys("y1") + press(test_support::esc_key) + press(up_arrow) + keys("t") +  // setup?
-                            keys("79a") + press(test_support::enter_key) + keys("3") +              // device
+    std::string a = keys("y1") + press("esc") + press("up") + keys("t") +  // setup?
+                            keys("79a") + press("enter") + keys("3") +              // device
                             keys("BcF") + keys("a") +                                              // port
                             keys("0Ag") + keys("f") +                                              // IRQ
                             keys("2489") + keys("6") +                                             // DMA
@@ -187,7 +185,7 @@ TEST(Dialog, DeclinedLeavesTheFileAsItWas) {
         DialogRun r = run_dialog(dir, keys(answer) + keys("3"));
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.console, lines({question})) << answer;
-        EXPECT_GE(r.keys_left, 2u) << "a key was read after the answer";
+        EXPECT_GE(r.keys_left, 1u) << "a key was read after the answer";
         EXPECT_EQ(test_support::read_bytes(dir / "vorx.cfg"), file);
         EXPECT_EQ(fs::last_write_time(dir / "vorx.cfg"), old_time);
         struct stat after {};

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kit::Bytes;
-using test_support::Action;
 using test_support::keys;
 using test_support::press;
 using test_support::TempDir;
@@ -33,7 +32,7 @@ struct FullRun {
     std::vector<std::string> trace;
 };
 
-FullRun run_reader(const fs::path& dir, std::vector<Action> actions, bool player = true) {
+FullRun run_reader(const fs::path& dir, const std::string& actions, bool player = true) {
     std::FILE* trace = std::tmpfile();
     machine::MachineOptions options;
     options.directory = dir.string();
@@ -41,7 +40,7 @@ FullRun run_reader(const fs::path& dir, std::vector<Action> actions, bool player
     options.player = player;
     options.sound = false;
     options.trace = trace;
-    auto r = test_support::run_program(&vorx::program_main, options, std::move(actions));
+    auto r = test_support::run_program(&vorx::program_main, options, actions);
     FullRun out{r.exit_code, r.console, {}};
     std::rewind(trace);
     std::string line;
@@ -78,7 +77,7 @@ size_t count_lines(const std::vector<std::string>& trace, const std::string& pre
 // program carries on, as it would with a damaged archive.
 const std::vector<kit::Entry> bare = {{"readme.txt", test_support::bytes_of("nothing to see")}};
 
-std::vector<Action> decline_then_esc() { return keys("n") + press(test_support::esc_key); }
+std::string decline_then_esc() { return keys("n") + press("esc"); }
 
 TEST(Startup, NoSoundDeviceMeansNoPlayerCallAtAll) {
     test_support::Magazine mag({.sound_device = 0}, bare);
@@ -219,7 +218,7 @@ TEST(Startup, AFailedRewriteKeepsTheOldFile) {
 // write of the 12 bytes, close; nothing else (no other name, no rename).
 TEST(Startup, ACompletedSetupCreatesWritesAndClosesTheFile) {
     test_support::Magazine mag({}, bare);
-    FullRun r = run_reader(mag.path(), keys("t04") + press(test_support::esc_key));
+    FullRun r = run_reader(mag.path(), keys("t04") + press("esc"));
     ASSERT_EQ(r.exit_code, 0) << r.console;
     const size_t last_key = find_last(r.trace, "int 16");
     const size_t next_mode = find_line(r.trace, "int 10", last_key);
@@ -258,7 +257,7 @@ TEST(Startup, TheSaveNeverWritesThroughALink) {
             test_support::write_config(mag.path(), old);
             fs::create_symlink(outside / "precious", mag.path() / link_name);
         }
-        FullRun r = run_reader(mag.path(), keys("t06") + press(test_support::esc_key));
+        FullRun r = run_reader(mag.path(), keys("t06") + press("esc"));
         ASSERT_EQ(r.exit_code, 0) << r.console;
         EXPECT_EQ(test_support::read_bytes(outside / "precious"), before);
         EXPECT_FALSE(fs::is_symlink(mag.config_file()));

@@ -4,11 +4,11 @@
 //
 //   harness::Run run;                              // run.options: the machine's (MachineOptions)
 //   run.options.directory = magazine.path();
-//   run.steps = harness::script("idle\npress n\nidle\nshot contents");   // the script language
-//   run.keep_trace = true;                         // the trace, in memory
+//   run.script = harness::steps("idle\npress n\nidle\nshot contents");   // the script language
+//   run.keep_trace = true;                         // the trace, in memory (keep_sound: the sound)
 //   run.on_frame = [](machine::Machine& m, uint64_t frame) { ... };      // at every boundary
 //   int code = run.start(&vorx::program_main);     // or run.start([] { ...program code... })
-//   run.output, run.frames, run.shots["contents"], run.trace_lines(), run.end_picture
+//   run.output, run.frames, run.shots["contents"], run.trace_lines(), run.sound, run.end_picture
 //
 // Steps are host::Step, read by host::parse_script and carried out by host::ScriptRunner exactly
 // as `vorx --headless --script` does, so `idle` means what it means in a script: the program has
@@ -17,8 +17,9 @@
 // the last step the runner waits for idle and closes the machine with 130, as at a script's end;
 // `idle` not reached within idle_limit frames closes it with 125.
 //
-// With no steps there is no script: the program ends by itself, or on_frame closes it
-// (machine::request_close). on_frame runs at every boundary before the script's step.
+// Without a script (run.script unset) nothing is done at the boundaries: the program ends by
+// itself, or on_frame closes it (machine::request_close). An empty script only waits for idle
+// and closes. on_frame runs at every boundary before the script's steps.
 //
 // The tests' one temporary folder, harness::TempDir, is in support/temp_dir.h.
 #pragma once
@@ -43,8 +44,8 @@
 
 namespace harness {
 
-// The steps of a script; a line that cannot be read throws, naming it.
-inline std::vector<host::Step> script(std::string_view text) {
+// The steps of a script's text; a line that cannot be read throws, naming it.
+inline std::vector<host::Step> steps(std::string_view text) {
     host::ParsedScript parsed = host::parse_script(text);
     if (parsed.error)
         throw std::invalid_argument("script line " + std::to_string(parsed.error->line) + ": " +
@@ -68,9 +69,10 @@ public:
 
     // Set before start().
     machine::MachineOptions options;
-    std::vector<host::Step> steps;
+    std::optional<std::vector<host::Step>> script;
     uint64_t idle_limit = host::idle_frame_limit;
     bool keep_trace = false;  // the trace in memory (options.trace is then the harness's)
+    bool keep_sound = false;  // the sound, taken at every boundary and at the end
     std::function<void(machine::Machine&, uint64_t frame)> on_frame;
 
     // The machine, made with options at the first call (before start() too, to prepare it); it
@@ -86,8 +88,8 @@ public:
     // Runs the program to its end; its exit code (also in exit_code).
     int start(std::function<void()> program) {
         machine::Machine& m = machine();
-        if (!steps.empty()) {
-            runner_.emplace(steps, idle_limit);
+        if (script) {
+            runner_.emplace(*script, idle_limit);
             runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
                 shots[name] = picture;
                 shot_marks[name] = trace_mark();
@@ -98,6 +100,7 @@ public:
         exit_code = machine::run(m, &trampoline);
         body() = nullptr;
         end_picture = machine::picture(m);  // the machine stays, for the test to look at
+        if (keep_sound) take_sound(m);
         if (trace_buffer_) trace.assign(trace_buffer_, trace_mark());
         return exit_code;
     }
@@ -110,8 +113,11 @@ public:
     std::map<std::string, size_t> shot_marks;  // trace length at each shot
     machine::Picture end_picture;              // the last picture, after the program's end
     std::string trace;                         // with keep_trace
+    std::vector<int16_t> sound;                // with keep_sound: interleaved stereo at audio_rate_hz
     // Script steps not carried out (the program ended or the machine closed first).
-    size_t steps_left() const { return runner_ ? steps.size() - std::min(steps.size(), runner_->steps_done()) : 0; }
+    size_t steps_left() const {
+        return runner_ ? script->size() - std::min(script->size(), runner_->steps_done()) : 0;
+    }
 
     // The trace's length so far (inside the program or at a boundary), to cut it afterwards.
     size_t trace_mark() {
@@ -131,6 +137,7 @@ public:
 
     void frame(machine::Machine& m) override {
         ++frames;
+        if (keep_sound) take_sound(m);
         if (on_frame) on_frame(m, frames);
         if (runner_) runner_->frame(m);
     }
@@ -139,6 +146,10 @@ public:
     }
 
 private:
+    void take_sound(machine::Machine& m) {
+        machine::take_audio(m, chunk_);
+        sound.insert(sound.end(), chunk_.begin(), chunk_.end());
+    }
     static std::function<void()>& body() {
         static std::function<void()> b;
         return b;
@@ -147,6 +158,7 @@ private:
 
     machine::MachinePtr machine_;
     std::optional<host::ScriptRunner> runner_;
+    std::vector<int16_t> chunk_;
     char* trace_buffer_ = nullptr;
     size_t trace_size_ = 0;
 };
