@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "program/input/input.h"
 #include "program/display/display.h"
 #include "input/screen.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using harness::Runner;
+using harness::Run;
 
 std::string hex2(unsigned v) {
     char text[8];
@@ -42,9 +42,10 @@ std::vector<uint8_t> waits_until_esc_released() {
 }
 
 TEST(KeyboardHandler, DoesExactlyItsPortSequenceOnEveryInterrupt) {
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     run.options.mouse = false;
-    harness::press_when_idle(run.host.steps, harness::key_a);
+    harness::press_when_idle(run.steps, harness::key_a);
     std::vector<uint8_t> results;
     int code = run.start([&] {
         vorx::install_keyboard_handler();
@@ -78,7 +79,8 @@ TEST(KeyboardHandler, DoesExactlyItsPortSequenceOnEveryInterrupt) {
 TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
     for (bool masked_before : {false, true}) {
         SCOPED_TRACE(masked_before ? "IRQ1 masked before" : "IRQ1 unmasked before");
-        Runner run;
+        harness::Run run;
+        run.keep_trace = true;
         run.options.mouse = false;
         uint16_t before[2], during[2], after[2];
         machine::FarPtr handler;
@@ -89,16 +91,16 @@ TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
             machine::out8(0x21, masked_before ? uint8_t(mask | 2) : uint8_t(mask & ~2));
             before[0] = machine::peek16(0, 0x24);
             before[1] = machine::peek16(0, 0x26);
-            install_from = run.mark();
+            install_from = run.trace_mark();
             vorx::install_keyboard_handler();
-            install_to = run.mark();
+            install_to = run.trace_mark();
             during[0] = machine::peek16(0, 0x24);
             during[1] = machine::peek16(0, 0x26);
             handler = machine::far_procedure(&vorx::keyboard_handler);
             installed_flag = vorx::state().keyboard_installed;
-            remove_from = run.mark();
+            remove_from = run.trace_mark();
             vorx::remove_keyboard_handler();
-            remove_to = run.mark();
+            remove_to = run.trace_mark();
             after[0] = machine::peek16(0, 0x24);
             after[1] = machine::peek16(0, 0x26);
             removed_flag = vorx::state().keyboard_installed;
@@ -117,7 +119,7 @@ TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
 
         // Both masked while the vector is rewritten and unmasked at the end.
         for (auto [from, to] : {std::pair{install_from, install_to}, std::pair{remove_from, remove_to}}) {
-            auto lines = run.lines_between(from, to);
+            auto lines = run.trace_lines(from, to);
             ASSERT_EQ(lines.size(), 4u);
             EXPECT_EQ(lines[0].substr(0, 6), "in 21 ");
             EXPECT_EQ(lines[1], "out 21 " + hex2(std::stoul(lines[0].substr(6), nullptr, 16) | 2));
@@ -130,9 +132,10 @@ TEST(KeyboardHandler, InstallAndRemoveRestoreTheVectorAndLeaveIrq1Unmasked) {
 // Keys reach the BIOS before the handler is installed and again after it is removed; while it
 // is installed they reach only the handler, and the BIOS never sees them.
 TEST(KeyboardHandler, KeysGoToTheBiosOnlyWhenTheHandlerIsNotInstalled) {
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     run.options.mouse = false;
-    auto& steps = run.host.steps;
+    auto& steps = run.steps;
     harness::press_when_idle(steps, {0x1E, false});  // a: BIOS
     harness::press_when_idle(steps, {0x30, false});  // b: our handler
     harness::press_when_idle(steps, {0x2E, false});  // c: BIOS again
@@ -205,10 +208,11 @@ class WaitResults : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(WaitResults, AreTheBytesTheKeyboardSent) {
     const KeyCase& c = GetParam();
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     run.options.mouse = false;
     run.keep_trace = false;
-    auto& steps = run.host.steps;
+    auto& steps = run.steps;
     steps.push_back(harness::idle());
     for (auto& step : c.keys()) steps.push_back(step);
     steps.push_back(harness::wait(2));

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "program/input/input.h"
 #include "input/screen.h"
 #include "program/state.h"
 
 namespace {
 
-using harness::Runner;
+using harness::Run;
 
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
     int n = 0;
@@ -21,7 +21,8 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
 }
 
 TEST(Mouse, DriverCallsOfResetHideAndRanges) {
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     int16_t present = 0;
     int code = run.start([&] {
         vorx::mouse_reset();
@@ -54,9 +55,8 @@ const Position positions[] = {
 };
 
 TEST(Mouse, PollGivesByteColumnsAndVirtualRowsWithinTheRanges) {
-    Runner run;
-    run.keep_trace = false;
-    auto& steps = run.host.steps;
+    harness::Run run;
+    auto& steps = run.steps;
     for (const Position& p : positions) {
         steps.push_back(harness::idle());
         steps.push_back(harness::mouse(p.x, p.scan_line));
@@ -86,22 +86,23 @@ TEST(Mouse, PollGivesByteColumnsAndVirtualRowsWithinTheRanges) {
 // Four calls of function 3 per poll; the pointer is touched only when the position changed,
 // whatever the scroll state.
 TEST(Mouse, PollAtTheSamePlaceLeavesTheScreenAlone) {
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     size_t first_from = 0, second_from = 0, second_to = 0;
     int code = run.start([&] {
         screen::setup();
         vorx::mouse_reset();
         vorx::build_cursor_shape();
-        first_from = run.mark();
+        first_from = run.trace_mark();
         vorx::poll_mouse(0);
-        second_from = run.mark();
+        second_from = run.trace_mark();
         vorx::poll_mouse(2);
-        second_to = run.mark();
+        second_to = run.trace_mark();
         machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
-    auto first = run.lines_between(first_from, second_from);
-    auto second = run.lines_between(second_from, second_to);
+    auto first = run.trace_lines(first_from, second_from);
+    auto second = run.trace_lines(second_from, second_to);
     EXPECT_EQ(count_prefix(first, "int 33 AX=0003"), 4);
     EXPECT_GT(count_prefix(first, "out 3CE"), 0);  // the pointer moved from its zero position
     EXPECT_EQ(count_prefix(second, "int 33 AX=0003"), 4);
@@ -125,8 +126,9 @@ class HeldButtons : public ::testing::TestWithParam<Buttons> {};
 // While a button is held every wait returns 0 after a single poll.
 TEST_P(HeldButtons, EndEveryWaitAfterOnePoll) {
     const Buttons b = GetParam();
-    Runner run;
-    auto& steps = run.host.steps;
+    harness::Run run;
+    run.keep_trace = true;
+    auto& steps = run.steps;
     steps.push_back(harness::idle());
     if (b.left) steps.push_back(harness::button(0, true));
     if (b.right) steps.push_back(harness::button(1, true));
@@ -140,13 +142,13 @@ TEST_P(HeldButtons, EndEveryWaitAfterOnePoll) {
         vorx::build_cursor_shape();
         screen::pause();
         vorx::install_keyboard_handler();
-        from = run.mark();
+        from = run.trace_mark();
         for (int i = 0; i < 3; ++i) {
             vorx::state().mouse_click = 0;
             uint8_t r = vorx::wait_input(0);
             results.emplace_back(r, vorx::state().mouse_click);
         }
-        to = run.mark();
+        to = run.trace_mark();
         vorx::remove_keyboard_handler();
         machine::exit_program(0);
     });
@@ -155,7 +157,7 @@ TEST_P(HeldButtons, EndEveryWaitAfterOnePoll) {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(click, b.click);
     }
-    EXPECT_EQ(count_prefix(run.lines_between(from, to), "int 33 AX=0003"), 12);
+    EXPECT_EQ(count_prefix(run.trace_lines(from, to), "int 33 AX=0003"), 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, HeldButtons, ::testing::ValuesIn(button_cases),
@@ -163,9 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Buttons, HeldButtons, ::testing::ValuesIn(button_cases)
 
 // Without a driver nothing is drawn and only keys end a wait, whatever the host's mouse does.
 TEST(Mouse, WithoutADriverOnlyKeysEndAWait) {
-    Runner run;
+    harness::Run run;
+    run.keep_trace = true;
     run.options.mouse = false;
-    auto& steps = run.host.steps;
+    auto& steps = run.steps;
     steps.push_back(harness::idle());
     steps.push_back(harness::mouse(300, 200));
     steps.push_back(harness::button(0, true));
@@ -185,7 +188,7 @@ TEST(Mouse, WithoutADriverOnlyKeysEndAWait) {
         vorx::set_mouse_ranges(0, 127, 632, 443);
         vorx::build_cursor_shape();
         vorx::install_keyboard_handler();
-        from = run.mark();
+        from = run.trace_mark();
         vorx::draw_pointer(10, 200, 10);
         vorx::move_pointer(20, 220, 40);
         vorx::erase_pointer(10, 200, 10);
@@ -199,7 +202,7 @@ TEST(Mouse, WithoutADriverOnlyKeysEndAWait) {
     EXPECT_EQ(present, 0);
     EXPECT_EQ(click, 0);
     EXPECT_EQ(result, 0x1E);
-    auto lines = run.lines_between(from);
+    auto lines = run.trace_lines(from);
     EXPECT_EQ(count_prefix(lines, "int 33"), 0);
     EXPECT_EQ(count_prefix(lines, "out 3CE"), 0);
 }

@@ -4,14 +4,14 @@
 #include <ostream>
 #include <string>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "program/input/input.h"
 #include "input/screen.h"
 #include "program/state.h"
 
 namespace {
 
-using harness::Runner;
+using harness::Run;
 
 // The pointer as it must look: seven rows, hot spot top left.
 const char* const pointer_picture[7] = {
@@ -45,14 +45,12 @@ class PointerPlace : public ::testing::TestWithParam<Place> {};
 
 TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
     const Place place = GetParam();
-    Runner run;
-    run.keep_trace = false;
-    machine::Picture before, drawn, erased;
-    auto& steps = run.host.steps;
-    for (machine::Picture* p : {&before, &drawn, &erased}) {
+    harness::Run run;
+    auto& steps = run.steps;
+    for (const char* name : {"before", "drawn", "erased"}) {
         steps.push_back(harness::idle());
         steps.push_back(harness::wait(2));
-        steps.push_back(harness::shot(*p));
+        steps.push_back(harness::shot(name));
         harness::press(steps, harness::key_a);
     }
     int code = run.start([place] {
@@ -70,6 +68,7 @@ TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
         machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
+    const machine::Picture &before = run.shots["before"], &drawn = run.shots["drawn"], &erased = run.shots["erased"];
     ASSERT_EQ(drawn.width, 640);
     ASSERT_EQ(drawn.height, 350);
 
@@ -100,14 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Places, PointerPlace, ::testing::ValuesIn(places),
 // One background only: a pointer drawn twice in the same place keeps its own picture as the
 // background, so erasing it leaves the pointer on the screen.
 TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
-    Runner run;
-    run.keep_trace = false;
-    machine::Picture before, after;
-    auto& steps = run.host.steps;
-    for (machine::Picture* p : {&before, &after}) {
+    harness::Run run;
+    auto& steps = run.steps;
+    for (const char* name : {"before", "after"}) {
         steps.push_back(harness::idle());
         steps.push_back(harness::wait(2));
-        steps.push_back(harness::shot(*p));
+        steps.push_back(harness::shot(name));
         harness::press(steps, harness::key_a);
     }
     int code = run.start([] {
@@ -124,6 +121,7 @@ TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
         machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
+    const machine::Picture &before = run.shots["before"], &after = run.shots["after"];
     for (int k = 0; k < 7; ++k)
         for (int b = 0; b < 8; ++b)
             EXPECT_EQ(screen::colour_at(after, 240 + b, 100 + k), pointer_picture[k][b] == 'X' ? 15 : scroll_colour)
@@ -134,16 +132,14 @@ TEST(Pointer, DrawnTwiceWithoutEraseLeavesAStalePointerBehind) {
 // The pointer follows the host's mouse: the driver's vertical coordinate is the virtual row,
 // and the pointer is drawn at the scroll offset of the scroll state the wait was given.
 TEST(Pointer, FollowsTheMouseDuringAWait) {
-    Runner run;
-    run.keep_trace = false;
-    machine::Picture shown;
-    auto& steps = run.host.steps;
+    harness::Run run;
+    auto& steps = run.steps;
     steps.push_back(harness::idle());
     steps.push_back(harness::mouse(85, 150));  // byte column 10, virtual row 250
     steps.push_back(harness::wait(3));
     steps.push_back(harness::idle());
     steps.push_back(harness::wait(2));
-    steps.push_back(harness::shot(shown));
+    steps.push_back(harness::shot("shown"));
     harness::press(steps, harness::key_a);
     uint16_t column = 0, row = 0, scroll = 0;
     int code = run.start([&] {
@@ -165,6 +161,7 @@ TEST(Pointer, FollowsTheMouseDuringAWait) {
         machine::exit_program(0);
     });
     ASSERT_EQ(code, 0);
+    const machine::Picture& shown = run.shots["shown"];
     EXPECT_EQ(column, 10);
     EXPECT_EQ(row, 250);
     EXPECT_EQ(scroll, 40);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "program/display/display.h"
-#include "input/harness.h"
+#include "support/harness.h"
 #include "machine/machine.h"
 
 namespace screen {

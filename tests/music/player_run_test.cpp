@@ -69,7 +69,7 @@ MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bo
     reader.options.player = player;
     reader.options.trace = trace;
     reader.keep_sound = true;
-    reader.script = harness::steps("idle\npress n\nidle\nwait " + std::to_string(contents_frames) + "\nidle\npress esc");
+    reader.steps = harness::steps("idle\npress n\nidle\nwait " + std::to_string(contents_frames) + "\nidle\npress esc");
     run.exit_code = reader.start(vorx::program_main);
     run.audio = reader.sound;
     run.frames = run.audio.size() / 2 * 70.086 / 44100;

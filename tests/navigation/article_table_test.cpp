@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "input/harness.h"
+#include "support/harness.h"
 #include "program/navigation/navigation.h"
 #include "program/state.h"
 #include "support/magazine.h"
@@ -91,7 +91,7 @@ struct Loaded {
 
 Loaded load(const std::vector<kit::Entry>& entries) {
     test_support::Magazine mag(kit::Config{}, entries);
-    harness::Runner run;
+    harness::Run run;
     run.keep_trace = false;
     run.options.directory = mag.path().string();
     Loaded out;
@@ -112,7 +112,7 @@ Loaded load(const std::vector<kit::Entry>& entries) {
         machine::exit_program(0);
     });
     EXPECT_EQ(code, 0);
-    out.console = run.host.console_bytes;
+    out.console = run.output;
     return out;
 }
 

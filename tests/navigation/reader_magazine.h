@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace reader {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "navigation/reader_magazine.h"
 #include "program/shell/shell.h"
 
@@ -22,13 +22,15 @@ class Session {
 public:
     explicit Session(bool mouse = true) : magazine(std::make_unique<TestMagazine>()) {
         run_.options.mouse = mouse;
+        run_.options.sound = false;
+        run_.keep_trace = true;
         run_.options.directory = magazine->path().string();
         marks["start"] = 0;
         // The setup dialog asks first: decline it.
         harness::press_when_idle(steps(), harness::key_n);
     }
 
-    std::vector<harness::Step>& steps() { return run_.host.steps; }
+    std::vector<harness::Step>& steps() { return run_.steps; }
 
     // Frames to stay at rest after every action, once the reader waits again.
     int rest_frames = 0;
@@ -74,38 +76,41 @@ public:
     void shot(const std::string& name) {
         steps().push_back(harness::idle());
         steps().push_back(harness::wait(2));
-        steps().push_back(harness::shot(pictures[name]));
+        steps().push_back(harness::shot(name));
     }
-    // A mark in the trace at this point of the script (after the program has gone idle).
+    // A mark in the trace at this point of the script (after the program has gone idle): the
+    // moment of a shot, whose picture is not looked at.
     void mark(const std::string& name) {
         steps().push_back(harness::idle());
-        steps().push_back(harness::call([this, name](machine::Machine&) { marks[name] = run_.mark(); }));
+        steps().push_back(harness::shot("mark " + name));
     }
 
     void rest() {
         if (rest_frames > 0) steps().push_back(harness::wait(rest_frames));
     }
 
+    // When the script is used up the host closes the machine once the reader waits, as a host does.
     int run() {
-        // When the script is used up the host closes the machine, as a host does.
-        steps().push_back(harness::idle());
-        steps().push_back(harness::call([](machine::Machine& m) { machine::request_close(m, 130); }));
-        return run_.start(&vorx::program_main);
+        int code = run_.start(&vorx::program_main);
+        pictures = run_.shots;
+        for (const auto& [name, at] : run_.shot_marks)
+            if (name.rfind("mark ", 0) == 0) marks[name.substr(5)] = at;
+        return code;
     }
 
-    const std::string& console() const { return run_.host.console_bytes; }
+    const std::string& console() const { return run_.output; }
     std::vector<std::string> lines_between(const std::string& from, const std::string& to = "") const {
-        return run_.lines_between(marks.at(from), to.empty() ? std::string::npos : marks.at(to));
+        return run_.trace_lines(marks.at(from), to.empty() ? std::string::npos : marks.at(to));
     }
     const machine::Picture& end_picture() const { return run_.end_picture; }
-    harness::Runner& raw() { return run_; }
+    harness::Run& raw() { return run_; }
 
     std::unique_ptr<TestMagazine> magazine;
     std::map<std::string, machine::Picture> pictures;
     std::map<std::string, size_t> marks;
 
 private:
-    harness::Runner run_;
+    harness::Run run_;
 };
 
 }  // namespace reader

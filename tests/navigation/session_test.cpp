@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "navigation/reader_magazine.h"
 #include "navigation/session.h"
 
@@ -180,8 +180,8 @@ TEST(Session, EveryFrameAtRestShowsTwoCompletePages) {
     std::vector<std::string> problems;
     std::vector<std::string> views;
     int checked = 0;
-    harness::Runner& run = s.raw();
-    run.host.every_frame = [&](machine::Machine& m) {
+    harness::Run& run = s.raw();
+    run.on_frame = [&](machine::Machine& m, uint64_t) {
         auto ended = follower.follow(run.trace_so_far());
         if (ended.empty()) return;
         // The picture now complete is that of the frame that ended last; whether the trace

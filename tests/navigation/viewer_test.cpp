@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/harness.h"
+#include "support/harness.h"
 #include "navigation/reader_magazine.h"
 #include "navigation/session.h"
 

@@ -4,7 +4,8 @@
 //
 //   harness::Run run;                              // run.options: the machine's (MachineOptions)
 //   run.options.directory = magazine.path();
-//   run.script = harness::steps("idle\npress n\nidle\nshot contents");   // the script language
+//   run.steps = harness::steps("idle\npress n\nidle\nshot contents");    // the script language,
+//   harness::press_when_idle(run.steps, harness::esc);                    // or built in code
 //   run.keep_trace = true;                         // the trace, in memory (keep_sound: the sound)
 //   run.on_frame = [](machine::Machine& m, uint64_t frame) { ... };      // at every boundary
 //   int code = run.start(&vorx::program_main);     // or run.start([] { ...program code... })
@@ -17,9 +18,9 @@
 // the last step the runner waits for idle and closes the machine with 130, as at a script's end;
 // `idle` not reached within idle_limit frames closes it with 125.
 //
-// Without a script (run.script unset) nothing is done at the boundaries: the program ends by
-// itself, or on_frame closes it (machine::request_close). An empty script only waits for idle
-// and closes. on_frame runs at every boundary before the script's steps.
+// With no steps there is no script and nothing is done at the boundaries: the program ends by
+// itself, or on_frame closes it (machine::request_close). on_frame runs at every boundary, before
+// the script's steps.
 //
 // The tests' one temporary folder, harness::TempDir, is in support/temp_dir.h.
 #pragma once
@@ -27,6 +28,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,6 +55,91 @@ inline std::vector<host::Step> steps(std::string_view text) {
     return parsed.steps;
 }
 
+// Steps built in code, as the script's commands make them.
+using Step = host::Step;
+inline Step step(Step::Kind kind) {
+    Step s;
+    s.kind = kind;
+    return s;
+}
+inline Step key_down(machine::KeyCode key) {
+    Step s = step(Step::Kind::key_down);
+    s.key = key;
+    return s;
+}
+inline Step key_up(machine::KeyCode key) {
+    Step s = step(Step::Kind::key_up);
+    s.key = key;
+    return s;
+}
+inline Step wait(uint64_t frames) {
+    Step s = step(Step::Kind::wait);
+    s.frames = frames;
+    return s;
+}
+inline Step idle() { return step(Step::Kind::idle); }
+inline Step mouse(int x, int scan_line) {
+    Step s = step(Step::Kind::mouse_move);
+    s.x = x;
+    s.y = scan_line;
+    return s;
+}
+inline Step button(int which, bool down) {
+    Step s = step(Step::Kind::button);
+    s.button = which;
+    s.down = down;
+    return s;
+}
+// The picture shown now, kept in run.shots[name].
+inline Step shot(const std::string& name) {
+    Step s = step(Step::Kind::shot);
+    s.path = name;
+    return s;
+}
+// `press`: down, a frame, up.
+inline void press(std::vector<Step>& steps, machine::KeyCode key) {
+    steps.push_back(key_down(key));
+    steps.push_back(wait(1));
+    steps.push_back(key_up(key));
+}
+// `idle`, a press, a frame, `idle` again.
+inline void press_when_idle(std::vector<Step>& steps, machine::KeyCode key) {
+    steps.push_back(idle());
+    press(steps, key);
+    steps.push_back(wait(1));
+    steps.push_back(idle());
+}
+// `click`: the button held two frames.
+inline void click(std::vector<Step>& steps, int which) {
+    steps.push_back(button(which, true));
+    steps.push_back(wait(2));
+    steps.push_back(button(which, false));
+}
+
+// Keys as the keyboard sends them (the script's names).
+constexpr machine::KeyCode esc{0x01, false};
+constexpr machine::KeyCode enter{0x1C, false};
+constexpr machine::KeyCode key_n{0x31, false};
+constexpr machine::KeyCode key_a{0x1E, false};
+constexpr machine::KeyCode up{0x48, true};
+constexpr machine::KeyCode down{0x50, true};
+constexpr machine::KeyCode left{0x4B, true};
+constexpr machine::KeyCode right{0x4D, true};
+constexpr machine::KeyCode kp8{0x48, false};
+constexpr machine::KeyCode kp2{0x50, false};
+constexpr machine::KeyCode kp4{0x4B, false};
+constexpr machine::KeyCode kp6{0x4D, false};
+
+// A pixel of a picture.
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+inline Rgb pixel(const machine::Picture& p, int x, int y) {
+    const std::array<uint8_t, 3> q = machine::picture_colour(p, x, y);
+    return Rgb{q[0], q[1], q[2]};
+}
+
 class Run : public machine::Host {
 public:
     Run() = default;
@@ -61,7 +148,7 @@ public:
     Run& operator=(const Run&) = delete;
     ~Run() override {
         machine_.reset();
-        if (trace_buffer_) {
+        if (own_trace_) {
             fclose(options.trace);
             free(trace_buffer_);
         }
@@ -69,7 +156,7 @@ public:
 
     // Set before start().
     machine::MachineOptions options;
-    std::optional<std::vector<host::Step>> script;
+    std::vector<host::Step> steps;
     uint64_t idle_limit = host::idle_frame_limit;
     bool keep_trace = false;  // the trace in memory (options.trace is then the harness's)
     bool keep_sound = false;  // the sound, taken at every boundary and at the end
@@ -79,7 +166,10 @@ public:
     // stays after start() for the test to look at.
     machine::Machine& machine() {
         if (!machine_) {
-            if (keep_trace) options.trace = open_memstream(&trace_buffer_, &trace_size_);
+            if (keep_trace) {
+                options.trace = open_memstream(&trace_buffer_, &trace_size_);
+                own_trace_ = true;
+            }
             machine_ = machine::create_machine(options, *this);
         }
         return *machine_;
@@ -88,8 +178,8 @@ public:
     // Runs the program to its end; its exit code (also in exit_code).
     int start(std::function<void()> program) {
         machine::Machine& m = machine();
-        if (script) {
-            runner_.emplace(*script, idle_limit);
+        if (!steps.empty()) {
+            runner_.emplace(steps, idle_limit);
             runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
                 shots[name] = picture;
                 shot_marks[name] = trace_mark();
@@ -101,7 +191,10 @@ public:
         body() = nullptr;
         end_picture = machine::picture(m);  // the machine stays, for the test to look at
         if (keep_sound) take_sound(m);
-        if (trace_buffer_) trace.assign(trace_buffer_, trace_mark());
+        if (own_trace_) {
+            size_t size = trace_mark();  // flushes: the buffer's address and size are then current
+            trace.assign(trace_buffer_, size);
+        }
         return exit_code;
     }
 
@@ -116,17 +209,20 @@ public:
     std::vector<int16_t> sound;                // with keep_sound: interleaved stereo at audio_rate_hz
     // Script steps not carried out (the program ended or the machine closed first).
     size_t steps_left() const {
-        return runner_ ? script->size() - std::min(script->size(), runner_->steps_done()) : 0;
+        return runner_ ? steps.size() - std::min(steps.size(), runner_->steps_done()) : 0;
     }
 
     // The trace's length so far (inside the program or at a boundary), to cut it afterwards.
     size_t trace_mark() {
-        if (!trace_buffer_) return 0;
+        if (!own_trace_) return 0;
         fflush(options.trace);
         return trace_size_;
     }
     // During the run: the trace written so far.
-    std::string_view trace_so_far() { return std::string_view(trace_buffer_, trace_mark()); }
+    std::string_view trace_so_far() {
+        size_t size = trace_mark();
+        return std::string_view(trace_buffer_, size);
+    }
     // After the run: the trace's lines between two marks (to the end by default).
     std::vector<std::string> trace_lines(size_t from = 0, size_t to = std::string::npos) const {
         std::vector<std::string> lines;
@@ -159,6 +255,7 @@ private:
     machine::MachinePtr machine_;
     std::optional<host::ScriptRunner> runner_;
     std::vector<int16_t> chunk_;
+    bool own_trace_ = false;  // options.trace is the harness's memory stream
     char* trace_buffer_ = nullptr;
     size_t trace_size_ = 0;
 };

@@ -36,12 +36,13 @@ struct ProgramRun {
 
 inline ProgramRun run_program(void (*program)(), const machine::MachineOptions& options, const std::string& keys = "") {
     harness::Run run(options);
-    run.script = harness::steps(keys);
+    // At least one step, so that a run without keys is closed once the program waits.
+    run.steps = harness::steps(keys.empty() ? "idle" : keys);
     ProgramRun r;
     r.exit_code = run.start(program);
     r.console = run.output;
     r.frames = run.frames;
-    const std::vector<host::Step>& steps = *run.script;
+    const std::vector<host::Step>& steps = run.steps;
     for (size_t i = steps.size() - run.steps_left(); i < steps.size(); ++i)
         if (steps[i].kind == host::Step::Kind::key_down && steps[i].key.make != 0x2A) ++r.keys_left;
     return r;
