@@ -1,5 +1,5 @@
-// Running display operations on the machine: a test program is a function run by machine::run on a
-// machine with a recording host. The program reads video memory back through the adapter (read
+// Running display operations on the machine: a test program is a function run through the tests'
+// harness (support/harness.h). The program reads video memory back through the adapter (read
 // map select), the host keeps the pictures of the frames during which recording is on, and the
 // trace of port accesses can be cut into the stretches between two marks.
 #pragma once
@@ -16,6 +16,7 @@
 #include "machine/host_interface.h"
 #include "machine/machine.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace display_test {
 
@@ -35,10 +36,6 @@ struct RunOptions {
 };
 
 namespace detail {
-inline std::function<void()>& body() {
-    static std::function<void()> b;
-    return b;
-}
 inline bool& recording() {
     static bool r = false;
     return r;
@@ -47,50 +44,28 @@ inline machine::Machine*& running_machine() {
     static machine::Machine* m = nullptr;
     return m;
 }
-inline void program() { body()(); }
-
-struct RecordingHost : machine::Host {
-    std::vector<machine::Picture> frames;
-    std::string console_bytes;
-    void frame(machine::Machine& m) override {
-        if (recording()) frames.push_back(machine::picture(m));
-    }
-    void console(const uint8_t* bytes, size_t count) override {
-        console_bytes.append(reinterpret_cast<const char*>(bytes), count);
-    }
-};
 }  // namespace detail
 
+// Runs body through harness::Run, the pictures of the frames that begin while recording is on
+// kept by its on_frame.
 inline RunResult run_program(const std::function<void()>& body, const RunOptions& options = {}) {
     RunResult result;
-    char* trace_text = nullptr;
-    size_t trace_size = 0;
-    FILE* trace = options.trace ? open_memstream(&trace_text, &trace_size) : nullptr;
-
-    detail::RecordingHost host;
-    machine::MachineOptions machine_options;
-    machine_options.directory = options.directory;
-    machine_options.mouse = options.mouse;
-    machine_options.player = false;
-    machine_options.sound = false;
-    machine_options.trace = trace;
-    machine::MachinePtr machine = machine::create_machine(machine_options, host);
-
-    detail::body() = body;
+    harness::Run run;
+    run.options.directory = options.directory;
+    run.options.mouse = options.mouse;
+    run.options.player = false;
+    run.options.sound = false;
+    run.keep_trace = options.trace;
+    run.on_frame = [&result](machine::Machine& m, uint64_t) {
+        if (detail::recording()) result.frames.push_back(machine::picture(m));
+    };
     detail::recording() = false;
-    detail::running_machine() = machine.get();
-    result.exit_code = machine::run(*machine, detail::program);
+    detail::running_machine() = &run.machine();
+    result.exit_code = run.start(body);
     detail::running_machine() = nullptr;
     detail::recording() = false;
-    machine.reset();
-
-    if (trace) {
-        fclose(trace);
-        result.trace.assign(trace_text, trace_size);
-        free(trace_text);
-    }
-    result.frames = std::move(host.frames);
-    result.console = std::move(host.console_bytes);
+    result.trace = std::move(run.trace);
+    result.console = std::move(run.output);
     return result;
 }
 

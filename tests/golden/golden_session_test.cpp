@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "host/script.h"
-#include "host/script_runner.h"
 #include "kit/kit_files.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace {
@@ -90,37 +90,6 @@ uint64_t picture_digest(const machine::Picture& picture) {
     return d.value();
 }
 
-// Drives the script and takes every frame's picture and sound.
-class GoldenHost : public machine::Host {
-public:
-    explicit GoldenHost(std::vector<host::Step> steps) : runner_(std::move(steps)) {}
-
-    void frame(machine::Machine& machine) override {
-        ++frames;
-        const uint64_t d = picture_digest(machine::picture(machine));
-        if (pictures.empty() || d != last_picture_) pictures.push_back("picture " + std::to_string(frames) + " " + hex(d));
-        last_picture_ = d;
-        take_sound(machine);
-        runner_.frame(machine);
-    }
-    void console(const uint8_t* bytes, size_t count) override { console_digest.add(bytes, count); }
-
-    void take_sound(machine::Machine& machine) {
-        machine::take_audio(machine, samples_);
-        sound.add(samples_.data(), samples_.size() * sizeof(int16_t));  // as the WAV file holds them
-    }
-
-    uint64_t frames = 0;
-    std::vector<std::string> pictures;
-    Digest console_digest;
-    Digest sound;
-
-private:
-    host::ScriptRunner runner_;
-    uint64_t last_picture_ = 0;
-    std::vector<int16_t> samples_;
-};
-
 // The digests of the session, as the golden file holds them.
 std::string session_digests() {
     test_support::TempDir magazine("vorx-golden");
@@ -130,17 +99,26 @@ std::string session_digests() {
     const kit::Bytes script = kit::read_file(source_dir() / "tests/golden/session.script");
     host::ParsedScript parsed = host::parse_script(std::string(script.begin(), script.end()));
     if (parsed.error) throw std::runtime_error("session.script line " + std::to_string(parsed.error->line));
-    GoldenHost golden(std::move(parsed.steps));
+    harness::Run golden;
+    golden.steps = std::move(parsed.steps);
+    golden.keep_sound = true;
+    std::vector<std::string> pictures;  // each picture that differs from the frame before
+    uint64_t last_picture = 0;
+    golden.on_frame = [&](machine::Machine& m, uint64_t frame) {
+        const uint64_t d = picture_digest(machine::picture(m));
+        if (pictures.empty() || d != last_picture) pictures.push_back("picture " + std::to_string(frame) + " " + hex(d));
+        last_picture = d;
+    };
 
     std::FILE* trace = std::tmpfile();
     if (!trace) throw std::runtime_error("no temporary file for the trace");
-    machine::MachineOptions options;
-    options.directory = magazine.path().string();
-    options.trace = trace;
-    options.sound = true;
-    machine::MachinePtr machine = machine::create_machine(options, golden);
-    const int exit_code = machine::run(*machine, vorx::program_main);
-    golden.take_sound(*machine);
+    golden.options.directory = magazine.path().string();
+    golden.options.trace = trace;
+    golden.options.sound = true;
+    const int exit_code = golden.start(vorx::program_main);
+    Digest console_digest, sound;
+    console_digest.add(golden.output.data(), golden.output.size());
+    sound.add(golden.sound.data(), golden.sound.size() * sizeof(int16_t));  // as the WAV file holds them
 
     Digest trace_digest;
     std::fflush(trace);
@@ -153,10 +131,10 @@ std::string session_digests() {
     out << "# The digests of session.script on the sample magazine (golden_session_test.cpp).\n";
     out << "exit " << exit_code << "\n";
     out << "frames " << golden.frames << "\n";
-    out << "console " << hex(golden.console_digest.value()) << " " << golden.console_digest.bytes() << "\n";
+    out << "console " << hex(console_digest.value()) << " " << console_digest.bytes() << "\n";
     out << "trace " << hex(trace_digest.value()) << " " << trace_digest.bytes() << "\n";
-    out << "sound " << hex(golden.sound.value()) << " " << golden.sound.bytes() << "\n";
-    for (const std::string& line : golden.pictures) out << line << "\n";
+    out << "sound " << hex(sound.value()) << " " << sound.bytes() << "\n";
+    for (const std::string& line : pictures) out << line << "\n";
     return out.str();
 }
 

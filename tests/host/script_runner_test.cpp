@@ -10,32 +10,12 @@
 #include "host/script_runner.h"
 #include "kit/png_image.h"
 #include "machine/machine.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScriptHost : public machine::Host {
-public:
-    ScriptHost(const std::string& script, uint64_t idle_limit, bool every_picture)
-        : runner_(parse(script), idle_limit), every_picture_(every_picture) {}
-    void frame(machine::Machine& machine) override {
-        if (every_picture_) machine::picture(machine);  // as a window host presenting every frame
-        runner_.frame(machine);
-    }
-    void console(const uint8_t* bytes, size_t count) override { out.append(reinterpret_cast<const char*>(bytes), count); }
-    std::string out;
-
-private:
-    static std::vector<host::Step> parse(const std::string& script) {
-        host::ParsedScript parsed = host::parse_script(script);
-        EXPECT_FALSE(parsed.error) << parsed.error->message;
-        return parsed.steps;
-    }
-    host::ScriptRunner runner_;
-    bool every_picture_;
-};
 
 struct Outcome {
     int exit_code;
@@ -50,22 +30,19 @@ constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
 // every_picture.
 Outcome run(const std::string& script, void (*program)(), bool trace = false, bool every_picture = false) {
     test_support::TempDir dir;
-    ScriptHost host(script, idle_limit, every_picture);
-    machine::MachineOptions options;
-    options.directory = dir.path().string();
-    options.sound = false;
-    std::FILE* trace_file = trace ? std::fopen((dir / "trace").c_str(), "w") : nullptr;
-    options.trace = trace_file;
-    auto machine = machine::create_machine(options, host);
+    harness::Run host;
+    host.steps = harness::steps(script);
+    host.idle_limit = idle_limit;
+    host.write_pictures = true;
+    host.every_picture = every_picture;
+    host.options.directory = dir.path().string();
+    host.options.sound = false;
+    host.keep_trace = trace;
     Outcome r;
-    r.exit_code = machine::run(*machine, program);
-    r.frames = machine::frame_number(*machine);
-    r.out = host.out;
-    if (trace_file) {
-        std::fclose(trace_file);
-        kit::Bytes b = test_support::read_bytes(dir / "trace");
-        r.trace.assign(b.begin(), b.end());
-    }
+    r.exit_code = host.start(program);
+    r.frames = machine::frame_number(host.machine());
+    r.out = host.output;
+    r.trace = host.trace;
     return r;
 }
 

@@ -1,7 +1,7 @@
-// The sample's tour run in this process, headless, as build/vorx --headless runs it: the
-// program on a machine, the script's steps at frame boundaries, no sound. Shots and records
-// are written relative to `working_directory`; with keep_pictures false, `shot` and `record`
-// steps are dropped (nothing is written).
+// The sample's tour run in this process, headless, as build/vorx --headless runs it (through the
+// tests' harness): the program on a machine, the script's steps at frame boundaries, no sound.
+// Shots and records are written relative to `working_directory`; with keep_pictures false,
+// `shot` and `record` steps are dropped (nothing is written).
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "kit/kit_files.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 
 namespace sample_test {
 
@@ -26,18 +27,6 @@ struct TourResult {
     double virtual_seconds = 0;
     double wall_seconds = 0;
     std::string console;  // the DOS console's bytes
-};
-
-class TourHost : public machine::Host {
-public:
-    // Without pictures to keep, no picture is asked for, as in a headless run with no shot.
-    explicit TourHost(std::vector<host::Step> steps) : runner_(std::move(steps)) {}
-    void frame(machine::Machine& machine) override { runner_.frame(machine); }
-    void console(const uint8_t* bytes, size_t count) override { console_.append(reinterpret_cast<const char*>(bytes), count); }
-    std::string console_;
-
-private:
-    host::ScriptRunner runner_;
 };
 
 inline TourResult run_tour(const std::filesystem::path& magazine, const std::string& script,
@@ -53,18 +42,19 @@ inline TourResult run_tour(const std::filesystem::path& magazine, const std::str
             s.path = (working_directory / s.path).string();
         steps.push_back(s);
     }
-    TourHost tour_host(std::move(steps));
-    machine::MachineOptions options;
-    options.directory = std::filesystem::absolute(magazine).string();
-    options.sound = false;
+    harness::Run run;
+    run.steps = std::move(steps);
+    run.write_pictures = true;
+    run.options.directory = std::filesystem::absolute(magazine).string();
+    run.options.sound = false;
     auto start = std::chrono::steady_clock::now();
-    machine::MachinePtr machine = machine::create_machine(options, tour_host);
+    machine::Machine& machine = run.machine();
     TourResult r;
-    r.exit_code = machine::run(*machine, vorx::program_main);
+    r.exit_code = run.start(vorx::program_main);
     r.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.frames = machine::frame_number(*machine);
-    r.virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
-    r.console = tour_host.console_;
+    r.frames = machine::frame_number(machine);
+    r.virtual_seconds = double(machine::virtual_dots(machine)) / double(machine::dot_clock_hz);
+    r.console = run.output;
     return r;
 }
 

@@ -160,6 +160,10 @@ public:
     uint64_t idle_limit = host::idle_frame_limit;
     bool keep_trace = false;  // the trace in memory (options.trace is then the harness's)
     bool keep_sound = false;  // the sound, taken at every boundary and at the end
+    // As the headless host: shots and records written as PNG files under their names.
+    bool write_pictures = false;
+    // The picture asked for at every boundary, as a window host presenting every frame does.
+    bool every_picture = false;
     std::function<void(machine::Machine&, uint64_t frame)> on_frame;
 
     // The machine, made with options at the first call (before start() too, to prepare it); it
@@ -180,7 +184,8 @@ public:
         machine::Machine& m = machine();
         if (!steps.empty()) {
             runner_.emplace(steps, idle_limit);
-            runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
+            if (!write_pictures)
+                runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
                 shots[name] = picture;
                 shot_marks[name] = trace_mark();
                 return true;
@@ -234,6 +239,7 @@ public:
     void frame(machine::Machine& m) override {
         ++frames;
         if (keep_sound) take_sound(m);
+        if (every_picture) machine::picture(m);
         if (on_frame) on_frame(m, frames);
         if (runner_) runner_->frame(m);
     }
