@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/harness.h"
 #include "support/magazine.h"
 #include "support/reading_screen.h"
 #include "program/display/display.h"
@@ -25,20 +26,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the longest wall time between two frames while `measuring` is on.
-struct TimingHost : machine::Host {
+// Keeps the longest wall time between two frames while `measuring` is on (called at every frame
+// boundary).
+struct FrameTiming {
     bool measuring = false;
     Clock::time_point last{};
     int64_t longest_ns = 0;
-    bool ask_pictures = true;
-    void frame(machine::Machine& m) override {
-        if (ask_pictures) machine::picture(m);
+    void frame() {
         Clock::time_point now = Clock::now();
         if (measuring && last != Clock::time_point{})
             longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
         last = now;
     }
-    void console(const uint8_t*, size_t) override {}
 };
 
 std::vector<uint8_t> pattern(size_t size, int salt) {
@@ -61,7 +60,7 @@ std::vector<kit::Entry> assets() {
 benchmark::State* current = nullptr;
 void (*measured)() = nullptr;
 machine::Machine* machine = nullptr;
-TimingHost* timing = nullptr;
+FrameTiming* timing = nullptr;
 
 void set_up_reading_screen() {
     test_support::set_up_reading_screen();
@@ -102,19 +101,19 @@ void program() {
 // With `pictures`, the host asks for the picture of every frame, as the window host does.
 void run(benchmark::State& state, void (*operation)(), bool pictures = true) {
     test_support::Magazine mag({}, assets(), "vorx-bench");
-    TimingHost host;
-    machine::MachineOptions options;
-    options.directory = mag.path().string();
-    options.mouse = false;
-    options.player = false;
-    options.sound = false;
-    machine::MachinePtr m = machine::create_machine(options, host);
-    host.ask_pictures = pictures;
+    FrameTiming frame_timing;
+    harness::Run reader;
+    reader.options.directory = mag.path().string();
+    reader.options.mouse = false;
+    reader.options.player = false;
+    reader.options.sound = false;
+    reader.every_picture = pictures;
+    reader.on_frame = [&frame_timing](machine::Machine&, uint64_t) { frame_timing.frame(); };
     current = &state;
     measured = operation;
-    machine = m.get();
-    timing = &host;
-    machine::run(*m, program);
+    machine = &reader.machine();
+    timing = &frame_timing;
+    reader.start(program);
     machine = nullptr;
     timing = nullptr;
 }

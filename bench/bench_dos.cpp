@@ -12,14 +12,9 @@
 
 #include "machine/host_interface.h"
 #include "machine/machine.h"
+#include "support/harness.h"
 
 namespace {
-
-class NullHost : public machine::Host {
-public:
-    void frame(machine::Machine&) override {}
-    void console(const uint8_t*, size_t) override {}
-};
 
 // The build folder: $VORX_BUILD_DIR, else the one this benchmark was built in (build/bench/..).
 std::filesystem::path build_dir() {
@@ -76,15 +71,13 @@ void reads() {
 }
 
 void BM_ArchiveEntryRead(benchmark::State& state) {
-    NullHost host;
-    machine::MachineOptions options;
-    options.directory = (build_dir() / "sample").string();
-    options.mouse = false;
-    options.player = false;
-    options.sound = false;
-    machine::MachinePtr m = machine::create_machine(options, host);
+    harness::Run reader;
+    reader.options.directory = (build_dir() / "sample").string();
+    reader.options.mouse = false;
+    reader.options.player = false;
+    reader.options.sound = false;
     g_state = &state;
-    machine::run(*m, &reads);
+    reader.start(&reads);
 }
 BENCHMARK(BM_ArchiveEntryRead);
 

@@ -6,17 +6,9 @@
 #include "machine/host_interface.h"
 #include "machine/machine.h"
 #include "machine/machine_core.h"
+#include "support/harness.h"
 
 namespace {
-
-class NullHost : public machine::Host {
-public:
-    bool ask_pictures = false;  // as a window host presenting every frame
-    void frame(machine::Machine& m) override {
-        if (ask_pictures) machine::picture(m);
-    }
-    void console(const uint8_t*, size_t) override {}
-};
 
 // A benchmark's loop runs as the program of a fresh machine (the calls go to the machine that
 // runs the program).
@@ -27,12 +19,11 @@ void (*g_loop)(benchmark::State&, machine::Machine&) = nullptr;
 void bench_program() { g_loop(*g_state, *g_machine); }
 
 void in_machine(benchmark::State& state, void (*loop)(benchmark::State&, machine::Machine&)) {
-    NullHost host;
-    machine::MachinePtr m = machine::create_machine(machine::MachineOptions{}, host);
+    harness::Run run;
     g_state = &state;
-    g_machine = m.get();
+    g_machine = &run.machine();
     g_loop = loop;
-    machine::run(*m, bench_program);
+    run.start(bench_program);
     g_machine = nullptr;
 }
 
@@ -77,7 +68,7 @@ BENCHMARK(BM_LatchCopy);
 // "lines": scan lines made a frame.
 void idle_frames(benchmark::State& state, machine::Machine& m, bool pictures) {
     set_mode_10h();
-    static_cast<NullHost&>(m.host).ask_pictures = pictures;
+    static_cast<harness::Run&>(m.host).every_picture = pictures;  // as a window host presenting every frame
     const uint64_t lines = m.vga.lines_made;
     uint8_t* shared = machine::data_segment() + 0x500;
     const uint64_t virtual_start = m.clock.now;

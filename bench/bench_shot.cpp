@@ -3,18 +3,15 @@
 // it. The goal is under 0.5 ms a shot.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "host/png_file.h"
-#include "host/script.h"
-#include "host/script_runner.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -24,30 +21,16 @@ std::filesystem::path build_dir() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-// Keeps the picture shown when the script has run out (the contents, waiting for input).
-class ShotHost : public machine::Host {
-public:
-    explicit ShotHost(std::vector<host::Step> steps) : runner_(std::move(steps)) {}
-    void frame(machine::Machine& machine) override {
-        runner_.frame(machine);
-        if (runner_.closed() && !kept) kept = machine::picture(machine);
-    }
-    void console(const uint8_t*, size_t) override {}
-    std::optional<machine::Picture> kept;
-
-private:
-    host::ScriptRunner runner_;
-};
-
+// The picture shown once the contents wait for input.
 std::optional<machine::Picture> contents_picture() {
-    const char* script = "idle\npress n\nwait 64\nwait 130\nidle\n";
-    ShotHost shot_host(host::parse_script(script).steps);
-    machine::MachineOptions options;
-    options.directory = (build_dir() / "sample").string();
-    options.sound = false;
-    machine::MachinePtr machine = machine::create_machine(options, shot_host);
-    machine::run(*machine, vorx::program_main);
-    return shot_host.kept;
+    harness::Run reader;
+    reader.steps = harness::steps("idle\npress n\nwait 64\nwait 130\nidle\nshot contents\n");
+    reader.options.directory = (build_dir() / "sample").string();
+    reader.options.sound = false;
+    reader.start(vorx::program_main);
+    auto shot = reader.shots.find("contents");
+    if (shot == reader.shots.end()) return std::nullopt;
+    return shot->second;
 }
 
 void BM_ShotWritten(benchmark::State& state) {
@@ -56,22 +39,17 @@ void BM_ShotWritten(benchmark::State& state) {
         state.SkipWithError("the contents were never shown");
         return;
     }
-    char pattern[] = "/tmp/vorx-bench-shot-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    harness::TempDir folder("vorx-bench-shot");
     // A new file each time, as a tour's shots and a recording's frames are.
     std::string error;
     uint64_t n = 0;
     for (auto _ : state) {
-        if (!host::write_png(std::string(pattern) + "/" + std::to_string(n++) + ".png", *picture, error)) {
+        if (!host::write_png((folder / (std::to_string(n++) + ".png")).string(), *picture, error)) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
-    state.counters["bytes"] = double(std::filesystem::file_size(std::string(pattern) + "/0.png"));
-    std::filesystem::remove_all(pattern);
+    state.counters["bytes"] = double(std::filesystem::file_size(folder / "0.png"));
 }
 BENCHMARK(BM_ShotWritten)->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@
 
 #include "sample/tour_run.h"
 #include "kit/kit_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -47,12 +48,8 @@ BENCHMARK(tour)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The run of `make run` without a display: tools/run_reader's command line, --stats read back.
 void tour_as_make_run_reads_it(benchmark::State& state) {
     const std::filesystem::path build = build_dir();
-    char pattern[] = "/tmp/vorx-bench-tour-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::filesystem::path folder = pattern;
+    harness::TempDir temp("vorx-bench-tour");
+    const std::filesystem::path& folder = temp.path();
     const std::string command = "cd '" + folder.string() + "' && '" + (build / "vorx").string() + "' --headless --dir '" +
                                 (build / "sample").string() + "' --script '" + (build / "sample-src/tour.script").string() +
                                 "' --audio-out tour.wav --stats 2>&1 >console.txt";
@@ -71,7 +68,6 @@ void tour_as_make_run_reads_it(benchmark::State& state) {
         virtual_s += v;
         wall_s += w;
     }
-    std::filesystem::remove_all(folder);
     const double n = double(state.iterations());
     state.counters["frames"] = frames / n;
     state.counters["virtual_s"] = virtual_s / n;

@@ -15,17 +15,12 @@
 #include "machine/host_interface.h"
 #include "machine/magazine_files.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace {
 
 const uint8_t* input;
 size_t input_size;
-
-class QuietHost : public machine::Host {
-public:
-    void frame(machine::Machine&) override {}
-    void console(const uint8_t*, size_t) override {}
-};
 
 constexpr size_t guard = 64;
 constexpr uint8_t fill = 0xC3;
@@ -98,14 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input = data;
     input_size = size;
 
-    QuietHost host;
-    machine::MachineOptions options;
+    harness::Run run;
+    machine::MachineOptions& options = run.options;
     options.directory = "/nonexistent/vorx-fuzz-archive";
     options.packed = files;
     options.mouse = false;
     options.player = false;
     options.sound = false;
-    machine::MachinePtr machine = machine::create_machine(options, host);
-    check(machine::run(*machine, &program) == 0, "the program did not end with 0");
+    check(run.start(&program) == 0, "the program did not end with 0");
     return 0;
 }

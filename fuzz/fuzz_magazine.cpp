@@ -34,6 +34,7 @@
 #include "machine/host_interface.h"
 #include "machine/machine.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -86,30 +87,12 @@ constexpr Key session[] = {
 };
 const uint8_t saved_record[12] = {7, 0, 0xE0, 0xAB, 3, 0, 1, 0, 0x90, 0x02, 2, 0};
 
-class SessionHost : public machine::Host {
-public:
-    void frame(machine::Machine& m) override {
-        if (++frames_ > frame_budget) return machine::request_close(m, 125);
-        if (key_down_) {
-            machine::key_up(m, {key_down_->scan, key_down_->extended});
-            key_down_ = nullptr;
-            return;
-        }
-        if (next_ >= std::size(session)) {
-            if (machine::waiting_for_input(m)) machine::request_close(m, 130);
-            return;
-        }
-        if (!machine::waiting_for_input(m)) return;
-        key_down_ = &session[next_++];
-        machine::key_down(m, {key_down_->scan, key_down_->extended});
-    }
-    void console(const uint8_t*, size_t) override {}
-
-private:
-    uint64_t frames_ = 0;
-    size_t next_ = 0;
-    const Key* key_down_ = nullptr;
-};
+// The session's keys, each pressed once the program waits for input (the script's idle).
+std::vector<harness::Step> session_steps() {
+    std::vector<harness::Step> steps;
+    for (const Key& k : session) harness::press_when_idle(steps, {k.scan, k.extended});
+    return steps;
+}
 
 std::vector<kit::Bytes> parts_of(const uint8_t* data, size_t size) {
     std::vector<kit::Bytes> parts(1);
@@ -124,21 +107,6 @@ std::vector<kit::Bytes> parts_of(const uint8_t* data, size_t size) {
     return parts;
 }
 
-// The folder of one run's magazine, made for it and removed after it (libFuzzer ends a process
-// without running exit handlers, so nothing is kept for the process).
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vorx-fuzz-magazine-XXXXXX").string();
-        check(::mkdtemp(pattern.data()) != nullptr, "cannot make the magazine folder");
-        path = pattern;
-    }
-    ~RunFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 void write(const fs::path& file, const kit::Bytes& bytes) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -192,21 +160,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kit::Bytes archive = kit::build_archive(entries);
     std::copy_n(head.begin(), std::min(head.size(), archive.size()), archive.begin());
 
-    const RunFolder folder;
-    const fs::path& dir = folder.path;
+    // The folder of this run's magazine, removed after it (libFuzzer ends a process without
+    // running exit handlers, so nothing is kept for the process).
+    const harness::TempDir folder("vorx-fuzz-magazine");
+    const fs::path& dir = folder.path();
     write(dir / "vorx.cfg", parts[0]);
     write(dir / "vorx.AVD", archive);
     write(dir / "simply.mod", module);
 
-    SessionHost host;
-    machine::MachineOptions options;
-    options.directory = dir.string();
-    options.sound = true;  // the module is played and its sound made
     {
-        machine::MachinePtr machine = machine::create_machine(options, host);
-        machine::run(*machine, &vorx::program_main);
-        std::vector<int16_t> sound;
-        machine::take_audio(*machine, sound);
+        harness::Run run;
+        run.options.directory = dir.string();
+        run.options.sound = true;  // the module is played and its sound made
+        run.keep_sound = true;
+        run.steps = session_steps();
+        run.on_frame = [](machine::Machine& m, uint64_t frame) {
+            if (frame > frame_budget) machine::request_close(m, 125);
+        };
+        run.start(&vorx::program_main);
     }
 
     size_t files = 0;

@@ -12,14 +12,9 @@
 #include "machine/magazine_files.h"
 #include "machine/machine.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace {
-
-class QuietHost : public machine::Host {
-public:
-    void frame(machine::Machine&) override {}
-    void console(const uint8_t*, size_t) override {}
-};
 
 const std::vector<uint8_t>* g_input;
 
@@ -53,12 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto files = std::make_shared<machine::FilesInMemory>();
     files->add("vorx.AVD", kit::build_archive({{"mag.adp", input}}));
 
-    QuietHost host;
-    machine::MachineOptions options;
+    harness::Run run;
+    machine::MachineOptions& options = run.options;
     options.directory = "/nonexistent/vorx-fuzz-packed";
     options.packed = files;
     options.sound = false;
-    machine::MachinePtr machine = machine::create_machine(options, host);
-    machine::run(*machine, program);
+    run.start(program);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machine/vga.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -295,19 +296,6 @@ std::string program(const std::vector<Sequence>& sequences) {
     return a.str();
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vorx_vga_dosbox_XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 bool on_path(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -318,22 +306,22 @@ constexpr uintmax_t largest_program = 60000;
 // Assembles the sequences into one program, runs it in DOSBox and splits the dump. A batch whose
 // program would not fit is split in two and run as two programs.
 std::vector<Result> run_dosbox(const std::vector<Sequence>& sequences, const std::vector<size_t>& read_counts) {
-    TempDir dir;
-    const fs::path c = dir.path / "c";
+    harness::TempDir dir("vorx_vga_dosbox");
+    const fs::path c = dir.path() / "c";
     fs::create_directories(c);
     {
-        std::ofstream(dir.path / "test.asm") << program(sequences);
-        std::ofstream conf(dir.path / "dosbox.conf");
+        std::ofstream(dir.path() / "test.asm") << program(sequences);
+        std::ofstream conf(dir.path() / "dosbox.conf");
         conf << "[sdl]\nfullscreen=false\noutput=surface\n"
                 "[dosbox]\nmachine=vgaonly\nmemsize=4\n"
                 "[cpu]\ncore=normal\ncycles=max\n"
                 "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
                 "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n[autoexec]\n";
     }
-    const std::string q = "'" + dir.path.string() + "'";
+    const std::string q = "'" + dir.path().string() + "'";
     const std::string assemble = "nasm -f bin -o " + q + "/c/TEST.COM " + q + "/test.asm 2>" + q + "/nasm.log";
     if (std::system(assemble.c_str()) != 0) {
-        std::ifstream log(dir.path / "nasm.log");
+        std::ifstream log(dir.path() / "nasm.log");
         ADD_FAILURE() << "nasm failed: " << std::string(std::istreambuf_iterator<char>(log), {});
         return {};
     }
