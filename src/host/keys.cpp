@@ -38,10 +38,11 @@ constexpr Punctuation punctuation[] = {
 // Shifted digits on the US layout: !@#$%^&*() over 1..9, 0.
 constexpr std::string_view shifted_digits = "!@#$%^&*()";
 
-}  // namespace
-
+// The keys of the letters a..z and the digits 0..9 of the main block.
 machine::KeyCode letter_key(char lower) { return main_block_key(lower); }
 machine::KeyCode digit_key(char digit) { return main_block_key(digit); }
+
+}  // namespace
 
 std::optional<machine::KeyCode> key_by_name(std::string_view name) {
     for (const ScriptName& n : script_names)

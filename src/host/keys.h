@@ -12,10 +12,6 @@ namespace host {
 // The left shift key (make code 2Ah).
 constexpr machine::KeyCode left_shift{0x2A, false};
 
-// The keys of the letters a..z and the digits 0..9 of the main block.
-machine::KeyCode letter_key(char lower);
-machine::KeyCode digit_key(char digit);
-
 // A script key name: esc enter space up down left right (the separate arrow keys, with the E0
 // prefix), kp2 kp4 kp6 kp8 (the keypad's arrows, without it), a-z, 0-9, shift.
 std::optional<machine::KeyCode> key_by_name(std::string_view name);

@@ -9,6 +9,9 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void report_archive_error(int8_t code);
+
 namespace {
 
 constexpr uint8_t read_write_access = 2;
@@ -64,7 +67,7 @@ PascalString<255> upcase_name(const PascalString<255>& text) {
     return result;
 }
 
-void report_archive_error(int8_t code) {
+static void report_archive_error(int8_t code) {
     if (code == -2) write_console("Dysk wirtualny nie istnieje\r\n");
     if (code == -3) write_console("Plik nie istnieje na dysku\r\n");
     int beeps = (code < 0 ? -int(code) : int(code)) + 1;

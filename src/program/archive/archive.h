@@ -20,7 +20,6 @@ int32_t open_entry(ArchiveHandle& handle, const PascalString<255>& name,
 int32_t entry_size(const ArchiveHandle& handle);
 // destination must lie in conventional memory (the data segment or the heap).
 int32_t read_entry(ArchiveHandle& handle, void* destination, int32_t count);
-void report_archive_error(int8_t code);
 PascalString<255> upcase_name(const PascalString<255>& text);
 
 // A length-prefixed string from a C string (cut to 255 characters).

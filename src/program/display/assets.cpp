@@ -11,6 +11,9 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void convert_section_picture(uint16_t k);
+
 namespace {
 
 // Call sites of the heap requests, for the run-time error report (display is subsystem 3).
@@ -87,7 +90,7 @@ void load_section_pictures() {
     s.section_chunky_buffer = machine::FarPtr{};
 }
 
-void convert_section_picture(uint16_t k) {
+static void convert_section_picture(uint16_t k) {
     ProgramState& s = state();
     uint8_t* picture = machine::memory(s.section_pictures[k]);
     const uint8_t* chunky = machine::memory(s.section_chunky_buffer);

@@ -41,7 +41,6 @@ void fade_out();
 // Screen assets.
 void load_font();
 void load_section_pictures();
-void convert_section_picture(uint16_t k);
 void load_logo();
 void load_page_background();
 void load_bottom_panel();
@@ -49,17 +48,12 @@ void blit_section_picture(uint16_t x, uint16_t row, uint16_t k);
 
 // Page slots and text.
 void draw_glyph(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch);
-void draw_glyph_inverted(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch);
 void draw_section_picture(uint16_t page, uint16_t slot);
 void draw_page(uint16_t page, uint16_t slot);
 void draw_selection_bar(uint16_t column, uint16_t line, uint16_t offset);
 
 // Page turning and markers.
 void turn_page(int8_t direction);
-void turn_from_state_0(int8_t direction);
-void turn_from_state_1(int8_t direction);
-void turn_from_state_2(int8_t direction);
-void scroll_step(uint16_t p);
 void mark_position(int8_t direction);
 void mark_page_count(int8_t direction);
 

@@ -8,6 +8,12 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void turn_from_state_0(int8_t direction);
+static void turn_from_state_1(int8_t direction);
+static void turn_from_state_2(int8_t direction);
+static void scroll_step(uint16_t p);
+
 namespace {
 
 constexpr uint8_t marker_colours[8] = {4, 5, 6, 7, 7, 6, 5, 4};
@@ -41,14 +47,14 @@ void finish_turn(uint16_t new_state, int16_t new_page) {
 
 }  // namespace
 
-void scroll_step(uint16_t p) {
+static void scroll_step(uint16_t p) {
     wait_vertical_retrace();
     wait_scan_lines(30);  // let the beam pass the logo band before it is rewritten
     copy_logo(p);
     set_start_address(uint16_t(scroll_origin + p));
 }
 
-void turn_from_state_0(int8_t direction) {
+static void turn_from_state_0(int8_t direction) {
     int16_t c = state().current_page;
     if (direction == 1) {
         draw_page(uint16_t(c + 2), 2);
@@ -63,7 +69,7 @@ void turn_from_state_0(int8_t direction) {
     }
 }
 
-void turn_from_state_1(int8_t direction) {
+static void turn_from_state_1(int8_t direction) {
     int16_t c = state().current_page;
     if (direction == 1) {
         draw_page(uint16_t(c + 2), 3);
@@ -76,7 +82,7 @@ void turn_from_state_1(int8_t direction) {
     }
 }
 
-void turn_from_state_2(int8_t direction) {
+static void turn_from_state_2(int8_t direction) {
     int16_t c = state().current_page;
     if (direction == 1) {
         copy_slot_pair(80, 0);

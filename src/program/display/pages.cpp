@@ -9,6 +9,9 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void draw_glyph_inverted(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch);
+
 namespace {
 
 constexpr uint8_t text_colour = 1;
@@ -46,7 +49,7 @@ void draw_glyph(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, ui
     draw_glyph_rows(column, line, top, colour, ch, 0x00);
 }
 
-void draw_glyph_inverted(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch) {
+static void draw_glyph_inverted(uint16_t column, uint16_t line, uint16_t top, uint8_t colour, uint8_t ch) {
     draw_glyph_rows(column, line, top, colour, ch, 0xFF);
 }
 

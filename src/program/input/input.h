@@ -9,8 +9,6 @@ namespace vorx {
 void install_keyboard_handler();
 void remove_keyboard_handler();
 void keyboard_handler();
-void mask_keyboard_irq();
-void unmask_keyboard_irq();
 uint8_t wait_input(uint16_t scroll_state);
 
 // Mouse and pointer.

@@ -11,6 +11,10 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void mask_keyboard_irq();
+static void unmask_keyboard_irq();
+
 namespace {
 
 constexpr uint8_t end_of_interrupt = 0x20;
@@ -33,11 +37,11 @@ void keyboard_handler() {
     machine::out8(port::pic_command, end_of_interrupt);
 }
 
-void mask_keyboard_irq() {
+static void mask_keyboard_irq() {
     machine::out8(port::pic_mask, uint8_t(machine::in8(port::pic_mask) | irq1_mask_bit));
 }
 
-void unmask_keyboard_irq() {
+static void unmask_keyboard_irq() {
     machine::out8(port::pic_mask, uint8_t(machine::in8(port::pic_mask) & ~irq1_mask_bit));
 }
 

@@ -14,6 +14,10 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void write_dac_256(const uint8_t* palette);
+static void fade_in_256();
+
 namespace {
 
 constexpr uint32_t picture_memory_size = uint32_t(format::picture_memory_bytes);
@@ -83,7 +87,7 @@ void decode_packed(const uint8_t* packed, uint16_t count, uint16_t destination) 
     }
 }
 
-void write_dac_256(const uint8_t* palette) {
+static void write_dac_256(const uint8_t* palette) {
     wait_vertical_retrace();
     for (int i = 0; i < 256; ++i) {
         machine::out8(port::dac_write_index, uint8_t(i));
@@ -93,7 +97,7 @@ void write_dac_256(const uint8_t* palette) {
     }
 }
 
-void fade_in_256() {
+static void fade_in_256() {
     uint8_t* fade = state().fade_palette;
     for (int step = 0; step < fade_steps; ++step) {
         for (int k = 0; k < palette_bytes; ++k) {

@@ -9,8 +9,6 @@ namespace vorx {
 
 void load_packed_picture(const char* name, uint16_t destination);
 void decode_packed(const uint8_t* packed, uint16_t count, uint16_t destination);
-void write_dac_256(const uint8_t* palette);
-void fade_in_256();
 void fade_out_256();
 void show_first_title();
 void show_second_title();

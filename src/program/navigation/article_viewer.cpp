@@ -13,7 +13,10 @@
 
 namespace vorx {
 
-void open_article(uint16_t k) {
+// This file's own, declared ahead of their first use.
+static void open_article(uint16_t k);
+
+static void open_article(uint16_t k) {
     ProgramState& s = state();
     std::memset(s.page_text, 0, sizeof s.page_text);
     PascalString<255> name{};

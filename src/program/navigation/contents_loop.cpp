@@ -10,6 +10,13 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static void move_bar_left();
+static void move_bar_right();
+static void move_bar_up();
+static void move_bar_down();
+static void choose_article();
+
 namespace {
 
 constexpr uint16_t last_line = lines_per_page - 1;
@@ -71,7 +78,7 @@ bool in_title_area(uint16_t column, uint16_t row) {
 
 }  // namespace
 
-void move_bar_left() {
+static void move_bar_left() {
     ProgramState& s = state();
     erase_pointer_in_place();
     if (s.highlight_column == 0) {
@@ -88,7 +95,7 @@ void move_bar_left() {
     move_pointer_to_mouse();
 }
 
-void move_bar_right() {
+static void move_bar_right() {
     ProgramState& s = state();
     erase_pointer_in_place();
     if (s.highlight_column == 1) {
@@ -104,7 +111,7 @@ void move_bar_right() {
     move_pointer_to_mouse();
 }
 
-void move_bar_up() {
+static void move_bar_up() {
     ProgramState& s = state();
     if (s.highlight_line == 0) return;
     erase_pointer_in_place();
@@ -114,7 +121,7 @@ void move_bar_up() {
     draw_pointer_in_place();
 }
 
-void move_bar_down() {
+static void move_bar_down() {
     ProgramState& s = state();
     if (s.highlight_line >= last_line) return;
     erase_pointer_in_place();
@@ -124,7 +131,7 @@ void move_bar_down() {
     draw_pointer_in_place();
 }
 
-void choose_article() {
+static void choose_article() {
     ProgramState& s = state();
     s.saved_navigation.current_page = s.current_page;
     s.saved_navigation.highlight_column = s.highlight_column;

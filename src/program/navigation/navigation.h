@@ -17,13 +17,7 @@ PascalString<38> trim_trailing_spaces(const PascalString<38>& text);
 void build_contents();
 
 void contents_loop();
-void move_bar_left();
-void move_bar_right();
-void move_bar_up();
-void move_bar_down();
-void choose_article();
 
-void open_article(uint16_t k);
 void view_article(uint16_t k);
 
 }  // namespace vorx

@@ -13,6 +13,9 @@
 
 namespace vorx {
 
+// This file's own, declared ahead of their first use.
+static uint8_t wait_bios_key();
+
 namespace {
 
 constexpr uint16_t shell_subsystem = 1;
@@ -126,7 +129,7 @@ uint8_t digit_value(uint8_t key) { return key <= '9' ? uint8_t(key - '0') : uint
 
 }  // namespace
 
-uint8_t wait_bios_key() {
+static uint8_t wait_bios_key() {
     machine::Registers r;
     r.ax = 0x0000;
     machine::interrupt(0x16, r);

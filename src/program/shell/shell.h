@@ -17,6 +17,5 @@ void give_back_on_exit();
 void read_config();
 void setup_dialog();
 void write_config();
-uint8_t wait_bios_key();
 
 }  // namespace vorx
