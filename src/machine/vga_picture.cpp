@@ -94,6 +94,14 @@ void render_chained(const Vga& vga, Picture& into, int line, const Vga::FrameInp
     const unsigned address = line > split ? unsigned((line - split - 1) / 2) * pitch
                                           : 4u * frame.start_address + unsigned(row) * pitch;
     uint8_t* out = row_pointer(into, row);
+    if ((address & 3) == 0) {
+        // Four pixels an address: planes 0..3 of its word.
+        for (unsigned x = 0; x < 320; x += 4) {
+            const uint32_t w = vga.planes[uint16_t(address + x)];
+            for (unsigned k = 0; k < 4; ++k) out[x + k] = uint8_t(w >> (8 * k));
+        }
+        return;
+    }
     for (unsigned x = 0; x < 320; ++x) {
         const uint16_t a = uint16_t(address + x);
         out[x] = uint8_t(vga.planes[a & 0xFFFC] >> (8 * (a & 3)));
@@ -134,7 +142,13 @@ void render_text(const Vga& vga, Picture& into, int line, const Vga::FrameInputs
         bits <<= 1;  // the ninth dot
         if (line_graphics && ch >= 0xC0 && ch <= 0xDF) bits |= bits >> 1 & 1;
         if (cursor_shown && column == vga.cursor_column) bits = 0x1FF;
-        for (int d = 8; d >= 0; --d) *out++ = (bits >> d & 1) ? foreground : background;
+        // The first eight dots at once: a byte of 1 for each lit dot, times the difference of the
+        // two colours, over the background.
+        const uint64_t lit = spread.table[bits >> 1 & 0xFF];
+        const uint64_t eight = (lit * uint64_t(foreground ^ background)) ^ (uint64_t(background) * 0x0101010101010101ull);
+        std::memcpy(out, &eight, 8);
+        out[8] = (bits & 1) ? foreground : background;
+        out += 9;
     }
 }
 
