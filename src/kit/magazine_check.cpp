@@ -51,7 +51,7 @@ void check_config(const MagazineFolder& folder, std::vector<Problem>& out) {
     if (bytes.size() != f::config_bytes)
         out.push_back({f::config_file, n(bytes.size()) + " bytes, not " + n(f::config_bytes) +
                                            (bytes.size() < f::config_bytes ? ": the reader stops with runtime error 100"
-                                                                           : ": the reader reads the first 12")});
+                                                                           : ": the reader reads the first " + n(f::config_bytes))});
     if (folder.config_read_only)
         out.push_back({f::config_file, "read-only: the reader opens it for writing too and stops with runtime error 5"});
     if (bytes.size() < f::config_bytes) return;
@@ -229,7 +229,8 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         if (name == f::background_entry) {
             if (size < f::background_used_bytes)
                 out.push_back({label, n(size) + " bytes: the page background needs " + n(f::background_used_bytes) +
-                                          " (101 rows of 640 pixels, then 19 rows of 320)"});
+                                          " (" + n(f::background_rows_bytes / 640) + " rows of 640 pixels, then " +
+                                          n((f::background_used_bytes - f::background_rows_bytes) / 320) + " rows of 320)"});
             else if (size > f::background_room_bytes)
                 out.push_back({label, n(size) + " bytes: more than the " + n(f::background_room_bytes) + " the reader loads"});
         } else if (size != req.size) {
@@ -244,9 +245,9 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
                                                  : "glyph 32 (space) is not empty"});
         if (name == f::palette_entry && size == req.size)
             for (size_t i = 0; i < data.size(); ++i)
-                if (data[i] > 63) {
+                if (data[i] > f::max_intensity) {
                     out.push_back({label, "colour " + n(i / 3) + " holds intensity " + n(data[i]) +
-                                              ", the colour table takes 0..63"});
+                                              ", the colour table takes 0.." + n(f::max_intensity)});
                     break;
                 }
     }
@@ -264,10 +265,10 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         Bytes decoded = unpack(data, &complete, &length);
         if (!complete) out.push_back({label, "the last code is cut short"});
         if (length != f::title_decoded_bytes)
-            out.push_back({label, "decodes to " + n(length) + " bytes, not 64768 (320 x 200 pixels, then 768 "
-                                                              "bytes of palette)"});
-        else if (std::any_of(decoded.begin() + long(f::title_pixels), decoded.end(), [](uint8_t v) { return v > 63; }))
-            out.push_back({label, "its palette holds intensities above 63"});
+            out.push_back({label, "decodes to " + n(length) + " bytes, not " + n(f::title_decoded_bytes) + " (" + n(f::title_width) + " x " +
+                                      n(f::title_height) + " pixels, then " + n(f::title_palette_bytes) + " bytes of palette)"});
+        else if (std::any_of(decoded.begin() + long(f::title_pixels), decoded.end(), [](uint8_t v) { return v > f::max_intensity; }))
+            out.push_back({label, "its palette holds intensities above " + n(f::max_intensity)});
     }
 
     // The contents table and the articles it names.
@@ -288,9 +289,11 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
                                                     : LayoutRecord::article;
         lr.title = r.title;
         if (r.title_length > contents_field_chars)
-            out.push_back({f::contents_entry, where + ": title length " + n(r.title_length) + ", more than 38"});
+            out.push_back({f::contents_entry,
+                           where + ": title length " + n(r.title_length) + ", more than " + n(f::contents_field_chars)});
         if (r.name_length > contents_field_chars)
-            out.push_back({f::contents_entry, where + ": entry name length " + n(r.name_length) + ", more than 38"});
+            out.push_back({f::contents_entry, where + ": entry name length " + n(r.name_length) + ", more than " +
+                                                  n(f::contents_field_chars)});
         if (r.is_article()) {
             std::string name = r.name();
             const DirectoryRecord* a = nullptr;
@@ -298,13 +301,13 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
                 out.push_back({f::contents_entry, where + ": no entry name"});
             } else if (name.size() > max_entry_name) {
                 out.push_back({f::contents_entry, where + ": entry name " + printable(name) + " has " + n(name.size()) +
-                                                      " characters, the archive holds at most 12: never found"});
+                                                      " characters, the archive holds at most " + n(max_entry_name) + ": never found"});
             } else if (!(a = archive.find(name))) {
                 out.push_back({f::contents_entry, where + ": article " + printable(name) + " is not in the archive"});
             } else {
                 if (a->size > int32_t(f::text_bytes))
                     out.push_back({upper_ascii(name), std::to_string(a->size) + " bytes: an article holds at most " +
-                                                          n(f::text_bytes) + " (44 pages)"});
+                                                          n(f::text_bytes) + " (" + n(f::text_bytes / f::text_page_bytes) + " pages)"});
                 lr.empty_article = a->size == 0;
                 if (articles_seen.insert(upper_ascii(name)).second && a->size > 0) {
                     ++sum.articles;

@@ -43,7 +43,8 @@ inline constexpr size_t glyph_bytes = 16;
 inline constexpr int glyph_rows_drawn = 12;
 inline constexpr size_t font_bytes = glyph_count * glyph_bytes;  // 4096
 
-// ega.pal: 16 colours of three 6-bit intensities.
+// ega.pal: 16 colours of three 6-bit intensities (and so a packed title's 256 colours).
+inline constexpr uint8_t max_intensity = 63;
 inline constexpr size_t palette_colours = 16;
 inline constexpr size_t palette_bytes = palette_colours * 3;  // 48
 
