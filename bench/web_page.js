@@ -20,6 +20,17 @@ const pageFiles = ['index.html', 'reader.js', 'sound.js', 'vorx.js', 'vorx.wasm'
 // answers the setup question ('n') the moment it is asked when window.answerSetup is set.
 function instrument() {
   window.frames_log = [];
+  window.sound_starved = 0;  // sample frames the audio worklet had nothing to play for
+  const Node = window.AudioWorkletNode;
+  window.AudioWorkletNode = class extends Node {
+    constructor(...args) {
+      super(...args);
+      this.port.addEventListener('message', (e) => {
+        window.sound_starved = e.data.starved || 0;
+        window.sound_reports = (window.sound_reports || 0) + 1;
+      });
+    }
+  };
   window.pictures_log = [];
   let module;
   Object.defineProperty(window, 'Module', {
@@ -110,9 +121,12 @@ async function main() {
   const q0 = await processInfo();
   const m0 = await metric();
   const p0 = await processes();
+  const starved = () => page.evaluate(() => window.sound_starved);
+  const s0 = await starved();
   await page.waitForTimeout(10000);
   const m1 = await metric();
   const p1 = await processes();
+  results.idle_sound_gaps_ms = (await starved() - s0) / 44.1;
   results.idle_main_thread_percent = 100 * (m1.TaskDuration - m0.TaskDuration) / 10;
   results.idle_script_percent = 100 * (m1.ScriptDuration - m0.ScriptDuration) / 10;
   results.idle_all_processes_percent = 100 * (p1 - p0) / 10;
@@ -128,6 +142,7 @@ async function main() {
   await page.evaluate(key, 'Enter');
   await page.waitForTimeout(1500);
   const t0 = await metric();
+  const st0 = await starved();
   const turns = await page.evaluate(async () => {
     const log = window.frames_log;
     const waitIdle = () => new Promise((resolve) => {
@@ -148,6 +163,8 @@ async function main() {
     return { wall_ms: last[0] - start[0], frames: last[1] - start[1] };
   });
   const t1 = await metric();
+  results.turns_sound_gaps_ms = (await starved() - st0) / 44.1;
+  results.sound_reports = await page.evaluate(() => window.sound_reports || 0);
   results.turns_wall_s = turns.wall_ms / 1000;
   results.turns_main_thread_percent = 100 * (t1.TaskDuration - t0.TaskDuration) / results.turns_wall_s;
   results.turns_frames = turns.frames;

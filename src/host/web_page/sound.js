@@ -2,7 +2,8 @@
 // int16 samples the web host sends each wake-up. Like the window host's queue: when it runs low
 // (starting, or after a stall) silence goes ahead so that the music then plays on evenly; when it
 // is far ahead (the machine's clock runs faster than the output's) a delivery is dropped. It
-// reports the largest sample magnitude it has played (int16 units) to the page.
+// reports the largest sample magnitude it has played (int16 units) to the page, and the sample
+// frames it had nothing to play for once playing had begun (gaps: bench/web_page.js reads them).
 const rate = 44100;
 const target = rate / 16;  // 62.5 ms queued ahead
 const low = rate / 100;    // 10 ms
@@ -15,6 +16,9 @@ class VorxSound extends AudioWorkletProcessor {
     this.offset = 0;  // into chunks[0], in samples
     this.queued = 0;  // sample frames
     this.peak = 0;
+    this.started = false;
+    this.starved = 0;
+    this.reported = 0;
     this.port.onmessage = (e) => (e.data === 'reset' ? this.reset() : this.take(e.data));
   }
 
@@ -24,6 +28,7 @@ class VorxSound extends AudioWorkletProcessor {
     this.offset = 0;
     this.queued = 0;
     this.peak = 0;
+    this.started = false;
   }
 
   take(samples) {
@@ -36,6 +41,7 @@ class VorxSound extends AudioWorkletProcessor {
     }
     this.chunks.push(samples);
     this.queued += samples.length / 2;
+    this.started = true;
   }
 
   process(inputs, outputs) {
@@ -48,6 +54,7 @@ class VorxSound extends AudioWorkletProcessor {
       if (!chunk) {
         left[i] = 0;
         right[i] = 0;
+        if (this.started) this.starved += 1;
         continue;
       }
       const l = chunk[this.offset];
@@ -63,9 +70,10 @@ class VorxSound extends AudioWorkletProcessor {
         this.offset = 0;
       }
     }
-    if (peak > this.peak) {
+    if (peak > this.peak || this.starved !== this.reported) {
       this.peak = peak;
-      this.port.postMessage({ peak });
+      this.reported = this.starved;
+      this.port.postMessage({ peak, starved: this.starved });
     }
     return true;
   }
