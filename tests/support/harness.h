@@ -3,7 +3,7 @@
 // boundaries by the headless host's own script runner, and everything the host sees recorded.
 //
 //   harness::Run run;                              // run.options: the machine's (MachineOptions)
-//   run.options.directory = magazine.path();
+//   run.options.directory = magazine.path().string();
 //   run.steps = harness::steps("idle\npress n\nidle\nshot contents");    // the script language,
 //   harness::press_when_idle(run.steps, harness::esc);                    // or built in code
 //   run.keep_trace = true;                         // the trace, in memory (keep_sound: the sound)
@@ -20,7 +20,9 @@
 //
 // With no steps there is no script and nothing is done at the boundaries: the program ends by
 // itself, or on_frame closes it (machine::request_close). on_frame runs at every boundary, before
-// the script's steps.
+// the script's steps. run.machine() is the machine, before start() (to prepare it) and after it
+// (to look at it). As the headless host, write_pictures writes shots and records as PNG files;
+// as a window host, every_picture asks for the picture of every frame.
 //
 // The tests' one temporary folder, harness::TempDir, is in support/temp_dir.h.
 #pragma once
