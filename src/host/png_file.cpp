@@ -89,10 +89,11 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     const size_t row_bytes = size_t(picture.width) * (indexed ? 1 : 3);
 
     // The rows, each after its filter byte (0: none).
-    std::vector<uint8_t> raw(size_t(picture.height) * (row_bytes + 1));
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(picture.height) * (row_bytes + 1));
     for (size_t y = 0; y < size_t(picture.height); ++y) {
-        raw[y * (row_bytes + 1)] = 0;
-        std::memcpy(&raw[y * (row_bytes + 1) + 1], pixels + y * row_bytes, row_bytes);
+        raw.push_back(0);
+        raw.insert(raw.end(), pixels + y * row_bytes, pixels + (y + 1) * row_bytes);
     }
     // One compressor for the process: a recording writes a file every frame, and making one
     // costs more than many a compression (its tables are large).

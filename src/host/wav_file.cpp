@@ -1,6 +1,7 @@
 #include "host/wav_file.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -74,13 +75,20 @@ bool WavWriter::open(const std::string& path, std::string& error) {
 
 bool WavWriter::write(const int16_t* samples, size_t count, std::string& error) {
     if (!file_ || count == 0) return true;
-    buffer_.resize(count * 2);
-    for (size_t i = 0; i < count; ++i) put16(&buffer_[2 * i], uint16_t(samples[i]));
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    // The file's samples are little-endian: on a little-endian host they are the bytes the
+    // machine gave, written as they stand.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples);
+    const size_t size = count * 2;
+    if constexpr (std::endian::native != std::endian::little) {
+        buffer_.resize(size);
+        for (size_t i = 0; i < count; ++i) put16(&buffer_[2 * i], uint16_t(samples[i]));
+        bytes = buffer_.data();
+    }
+    if (std::fwrite(bytes, 1, size, file_) != size) {
         error = reason(path_);
         return false;
     }
-    data_bytes_ += buffer_.size();
+    data_bytes_ += size;
     return true;
 }
 
