@@ -112,6 +112,9 @@ test-deb-clean: deb
 # emscripten builds the page; libxmp for it and emscripten's system libraries are built once into
 # build-web/ and kept there. The test drives Debian's chromium with playwright-core from npm.
 WEB_PACKAGES := emscripten chromium dpkg-dev
+# Node.js and npm from Debian where the machine has none (a Node.js from elsewhere, with its own
+# npm, is left as it is).
+WEB_PACKAGES += $(shell command -v node >/dev/null || echo nodejs) $(shell command -v npm >/dev/null || echo npm)
 WEB_NODE := build-web/node
 
 setup-web:
