@@ -19,8 +19,10 @@ std::unique_ptr<machine::Vga> reading_screen() {
     machine::vga_out(*vga, 0x3D5, 80, 0);
     machine::vga_out(*vga, 0x3D4, 0x18, 0);
     machine::vga_out(*vga, 0x3D5, 249, 0);
-    vga->crtc[0x07] &= uint8_t(~0x10);
-    vga->crtc[0x09] &= uint8_t(~0x40);
+    machine::vga_out(*vga, 0x3D4, 0x07, 0);
+    machine::vga_out(*vga, 0x3D5, uint8_t(vga->crtc[0x07] & ~0x10), 0);
+    machine::vga_out(*vga, 0x3D4, 0x09, 0);
+    machine::vga_out(*vga, 0x3D5, uint8_t(vga->crtc[0x09] & ~0x40), 0);
     for (int k = 0; k < 4; ++k) {
         for (unsigned o = 0; o < 65536; ++o) machine::vga_set_plane_byte(*vga, k, o, uint8_t(o * (k + 3) ^ (o >> 7)));
     }

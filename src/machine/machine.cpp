@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "machine/machine_core.h"
 #include "machine/vga_internal.h"
@@ -104,11 +103,6 @@ inline void irq_due(Machine& m) {
 }
 
 }  // namespace
-
-uint64_t next_keyboard_moment(const Machine& m) {
-    if (!m.keyboard.repeating && m.keyboard.queue_count == 0) return std::numeric_limits<uint64_t>::max();
-    return next_keyboard_event(m);
-}
 
 void call_attention(Machine& m, uint64_t target) {
     if (m.close_requested && m.running) throw MachineClosed{};

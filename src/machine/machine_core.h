@@ -256,7 +256,10 @@ void advance_to(Machine& m, uint64_t target);
 // UINT64_MAX when nothing is scheduled.
 uint64_t next_keyboard_event(const Machine& m);
 // The same, found at once when nothing is on its way or repeating.
-uint64_t next_keyboard_moment(const Machine& m);
+inline uint64_t next_keyboard_moment(const Machine& m) {
+    if (!m.keyboard.repeating && m.keyboard.queue_count == 0) return UINT64_MAX;
+    return next_keyboard_event(m);
+}
 // Busy-waits until `target` as BIOS code does: time passes, IRQ1 is served when enabled.
 void busy_wait_until(Machine& m, uint64_t target);
 

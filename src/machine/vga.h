@@ -40,6 +40,7 @@ struct VgaRaster {
     int display_lines = 1;  // scan lines 0..display_lines-1 are displayed
     int retrace_start = 0;  // first scan line of vertical retrace
     int retrace_end = 1;    // first scan line after it
+    int line_compare = 0x3FF;  // the split: lines after it show memory from address 0
 };
 
 struct Vga {

@@ -100,10 +100,8 @@ void vga_take_up_start(Vga& vga, uint64_t now);
 // Recomputes vga.next_due after the raster state changed.
 void vga_schedule(Vga& vga);
 
-// Line compare, the 10-bit value of CRTC 18h with bit 8 in 07h bit 4 and bit 9 in 09h bit 6.
-inline int vga_line_compare(const Vga& vga) {
-    return vga.crtc[0x18] | (vga.crtc[0x07] >> 4 & 1) << 8 | (vga.crtc[0x09] >> 6 & 1) << 9;
-}
+// Line compare (worked out by vga_derive_raster).
+inline int vga_line_compare(const Vga& vga) { return vga.raster.line_compare; }
 
 inline uint16_t vga_start_address(const Vga& vga) {
     return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);

@@ -20,8 +20,9 @@ uint8_t crtc_written(const Vga& vga, uint8_t index, uint8_t value) {
 // location registers not at all (the cursor is drawn where the BIOS keeps it).
 bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 
-// The vertical registers the raster comes from: overflow, retrace start and end, display end.
-bool crtc_vertical(uint8_t index) { return index == 0x07 || (index >= 0x10 && index <= 0x12); }
+// The vertical registers the raster comes from: overflow, maximum scan line (line compare's bit
+// 9), retrace start and end, display end, line compare.
+bool crtc_vertical(uint8_t index) { return index == 0x07 || index == 0x09 || (index >= 0x10 && index <= 0x12) || index == 0x18; }
 
 // The lines already due are made with the old value first; the start address is taken up from
 // the old one when its moment has passed.

@@ -17,6 +17,11 @@ int vertical_display_end(const Vga& vga) {
     return vga.crtc[0x12] | (o >> 1 & 1) << 8 | (o >> 6 & 1) << 9;
 }
 
+// Line compare, the 10-bit value of CRTC 18h with bit 8 in 07h bit 4 and bit 9 in 09h bit 6.
+int line_compare(const Vga& vga) {
+    return vga.crtc[0x18] | (vga.crtc[0x07] >> 4 & 1) << 8 | (vga.crtc[0x09] >> 6 & 1) << 9;
+}
+
 int vertical_retrace_start(const Vga& vga) {
     const uint8_t o = vga.crtc[0x07];
     return vga.crtc[0x10] | (o >> 2 & 1) << 8 | (o >> 7 & 1) << 9;
@@ -45,6 +50,7 @@ void vga_derive_raster(Vga& vga) {
     int length = (vga.crtc[0x11] - r.retrace_start) & 0x0F;
     if (length == 0) length = 16;
     r.retrace_end = std::min(r.retrace_start + length, total_lines);
+    r.line_compare = line_compare(vga);
     vga.status_until = 0;
     vga.due_until = 0;
 }
