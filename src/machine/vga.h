@@ -103,7 +103,16 @@ struct Vga {
     int lines_drawn = 0;       // scan lines of `drawing` already made
     bool start_taken = false;  // frame_start_address already taken up in this frame
     uint64_t next_due = 0;     // vga_catch_up has nothing to do before this moment
-    int due_lines = 0;         // vga_lines_due as it stands until due_until (0: not known)
+    // The addresses the lines due and not made yet show, as they stand until due_until (0: not
+    // worked out since the lines due, the lines made or the CRTC last changed): two runs of
+    // lines, above the split and below it, each `length` addresses from `first` (of which each
+    // line shows 80 a pitch apart).
+    struct DueSpan {
+        uint32_t first = 0;
+        uint32_t length = 0;
+    };
+    std::array<DueSpan, 2> due_spans{};
+    uint32_t due_pitch = 0;
     uint64_t due_until = 0;
     FrameInputs frame_inputs;  // of the frame being drawn
 

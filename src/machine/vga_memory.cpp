@@ -57,34 +57,37 @@ void vga_derive_access(Vga& vga) {
 
 namespace {
 
-// Whether the word at `address` is shown by a scan line that is due by `now` and not made yet:
-// only then must the lines due be made before it changes (a line shows only the 80 addresses
-// from its start). Mode 10h, where pages are drawn out of view while the beam runs; otherwise
-// every address counts as shown.
-bool shown_by_lines_due(Vga& vga, uint32_t address, uint64_t now) {
-    if (vga.mode != VideoMode::planar16) return true;
-    if (now >= vga.due_until) {
-        // Worked out once a scan line: the lines due stay the same until the next one is done.
-        vga.due_lines = vga_lines_due(vga, now);
-        vga.due_until = vga.frame_start + uint64_t(vga.due_lines) * dots_per_line + vga_display_dots;
-    }
+// The addresses shown by the lines due and not made yet (Vga::due_spans), worked out once a
+// scan line: the lines due stay the same until the next one is done.
+void find_due_spans(Vga& vga, uint64_t now) {
+    const int due = vga_lines_due(vga, now);
+    vga.due_until = vga.frame_start + uint64_t(due) * dots_per_line + vga_display_dots;
     const int from = vga.lines_drawn;
-    const int to = vga.due_lines;
-    if (from >= to) return false;
     const int split = vga_line_compare(vga);
     const uint32_t pitch = 2u * vga.crtc[0x13];
+    vga.due_pitch = pitch;
     // The lines [a, b) starting at `first`, `pitch` apart, show 80 addresses each: line k shows
     // first + k pitch .. + 79 (the rest of a longer row is out of view).
-    auto covers = [&](uint32_t first, int a, int b) {
-        if (a >= b) return false;
-        const uint32_t offset = (address - first) & 0xFFFF;
-        if (offset >= uint32_t(b - a - 1) * pitch + 80) return false;  // past the last line's end
-        return pitch <= 80 || offset % pitch < 80;
+    auto span = [&](uint32_t first, int a, int b) {
+        return a >= b ? Vga::DueSpan{} : Vga::DueSpan{first & 0xFFFF, uint32_t(b - a - 1) * pitch + 80};
     };
-    const int above = std::min(to, split + 1);  // lines from the start address
-    if (covers(vga.frame_inputs.start_address + uint32_t(from) * pitch, from, above)) return true;
+    const int above = std::min(due, split + 1);  // lines from the start address
+    vga.due_spans[0] = span(vga.frame_inputs.start_address + uint32_t(from) * pitch, from, above);
     const int below = std::max(from, split + 1);  // lines from address 0, after the split
-    return covers(uint32_t(below - split - 1) * pitch, below, to);
+    vga.due_spans[1] = span(uint32_t(below - split - 1) * pitch, below, due);
+}
+
+// Whether the word at `address` is shown by a scan line that is due by `now` and not made yet:
+// only then must the lines due be made before it changes. Mode 10h, where pages are drawn out
+// of view while the beam runs; otherwise every address counts as shown.
+bool shown_by_lines_due(Vga& vga, uint32_t address, uint64_t now) {
+    if (vga.mode != VideoMode::planar16) return true;
+    if (now >= vga.due_until) find_due_spans(vga, now);
+    for (const Vga::DueSpan& s : vga.due_spans) {
+        const uint32_t offset = (address - s.first) & 0xFFFF;
+        if (offset < s.length && (vga.due_pitch <= 80 || offset % vga.due_pitch < 80)) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
         vga_take_up_start(vga, now);
     }
     vga.crtc[index] = v;
+    vga.due_until = 0;  // the pitch, the split: the addresses the lines due show
     if (crtc_vertical(index)) vga_derive_raster(vga);
     vga_schedule(vga);  // display end and retrace lines may have moved
 }

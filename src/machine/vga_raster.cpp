@@ -98,6 +98,7 @@ void vga_make_due(Vga& vga, uint64_t now) {
         vga_render_line(vga, vga.drawing, vga.lines_drawn, vga.frame_inputs);
         ++vga.lines_drawn;
     }
+    vga.due_until = 0;  // the lines not made have changed
     vga_take_up_start(vga, now);
     vga_schedule(vga);
 }
