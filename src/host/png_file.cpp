@@ -102,8 +102,10 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
         error = path + ": out of memory";
         return false;
     }
-    std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-    compressed.resize(libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.data(), compressed.size()));
+    // The compressor's room, not zeroed first (it is larger than the raw rows).
+    const size_t room = libdeflate_zlib_compress_bound(compressor.get(), raw.size());
+    const std::unique_ptr<uint8_t[]> compressed(new uint8_t[room]);
+    const size_t compressed_size = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.get(), room);
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
@@ -112,7 +114,7 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     header.insert(header.end(), {8, uint8_t(indexed ? 3 : 2), 0, 0, 0});  // depth, colour type, deflate, filters, no interlace
     chunk(file, "IHDR", header.data(), header.size());
     if (indexed) chunk(file, "PLTE", palette.data(), palette.size());
-    chunk(file, "IDAT", compressed.data(), compressed.size());
+    chunk(file, "IDAT", compressed.get(), compressed_size);
     chunk(file, "IEND", nullptr, 0);
 
     std::FILE* out = open_rewritten(path);
