@@ -17,11 +17,14 @@ int16_t saturate(int value) { return int16_t(std::clamp(value, -32768, 32767)); 
 }  // namespace
 
 void audio_take(Machine& m, std::vector<int16_t>& out) {
-    out.clear();
-    if (!m.options.sound) return;
     const uint64_t due = m.clock.now * audio_rate_hz / dot_clock_hz;
-    if (due <= m.audio.samples_done) return;
+    if (!m.options.sound || due <= m.audio.samples_done) {
+        out.clear();
+        return;
+    }
     const size_t frames = size_t(due - m.audio.samples_done);
+    // The player writes every sample: `out` keeps its size from the last take, so that only
+    // what it grows by is zeroed first.
     out.resize(frames * 2);
     player_render(m.player, out.data(), frames);
 

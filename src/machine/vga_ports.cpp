@@ -24,9 +24,12 @@ bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 // 9), retrace start and end, display end, line compare.
 bool crtc_vertical(uint8_t index) { return index == 0x07 || index == 0x09 || (index >= 0x10 && index <= 0x12) || index == 0x18; }
 
+// The rarer register writes (CRTC, attribute, sequencer) are calls of their own, so that the
+// dispatch in vga_out, which the DAC and graphics controller writes pass, stays small.
+//
 // The lines already due are made with the old value first; the start address is taken up from
 // the old one when its moment has passed.
-void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
+[[gnu::noinline]] void crtc_write(Vga& vga, uint8_t index, uint8_t value, uint64_t now) {
     if (index >= vga.crtc.size()) return;
     const uint8_t v = crtc_written(vga, index, value);
     if (v == vga.crtc[index]) return;
@@ -65,7 +68,7 @@ void dac_write(Vga& vga, uint8_t value, uint64_t now) {
     }
 }
 
-void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
+[[gnu::noinline]] void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
     if (!vga.attr_flipflop_data) {
         if ((vga.attr_index ^ value) & 0x20) palette_change(vga, now);  // the palette address source
         vga.attr_index = value & 0x3F;
@@ -84,7 +87,7 @@ void attribute_write(Vga& vga, uint8_t value, uint64_t now) {
 
 // The map mask changes how the CPU reaches memory, not what is shown; clocking mode (the screen
 // off) changes the colours, and the other registers are counted as changes of what is shown.
-void sequencer_write(Vga& vga, uint8_t value, uint64_t now) {
+[[gnu::noinline]] void sequencer_write(Vga& vga, uint8_t value, uint64_t now) {
     const uint8_t i = vga.seq_index & 0x07;
     if (i >= 5 || vga.seq[i] == value) return;
     if (i == 1) palette_change(vga, now);
