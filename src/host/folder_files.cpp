@@ -7,6 +7,15 @@
 #include <filesystem>
 
 namespace host {
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
 
 FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
     std::error_code ec;
@@ -16,8 +25,14 @@ FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
 
 machine::FileBytes FolderFiles::read(const std::string& name, size_t limit) const {
     if (name.find('/') != std::string::npos) return nullptr;
+    const std::string path = folder_ + "/" + name;
+    auto kept = kept_.find(name);
+    struct stat now {};
+    if (kept != kept_.end() && ::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+        same_file(now, kept->second.status))
+        return kept->second.bytes->size() <= limit ? kept->second.bytes : nullptr;
     // Never waits: a pipe put under the name since is opened without blocking and refused.
-    int fd = ::open((folder_ + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st {};
     std::vector<uint8_t> bytes;
@@ -33,7 +48,9 @@ machine::FileBytes FolderFiles::read(const std::string& name, size_t limit) cons
     }
     ::close(fd);
     if (!good) return nullptr;
-    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    auto result = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    kept_[name] = Kept{st, result};
+    return result;
 }
 
 }  // namespace host

@@ -3,6 +3,9 @@
 // For a folder the reader cannot write to, such as the installed sample under /usr/share.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,19 @@ public:
     // The regular files of `folder` (links to them too) as they stand now.
     explicit FolderFiles(std::string folder);
     const std::vector<std::string>& names() const override { return names_; }
-    // Read when asked, so that a file changed since is read as it is then.
+    // Read when asked, so that a file changed since is read as it is then; while the host file
+    // keeps the identity it was read at (device, inode, size, modification and change times),
+    // the bytes read then are given again after one stat (vorx.AVD is opened for every entry).
     machine::FileBytes read(const std::string& name, size_t limit) const override;
 
 private:
+    struct Kept {
+        struct stat status {};
+        machine::FileBytes bytes;
+    };
     std::string folder_;
     std::vector<std::string> names_;
+    mutable std::map<std::string, Kept> kept_;
 };
 
 }  // namespace host

@@ -91,4 +91,22 @@ TEST(FolderFiles, TheFoldersRegularFilesAsTheyAreWhenRead) {
     EXPECT_EQ(files.read("gone", 100), nullptr);
 }
 
+TEST(FolderFiles, AnUnchangedFileIsReadOnceAndAReplacedOneAnew) {
+    TempDir mag;
+    test_support::write_bytes(mag / "VORX.AVD", kit::Bytes{1, 2, 3});
+    host::FolderFiles files(mag.path().string());
+    machine::FileBytes first = files.read("VORX.AVD", 100);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(files.read("VORX.AVD", 100), first) << "the bytes read before, not a new read";
+
+    // Another file of the same size put in its place: read anew.
+    test_support::write_bytes(mag / "new", kit::Bytes{4, 5, 6});
+    fs::rename(mag / "new", mag / "VORX.AVD");
+    machine::FileBytes second = files.read("VORX.AVD", 100);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(*second, (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_EQ(*first, (std::vector<uint8_t>{1, 2, 3})) << "bytes handed out stay as they were";
+}
+
 }  // namespace
