@@ -127,16 +127,16 @@ web: setup-run setup-web
 	tools/web/build_web build-web build $(JOBS)
 
 web-run: web
-	node tests/web/serve.js build-web
+	node tools/web/serve.js build-web
 
-$(WEB_NODE)/node_modules/playwright-core/package.json: tests/web/package.json
+$(WEB_NODE)/node_modules/playwright-core/package.json: tests/host/web/package.json
 	mkdir -p $(WEB_NODE)
-	cp tests/web/package.json $(WEB_NODE)/package.json
+	cp tests/host/web/package.json $(WEB_NODE)/package.json
 	cd $(WEB_NODE) && npm install --no-audit --no-fund --loglevel=error
 	touch $@
 
 test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
-	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/web/reader_test.js build-web build
+	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/host/web/reader_test.js build-web build
 
 # The page's figures (README "The reader in a browser"): transfer size, first title, idle CPU,
 # page turns against the clock.

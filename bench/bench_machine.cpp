@@ -5,7 +5,7 @@
 
 #include "machine/host_interface.h"
 #include "machine/machine.h"
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 #include "support/harness.h"
 
 namespace {

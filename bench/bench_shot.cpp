@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/png_file.h"
+#include "host/shared/png_file.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "sample/tour_run.h"
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "machine/vga.h"
+#include "machine/vga/vga.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { open } = require('../tests/web/browser');
+const { open } = require('../tests/host/web/browser');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const magazine = process.argv[3];

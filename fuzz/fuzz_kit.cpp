@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/article_text.h"
-#include "kit/config_writer.h"
-#include "kit/contents_table.h"
-#include "kit/magazine_check.h"
-#include "kit/magazine_font.h"
-#include "kit/pictures.h"
-#include "kit/png_image.h"
+#include "kit/formats/article_text.h"
+#include "kit/formats/config_writer.h"
+#include "kit/formats/contents_table.h"
+#include "kit/magazine/check.h"
+#include "kit/magazine/font.h"
+#include "kit/formats/pictures.h"
+#include "kit/formats/png_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "program/intro/intro.h"
-#include "kit/archive_writer.h"
+#include "kit/formats/archive_writer.h"
 #include "machine/host_interface.h"
 #include "machine/magazine_files.h"
 #include "machine/machine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/module_writer.h"
+#include "kit/formats/module_writer.h"
 
 namespace {
 

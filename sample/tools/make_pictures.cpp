@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/cp852.h"
-#include "kit/pictures.h"
-#include "kit/png_image.h"
+#include "kit/formats/cp852.h"
+#include "kit/formats/pictures.h"
+#include "kit/formats/png_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "program/magazine_format.h"
+#include "common/magazine_format.h"
 
 namespace vorx {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
-#include "program/magazine_format.h"
+#include "common/magazine_format.h"
 
 namespace vorx {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
-#include "kit/kit_files.h"
+#include "host/headless/script.h"
+#include "kit/formats/kit_files.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"

@@ -14,7 +14,7 @@
 #include "machine/host_interface.h"
 #include "support/harness.h"
 #include "machine/machine.h"
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine_test {
 

@@ -2,7 +2,7 @@
 // and contents back and forth, builds that fail leaving the output folder as it was.
 #include <gtest/gtest.h>
 
-#include "kit/article_text.h"
+#include "kit/formats/article_text.h"
 #include "sample/sample_support.h"
 
 namespace {

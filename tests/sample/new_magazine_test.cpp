@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "kit/png_image.h"
+#include "kit/formats/png_image.h"
 #include "sample/sample_support.h"
 #include "support/run_vorx.h"
 

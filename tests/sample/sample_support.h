@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/archive_writer.h"
+#include "kit/formats/archive_writer.h"
 #include "support/magazine.h"
 
 namespace sample_test {

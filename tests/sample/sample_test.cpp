@@ -12,11 +12,11 @@
 #include <regex>
 #include <set>
 
-#include "kit/archive_writer.h"
-#include "kit/article_text.h"
-#include "kit/contents_table.h"
-#include "kit/magazine_check.h"
-#include "kit/pictures.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/article_text.h"
+#include "kit/formats/contents_table.h"
+#include "kit/magazine/check.h"
+#include "kit/formats/pictures.h"
 #include "sample/sample_support.h"
 #include "support/magazine.h"
 

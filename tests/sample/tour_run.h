@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/script.h"
-#include "host/script_runner.h"
-#include "kit/kit_files.h"
+#include "host/headless/script.h"
+#include "host/headless/script_runner.h"
+#include "kit/formats/kit_files.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"

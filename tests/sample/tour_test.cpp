@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "kit/article_text.h"
-#include "kit/contents_table.h"
-#include "kit/png_image.h"
+#include "kit/formats/article_text.h"
+#include "kit/formats/contents_table.h"
+#include "kit/formats/png_image.h"
 #include "sample/sample_support.h"
 #include "sample/tour_run.h"
 #include "support/run_vorx.h"

@@ -41,8 +41,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/script.h"
-#include "host/script_runner.h"
+#include "host/headless/script.h"
+#include "host/headless/script_runner.h"
 #include "machine/host_interface.h"
 #include "support/temp_dir.h"
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/archive_writer.h"
-#include "kit/config_writer.h"
-#include "kit/kit_files.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/config_writer.h"
+#include "kit/formats/kit_files.h"
 #include "support/temp_dir.h"
 
 namespace test_support {

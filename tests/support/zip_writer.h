@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 
 namespace test_support {
 

@@ -1,8 +1,8 @@
-#include "host/console.h"
+#include "host/app/console.h"
 
 #include <string>
 
-#include "kit/cp852.h"
+#include "kit/formats/cp852.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/magazine_hints.h"
+#include "host/app/magazine_hints.h"
 
 #include <strings.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/reader.h"
+#include "host/app/options.h"
+#include "host/app/reader.h"
 #include "program/shell/shell.h"
 
 int main(int argc, char** argv) {

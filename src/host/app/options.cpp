@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "host/app/options.h"
 
 #include <charconv>
 

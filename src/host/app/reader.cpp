@@ -1,4 +1,4 @@
-#include "host/reader.h"
+#include "host/app/reader.h"
 
 #include <unistd.h>
 
@@ -12,11 +12,11 @@
 #include <memory>
 #include <sstream>
 
-#include "host/folder_files.h"
-#include "host/magazine_hints.h"
-#include "host/state_folder.h"
-#include "host/window_host.h"
-#include "host/zip_files.h"
+#include "host/files/folder_files.h"
+#include "host/app/magazine_hints.h"
+#include "host/files/state_folder.h"
+#include "host/window/window_host.h"
+#include "host/files/zip_files.h"
 
 namespace host {
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/console.h"
-#include "host/options.h"
-#include "host/script_runner.h"
-#include "host/wav_file.h"
+#include "host/app/console.h"
+#include "host/app/options.h"
+#include "host/headless/script_runner.h"
+#include "host/shared/wav_file.h"
 #include "machine/host_interface.h"
 
 namespace host {

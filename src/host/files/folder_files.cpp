@@ -1,4 +1,4 @@
-#include "host/folder_files.h"
+#include "host/files/folder_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

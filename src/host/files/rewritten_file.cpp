@@ -1,4 +1,4 @@
-#include "host/rewritten_file.h"
+#include "host/files/rewritten_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/state_folder.h"
+#include "host/files/state_folder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/zip_files.h"
+#include "host/files/zip_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "host/script.h"
+#include "host/headless/script.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 
-#include "host/keys.h"
+#include "host/shared/keys.h"
 
 namespace host {
 

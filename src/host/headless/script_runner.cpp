@@ -1,10 +1,10 @@
-#include "host/script_runner.h"
+#include "host/headless/script_runner.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "host/png_file.h"
+#include "host/shared/png_file.h"
 
 namespace host {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script.h"
+#include "host/headless/script.h"
 #include "machine/host_interface.h"
 
 namespace host {

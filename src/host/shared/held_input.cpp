@@ -1,4 +1,4 @@
-#include "host/held_input.h"
+#include "host/shared/held_input.h"
 
 #include <algorithm>
 

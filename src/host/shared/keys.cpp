@@ -1,8 +1,8 @@
-#include "host/keys.h"
+#include "host/shared/keys.h"
 
 #include <cstdint>
 
-#include "host/pc_keys.h"
+#include "host/shared/pc_keys.h"
 
 namespace host {
 

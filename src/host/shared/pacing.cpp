@@ -1,4 +1,4 @@
-#include "host/pacing.h"
+#include "host/shared/pacing.h"
 
 #include "machine/host_interface.h"
 

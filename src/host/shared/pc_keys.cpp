@@ -1,4 +1,4 @@
-#include "host/pc_keys.h"
+#include "host/shared/pc_keys.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "host/png_file.h"
+#include "host/shared/png_file.h"
 
-#include "host/rewritten_file.h"
+#include "host/files/rewritten_file.h"
 
 #include <libdeflate.h>
 

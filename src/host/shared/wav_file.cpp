@@ -1,11 +1,11 @@
-#include "host/wav_file.h"
+#include "host/shared/wav_file.h"
 
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
-#include "host/rewritten_file.h"
+#include "host/files/rewritten_file.h"
 #include "machine/host_interface.h"
 
 namespace host {

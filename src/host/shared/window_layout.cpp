@@ -1,4 +1,4 @@
-#include "host/window_layout.h"
+#include "host/shared/window_layout.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // on the page's one thread; at every frame the host hands the picture to the page's canvas and
 // the sound to its audio worklet, takes the keys and the mouse the page collected, and yields to
 // the browser until the frame is due (emscripten's ASYNCIFY: the wait is an awaited promise of
-// the page, so the program's call stack sleeps where it stands). The page (web_page/reader.js)
+// the page, so the program's call stack sleeps where it stands). The page (web/page/reader.js)
 // fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
 // the browser's storage, and shows the console's text.
 #include <emscripten.h>
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "host/held_input.h"
-#include "host/pacing.h"
-#include "host/web_keys.h"
-#include "host/window_layout.h"
-#include "kit/cp852.h"
+#include "host/shared/held_input.h"
+#include "host/shared/pacing.h"
+#include "host/web/web_keys.h"
+#include "host/shared/window_layout.h"
+#include "kit/formats/cp852.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
-// The page's side, in web_page/reader.js (Module.vorxPage).
+// The page's side, in web/page/reader.js (Module.vorxPage).
 EM_JS(void, page_show_picture, (const uint8_t* rgba, int width, int height),
       { Module.vorxPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_JS(void, page_sound, (const int16_t* samples, int count),

@@ -1,8 +1,8 @@
-#include "host/web_keys.h"
+#include "host/web/web_keys.h"
 
 #include <string>
 
-#include "host/pc_keys.h"
+#include "host/shared/pc_keys.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "host/audio_queue.h"
+#include "host/window/audio_queue.h"
 
 #include <SDL.h>
 
-#include "host/sound_quiet.h"
+#include "host/window/sound_quiet.h"
 #include "machine/host_interface.h"
 
 namespace host {

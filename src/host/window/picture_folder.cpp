@@ -1,4 +1,4 @@
-#include "host/picture_folder.h"
+#include "host/window/picture_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "host/png_file.h"
+#include "host/shared/png_file.h"
 
 namespace host {
 

@@ -1,9 +1,9 @@
-#include "host/sdl_keys.h"
+#include "host/window/sdl_keys.h"
 
 #include <string>
 #include <string_view>
 
-#include "host/pc_keys.h"
+#include "host/shared/pc_keys.h"
 
 namespace host {
 

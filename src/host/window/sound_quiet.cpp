@@ -1,4 +1,4 @@
-#include "host/sound_quiet.h"
+#include "host/window/sound_quiet.h"
 
 #include <SDL.h>
 #include <fcntl.h>

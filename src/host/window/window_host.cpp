@@ -1,4 +1,4 @@
-#include "host/window_host.h"
+#include "host/window/window_host.h"
 
 #include <SDL.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "host/picture_folder.h"
-#include "host/sdl_keys.h"
+#include "host/window/picture_folder.h"
+#include "host/window/sdl_keys.h"
 
 namespace host {
 

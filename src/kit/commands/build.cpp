@@ -1,8 +1,8 @@
 // vorxkit build: a whole magazine from a source folder and its manifest.
 #include <cstdio>
 
-#include "kit/editor_commands.h"
-#include "kit/magazine_build.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/magazine/build.h"
 
 namespace kit {
 

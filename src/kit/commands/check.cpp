@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/editor_commands.h"
-#include "kit/magazine_check.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/magazine/check.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/commands.h"
+#include "kit/commands/commands.h"
 
 namespace kit {
 

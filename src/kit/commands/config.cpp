@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <map>
 
-#include "kit/commands.h"
-#include "kit/config_writer.h"
+#include "kit/commands/commands.h"
+#include "kit/formats/config_writer.h"
 
 namespace kit {
 

@@ -1,8 +1,8 @@
 // vorxkit contents: a plain contents file to the contents table artspis.dat, and back.
 #include <cstdio>
 
-#include "kit/contents_table.h"
-#include "kit/editor_commands.h"
+#include "kit/formats/contents_table.h"
+#include "kit/commands/editor_commands.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/editor_commands.h"
+#include "kit/commands/editor_commands.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/commands.h"
+#include "kit/commands/commands.h"
 
 namespace kit {
 

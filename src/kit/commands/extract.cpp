@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "kit/archive_reader.h"
-#include "kit/commands.h"
+#include "kit/formats/archive_reader.h"
+#include "kit/commands/commands.h"
 
 namespace kit {
 

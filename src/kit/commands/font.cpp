@@ -2,8 +2,8 @@
 // back to a sheet.
 #include <cstdio>
 
-#include "kit/editor_commands.h"
-#include "kit/magazine_font.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/magazine/font.h"
 
 namespace kit {
 

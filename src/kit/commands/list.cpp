@@ -2,8 +2,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "kit/archive_reader.h"
-#include "kit/commands.h"
+#include "kit/formats/archive_reader.h"
+#include "kit/commands/commands.h"
 
 namespace kit {
 

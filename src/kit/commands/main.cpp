@@ -3,8 +3,8 @@
 #include <cstring>
 #include <exception>
 
-#include "kit/commands.h"
-#include "kit/editor_commands.h"
+#include "kit/commands/commands.h"
+#include "kit/commands/editor_commands.h"
 
 namespace {
 

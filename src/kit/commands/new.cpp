@@ -1,8 +1,8 @@
 // vorxkit new DIR: a magazine source folder that builds as it is.
 #include <cstdio>
 
-#include "kit/editor_commands.h"
-#include "kit/new_magazine.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/magazine/new_magazine.h"
 
 namespace kit {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "kit/archive_writer.h"
-#include "kit/commands.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/commands/commands.h"
 
 namespace kit {
 

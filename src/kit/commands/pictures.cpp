@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "kit/editor_commands.h"
-#include "kit/pictures.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/formats/pictures.h"
 
 namespace kit {
 

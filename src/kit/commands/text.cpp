@@ -1,8 +1,8 @@
 // vorxkit text: UTF-8 text to an article entry, and back.
 #include <cstdio>
 
-#include "kit/article_text.h"
-#include "kit/editor_commands.h"
+#include "kit/formats/article_text.h"
+#include "kit/commands/editor_commands.h"
 
 namespace kit {
 

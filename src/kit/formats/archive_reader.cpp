@@ -1,4 +1,4 @@
-#include "kit/archive_reader.h"
+#include "kit/formats/archive_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/archive_writer.h"
-#include "kit/kit_files.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

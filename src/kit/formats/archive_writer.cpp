@@ -1,4 +1,4 @@
-#include "kit/archive_writer.h"
+#include "kit/formats/archive_writer.h"
 
 #include <cctype>
 #include <limits>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit_files.h"
-#include "program/magazine_format.h"
+#include "kit/formats/kit_files.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
-#include "kit/article_text.h"
+#include "kit/formats/article_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/cp852.h"
+#include "kit/formats/cp852.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/bitmap_font.h"
+#include "kit/formats/bitmap_font.h"
 
 #include <iconv.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "kit/cp852.h"
+#include "kit/formats/cp852.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "kit/config_writer.h"
+#include "kit/formats/config_writer.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "kit/contents_table.h"
+#include "kit/formats/contents_table.h"
 
 #include <cstring>
 
-#include "kit/archive_writer.h"
-#include "kit/cp852.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/cp852.h"
 
 namespace kit {
 

@@ -1,8 +1,8 @@
-#include "kit/cp852.h"
+#include "kit/formats/cp852.h"
 
 #include <cstdio>
 
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

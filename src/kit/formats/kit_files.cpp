@@ -1,4 +1,4 @@
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

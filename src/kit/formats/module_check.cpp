@@ -1,12 +1,12 @@
-#include "kit/module_check.h"
+#include "kit/formats/module_check.h"
 
 #include <xmp.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "machine/module_limits.h"
-#include "program/magazine_format.h"
+#include "common/module_limits.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

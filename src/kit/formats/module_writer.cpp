@@ -1,4 +1,4 @@
-#include "kit/module_writer.h"
+#include "kit/formats/module_writer.h"
 
 #include <cmath>
 #include <numbers>

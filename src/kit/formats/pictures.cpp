@@ -1,4 +1,4 @@
-#include "kit/pictures.h"
+#include "kit/formats/pictures.h"
 
 #include <algorithm>
 #include <cctype>

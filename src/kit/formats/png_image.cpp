@@ -1,4 +1,4 @@
-#include "kit/png_image.h"
+#include "kit/formats/png_image.h"
 
 #include <png.h>
 

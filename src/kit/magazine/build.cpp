@@ -1,4 +1,4 @@
-#include "kit/magazine_build.h"
+#include "kit/magazine/build.h"
 
 #include <unistd.h>
 
@@ -7,16 +7,16 @@
 #include <set>
 #include <sstream>
 
-#include "kit/archive_writer.h"
-#include "kit/article_text.h"
-#include "kit/config_writer.h"
-#include "kit/contents_layout.h"
-#include "kit/contents_table.h"
-#include "kit/magazine_check.h"
-#include "kit/magazine_font.h"
-#include "kit/module_check.h"
-#include "machine/module_limits.h"
-#include "kit/pictures.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/article_text.h"
+#include "kit/formats/config_writer.h"
+#include "kit/magazine/contents_layout.h"
+#include "kit/formats/contents_table.h"
+#include "kit/magazine/check.h"
+#include "kit/magazine/font.h"
+#include "kit/formats/module_check.h"
+#include "common/module_limits.h"
+#include "kit/formats/pictures.h"
 
 namespace kit {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

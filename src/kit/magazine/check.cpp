@@ -1,4 +1,4 @@
-#include "kit/magazine_check.h"
+#include "kit/magazine/check.h"
 
 #include <sys/stat.h>
 
@@ -6,15 +6,15 @@
 #include <map>
 #include <set>
 
-#include "kit/article_text.h"
-#include "kit/config_writer.h"
-#include "kit/contents_layout.h"
-#include "kit/contents_table.h"
-#include "kit/cp852.h"
-#include "kit/module_check.h"
-#include "kit/pictures.h"
-#include "machine/module_limits.h"
-#include "program/magazine_format.h"
+#include "kit/formats/article_text.h"
+#include "kit/formats/config_writer.h"
+#include "kit/magazine/contents_layout.h"
+#include "kit/formats/contents_table.h"
+#include "kit/formats/cp852.h"
+#include "kit/formats/module_check.h"
+#include "kit/formats/pictures.h"
+#include "common/module_limits.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/archive_reader.h"
-#include "kit/kit_files.h"
+#include "kit/formats/archive_reader.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

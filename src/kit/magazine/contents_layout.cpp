@@ -1,9 +1,9 @@
-#include "kit/contents_layout.h"
+#include "kit/magazine/contents_layout.h"
 
 #include <algorithm>
 
-#include "kit/cp852.h"
-#include "program/magazine_format.h"
+#include "kit/formats/cp852.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -1,11 +1,11 @@
-#include "kit/magazine_font.h"
+#include "kit/magazine/font.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "kit/cp852.h"
-#include "program/magazine_format.h"
+#include "kit/formats/cp852.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/bitmap_font.h"
-#include "kit/png_image.h"
+#include "kit/formats/bitmap_font.h"
+#include "kit/formats/png_image.h"
 
 namespace kit {
 

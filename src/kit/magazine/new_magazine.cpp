@@ -1,4 +1,4 @@
-#include "kit/new_magazine.h"
+#include "kit/magazine/new_magazine.h"
 
 #include <unistd.h>
 
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <numbers>
 
-#include "kit/cp852.h"
-#include "kit/magazine_font.h"
-#include "kit/module_writer.h"
-#include "kit/pictures.h"
-#include "kit/png_image.h"
-#include "program/magazine_format.h"
+#include "kit/formats/cp852.h"
+#include "kit/magazine/font.h"
+#include "kit/formats/module_writer.h"
+#include "kit/formats/pictures.h"
+#include "kit/formats/png_image.h"
+#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 // The video BIOS's character sets for the graphics modes, in code page 852: 8x8 cells for mode
 // 13h and 8x14 cells for mode 10h, 256 glyphs each, one byte a scan line, bit 7 the leftmost dot.
-// Converted at build time by tools/make_bios_fonts.cpp.
+// Converted at build time by tools/fonts/make_bios_fonts.cpp.
 #pragma once
 
 namespace machine {

@@ -12,8 +12,8 @@
 // unless at column 0, CR to column 0, LF one row down; every other byte, TAB included, is a
 // glyph. After the last column the cursor goes to the start of the next row; below row 24 the
 // screen scrolls up one row and the cursor stays on row 24.
-#include "machine/bios_fonts.h"
-#include "machine/vga_internal.h"
+#include "machine/bios/bios_fonts.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

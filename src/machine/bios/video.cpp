@@ -1,5 +1,5 @@
 // The video BIOS (int 10h) and the bell on the PC speaker.
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

@@ -3,7 +3,7 @@
 // speaker's beeps (a square wave) mixed in, saturating.
 #include <algorithm>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

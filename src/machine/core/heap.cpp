@@ -3,7 +3,7 @@
 // neighbours.
 #include <algorithm>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

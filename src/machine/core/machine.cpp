@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/machine_core.h"
-#include "machine/vga_internal.h"
+#include "machine/core/machine_core.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

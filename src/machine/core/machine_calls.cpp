@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/machine_core.h"
-#include "machine/vga_access.h"
+#include "machine/core/machine_core.h"
+#include "machine/vga/vga_access.h"
 
 namespace machine {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "machine/host_interface.h"
-#include "machine/dos_state.h"
+#include "machine/dos/dos_state.h"
 #include "machine/machine.h"
-#include "machine/module_player.h"
-#include "machine/vga.h"
+#include "machine/player/module_player.h"
+#include "machine/vga/vga.h"
 
 namespace machine {
 

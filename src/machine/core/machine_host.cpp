@@ -1,7 +1,7 @@
 // The machine as hosts see it: made, run with a program, fed with input, read for state.
 #include <exception>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace machine {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

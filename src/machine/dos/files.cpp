@@ -29,7 +29,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace machine {
 

@@ -20,7 +20,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace machine {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace machine {
 

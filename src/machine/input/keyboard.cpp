@@ -2,7 +2,7 @@
 // BIOS keyboard service (int 16h).
 #include <limits>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 // its own pointer under the host's.
 #include <algorithm>
 
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 

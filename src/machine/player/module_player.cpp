@@ -1,10 +1,10 @@
 // The module player: the int 66h calls, and the sound of the module between start and stop.
-#include "machine/module_player.h"
+#include "machine/player/module_player.h"
 
 #include <algorithm>
 
-#include "machine/machine_core.h"
-#include "machine/module_limits.h"
+#include "machine/core/machine_core.h"
+#include "common/module_limits.h"
 
 namespace machine {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "machine/magazine_files.h"
-#include "machine/module_player_sound.h"
+#include "machine/player/module_player_sound.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/module_player_sound.h"
+#include "machine/player/module_player_sound.h"
 
 #include <xmp.h>
 

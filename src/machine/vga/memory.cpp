@@ -2,7 +2,7 @@
 // and the VGA's entry points (the operations themselves are in vga_access.h).
 #include <algorithm>
 
-#include "machine/vga_access.h"
+#include "machine/vga/vga_access.h"
 
 namespace machine {
 

@@ -2,7 +2,7 @@
 // default DAC contents, video memory cleared.
 #include <algorithm>
 
-#include "machine/vga_internal.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/vga_internal.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

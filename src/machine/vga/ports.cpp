@@ -1,6 +1,6 @@
 // The register files behind ports 3C0h..3DFh: attribute controller with its index/data
 // flip-flop, misc output, sequencer, DAC, graphics controller, CRTC and input status 1.
-#include "machine/vga_internal.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

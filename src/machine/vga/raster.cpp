@@ -3,7 +3,7 @@
 // at the start of vertical retrace, and the making of the picture line by line behind the beam.
 #include <algorithm>
 
-#include "machine/vga_internal.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

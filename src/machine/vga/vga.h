@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "machine/host_interface.h"
-#include "machine/text_font.h"
+#include "machine/vga/text_font.h"
 
 namespace machine {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "machine/vga_internal.h"
+#include "machine/vga/vga_internal.h"
 
 namespace machine {
 

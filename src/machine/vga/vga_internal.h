@@ -1,8 +1,8 @@
-// What the parts of the VGA model share among themselves; not for use outside src/machine/vga*
+// What the parts of the VGA model share among themselves; not for use outside src/machine/vga/ (and the BIOS teletype, which draws through it)
 // (and the machine's path to video memory through vga_access.h).
 #pragma once
 
-#include "machine/vga.h"
+#include "machine/vga/vga.h"
 
 namespace machine {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "program/archive/dos_file.h"
-#include "program/magazine_format.h"
+#include "common/magazine_format.h"
 
 namespace vorx {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "host/options.h"
+#include "host/app/options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <regex>
 
-#include "kit/png_image.h"
+#include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <regex>
 
-#include "host/folder_files.h"
-#include "host/state_folder.h"
+#include "host/files/folder_files.h"
+#include "host/files/state_folder.h"
 #include "support/magazine.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "host/script_runner.h"
-#include "kit/png_image.h"
+#include "host/headless/script_runner.h"
+#include "kit/formats/png_image.h"
 #include "machine/machine.h"
 #include "support/harness.h"
 #include "support/magazine.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/script.h"
+#include "host/headless/script.h"
 
 namespace {
 

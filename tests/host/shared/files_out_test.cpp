@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "host/console.h"
-#include "host/png_file.h"
-#include "host/wav_file.h"
-#include "kit/png_image.h"
+#include "host/app/console.h"
+#include "host/shared/png_file.h"
+#include "host/shared/wav_file.h"
+#include "kit/formats/png_image.h"
 #include "support/magazine.h"
 
 namespace {

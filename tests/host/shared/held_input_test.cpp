@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/held_input.h"
+#include "host/shared/held_input.h"
 #include "machine/machine.h"
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 #include "support/harness.h"
 
 namespace {

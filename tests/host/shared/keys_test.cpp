@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "host/keys.h"
-#include "host/sdl_keys.h"
-#include "host/web_keys.h"
+#include "host/shared/keys.h"
+#include "host/window/sdl_keys.h"
+#include "host/web/web_keys.h"
 
 namespace {
 

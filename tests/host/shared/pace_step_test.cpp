@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "host/pacing.h"
+#include "host/shared/pacing.h"
 #include "machine/host_interface.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/window_layout.h"
+#include "host/shared/window_layout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 const fs = require('fs');
 const path = require('path');
 const { chromium } = require('playwright-core');
-const { serve } = require('./serve');
+const { serve } = require('../../../tools/web/serve');
 
 function onPath(name) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {

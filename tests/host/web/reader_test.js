@@ -4,7 +4,7 @@
 // Also: the music's sound with device 7 and silence with device 0, a magazine the kit built read
 // through ?magazine=, and the setup dialog's answer kept over a reload.
 //
-// Usage: node tests/web/reader_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
+// Usage: node tests/host/web/reader_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');

@@ -3,7 +3,7 @@
 // device slower than the machine's clock) a frame's sound is dropped. No device needed.
 #include <gtest/gtest.h>
 
-#include "host/audio_queue.h"
+#include "host/window/audio_queue.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/picture_folder.h"
+#include "host/window/picture_folder.h"
 #include "support/magazine.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <thread>
 
-#include "kit/png_image.h"
+#include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "kit/archive_writer.h"
-#include "kit/kit_files.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/kit_files.h"
 #include "support/magazine.h"
 
 namespace {

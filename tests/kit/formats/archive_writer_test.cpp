@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "kit/archive_writer.h"
-#include "kit/config_writer.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/config_writer.h"
 #include "support/magazine.h"
 
 namespace {

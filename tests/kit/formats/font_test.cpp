@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/bitmap_font.h"
-#include "kit/cp852.h"
-#include "kit/magazine_font.h"
-#include "kit/png_image.h"
-#include "machine/text_font.h"
+#include "kit/formats/bitmap_font.h"
+#include "kit/formats/cp852.h"
+#include "kit/magazine/font.h"
+#include "kit/formats/png_image.h"
+#include "machine/vga/text_font.h"
 #include "sample/sample_support.h"
 
 namespace {

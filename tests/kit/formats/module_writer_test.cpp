@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kit/module_writer.h"
+#include "kit/formats/module_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "kit/pictures.h"
+#include "kit/formats/pictures.h"
 #include "support/magazine.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Every allocation of this test program is counted, so that a test can measure the memory a
-// call asks for (tests/kit_hostile/allocation_count.h).
-#include "kit_hostile/allocation_count.h"
+// call asks for (tests/kit/hostile/allocation_count.h).
+#include "kit/hostile/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <random>
 
-#include "kit/archive_reader.h"
-#include "kit/editor_commands.h"
-#include "kit/magazine_check.h"
-#include "kit/pictures.h"
-#include "kit_hostile/allocation_count.h"
+#include "kit/formats/archive_reader.h"
+#include "kit/commands/editor_commands.h"
+#include "kit/magazine/check.h"
+#include "kit/formats/pictures.h"
+#include "kit/hostile/allocation_count.h"
 #include "sample/sample_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/bios_fonts.h"
+#include "machine/bios/bios_fonts.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "program/archive/archive.h"
 #include "program/display/display.h"
-#include "machine/bios_fonts.h"
-#include "machine/machine_core.h"
+#include "machine/bios/bios_fonts.h"
+#include "machine/core/machine_core.h"
 #include "support/magazine.h"
 
 // The display tests' harness (screen set-up, expected pictures), built into this program too.
-#include "display/harness.cpp"
+#include "program/display/harness.cpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machine/test_host.h"
-#include "machine/bios_fonts.h"
+#include "machine/bios/bios_fonts.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/bios_fonts.h"
-#include "vga/vga_fixture.h"
+#include "machine/bios/bios_fonts.h"
+#include "machine/vga/vga_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // controller: delivery, masking, in-service, end of interrupt, byte order and timing.
 #include <gtest/gtest.h>
 
-#include "test_host.h"
+#include "machine/test_host.h"
 
 using namespace machine_test;
 

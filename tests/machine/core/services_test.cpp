@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "test_host.h"
+#include "machine/test_host.h"
 
 using namespace machine_test;
 

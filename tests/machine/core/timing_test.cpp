@@ -1,7 +1,7 @@
 // Virtual time: frame boundaries, the status port's clock jumps, idle polling, the beep's sound.
 #include <gtest/gtest.h>
 
-#include "test_host.h"
+#include "machine/test_host.h"
 
 using namespace machine_test;
 

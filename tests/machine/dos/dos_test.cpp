@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_size_limit.h"
-#include "test_host.h"
+#include "machine/test_host.h"
 
 using namespace machine_test;
 

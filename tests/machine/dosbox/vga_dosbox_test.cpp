@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/vga.h"
+#include "machine/vga/vga.h"
 #include "support/temp_dir.h"
 
 namespace {

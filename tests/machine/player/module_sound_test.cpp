@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "kit/kit_files.h"
-#include "machine/module_player_sound.h"
+#include "kit/formats/kit_files.h"
+#include "machine/player/module_player_sound.h"
 #include "support/magazine.h"
-#include "test_modules.h"
+#include "support/test_modules.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "vga_fixture.h"
+#include "machine/vga/vga_fixture.h"
 
 namespace vga_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "machine/vga.h"
+#include "machine/vga/vga.h"
 
 namespace vga_test {
 

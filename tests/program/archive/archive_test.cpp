@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "program/archive/archive.h"
-#include "kit/archive_writer.h"
+#include "kit/formats/archive_writer.h"
 #include "program/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "harness.h"
+#include "program/display/harness.h"
 
 namespace {
 

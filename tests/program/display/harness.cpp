@@ -1,4 +1,4 @@
-#include "harness.h"
+#include "program/display/harness.h"
 
 #include <cmath>
 #include <sstream>

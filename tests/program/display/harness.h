@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/archive_writer.h"
+#include "kit/formats/archive_writer.h"
 #include "machine/host_interface.h"
 #include "machine/machine.h"
 #include "program/state.h"

@@ -7,7 +7,7 @@
 
 #include "support/harness.h"
 #include "program/input/input.h"
-#include "input/screen.h"
+#include "program/input/screen.h"
 #include "program/state.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "program/intro/intro.h"
 #include "support/harness.h"
-#include "packed.h"
-#include "machine/bios_fonts.h"
+#include "program/intro/packed.h"
+#include "machine/bios/bios_fonts.h"
 #include "machine/machine.h"
 #include "program/state.h"
 #include "support/magazine.h"

@@ -8,7 +8,7 @@
 #include "program/input/input.h"
 #include "program/intro/intro.h"
 #include "support/harness.h"
-#include "packed.h"
+#include "program/intro/packed.h"
 #include "program/state.h"
 #include "support/magazine.h"
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <sstream>
 
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"
 #include "support/magazine.h"
-#include "test_modules.h"
+#include "support/test_modules.h"
 
 namespace {
 

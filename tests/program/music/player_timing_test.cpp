@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "program/display/display.h"
-#include "kit/kit_files.h"
+#include "kit/formats/kit_files.h"
 #include "program/music/music.h"
-#include "machine/machine_core.h"
+#include "machine/core/machine_core.h"
 #include "program/state.h"
 #include "support/harness.h"
 #include "support/magazine.h"
-#include "test_modules.h"
+#include "support/test_modules.h"
 
 namespace {
 

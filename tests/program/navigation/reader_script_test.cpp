@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/png_image.h"
-#include "navigation/reader_magazine.h"
+#include "kit/formats/png_image.h"
+#include "program/navigation/reader_magazine.h"
 #include "support/run_vorx.h"
 
 namespace {

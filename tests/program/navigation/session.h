@@ -13,7 +13,7 @@
 #include <string>
 
 #include "support/harness.h"
-#include "navigation/reader_magazine.h"
+#include "program/navigation/reader_magazine.h"
 #include "program/shell/shell.h"
 
 namespace reader {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "support/harness.h"
-#include "navigation/reader_magazine.h"
-#include "navigation/session.h"
+#include "program/navigation/reader_magazine.h"
+#include "program/navigation/session.h"
 
 namespace {
 

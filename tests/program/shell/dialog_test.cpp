@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "kit/config_writer.h"
+#include "kit/formats/config_writer.h"
 #include "program/shell/shell.h"
 #include "program/state.h"
 #include "support/magazine.h"

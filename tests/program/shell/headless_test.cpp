@@ -1,7 +1,7 @@
 // The reader as a user starts it: build/vorx, headless, on magazines written by the kit.
 #include <gtest/gtest.h>
 
-#include "kit/config_writer.h"
+#include "kit/formats/config_writer.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "kit/config_writer.h"
-#include "kit/kit_files.h"
+#include "kit/formats/config_writer.h"
+#include "kit/formats/kit_files.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 #include "support/zip_writer.h"

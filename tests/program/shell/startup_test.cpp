@@ -8,7 +8,7 @@
 #include <sstream>
 #include <utility>
 
-#include "kit/config_writer.h"
+#include "kit/formats/config_writer.h"
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "program/music/music.h"

@@ -1,4 +1,4 @@
-// The page around the web host (src/host/web_host.cpp): the canvas, the keys and the mouse, the
+// The page around the web host (src/host/web/web_host.cpp): the canvas, the keys and the mouse, the
 // sound, the magazine's files and the setup kept in the browser, the console's text, and
 // window.vorx for tests and pages that embed the reader. Module.vorxPage is what the web host
 // calls.
