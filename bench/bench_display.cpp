@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "program/display/display.h"
+#include "program/state.h"
 #include "support/harness.h"
 #include "support/magazine.h"
 #include "support/reading_screen.h"
-#include "program/display/display.h"
-#include "machine/host_interface.h"
-#include "machine/machine.h"
-#include "program/state.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ struct FrameTiming {
     int64_t longest_ns = 0;
     void frame() {
         Clock::time_point now = Clock::now();
-        if (measuring && last != Clock::time_point{})
-            longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
+        if (measuring && last != Clock::time_point{}) longest_ns = std::max<int64_t>(longest_ns, (now - last).count());
         last = now;
     }
 };
@@ -125,8 +124,7 @@ void draw_one_page() { vorx::draw_page(2, 2); }
 void turn_one_page() {
     static int8_t direction = 1;
     const vorx::ProgramState& s = vorx::state();
-    if (s.current_page + direction < 0 || s.current_page + direction + 1 > s.page_count)
-        direction = int8_t(-direction);
+    if (s.current_page + direction < 0 || s.current_page + direction + 1 > s.page_count) direction = int8_t(-direction);
     vorx::turn_page(direction);
 }
 

@@ -3,9 +3,9 @@
 // virtual seconds per wall second, how many times faster than the PC it runs).
 #include <benchmark/benchmark.h>
 
+#include "machine/core/machine_core.h"
 #include "machine/host_interface.h"
 #include "machine/machine.h"
-#include "machine/core/machine_core.h"
 #include "support/harness.h"
 
 namespace {
@@ -34,8 +34,8 @@ void set_mode_10h() {
 }
 
 void report_realtime(benchmark::State& state, const machine::Machine& m, uint64_t virtual_start) {
-    state.counters["realtime"] =
-        benchmark::Counter(double(m.clock.now - virtual_start) / double(machine::dot_clock_hz), benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(double(m.clock.now - virtual_start) / double(machine::dot_clock_hz),
+                                                    benchmark::Counter::kIsRate);
 }
 
 // One port write: the cheapest interrupt point.
@@ -100,10 +100,8 @@ void BM_RetraceWaitFrame(benchmark::State& state) {
         set_mode_10h();
         const uint64_t virtual_start = m.clock.now;
         for (auto _ : state) {
-            while (machine::in8(0x3DA) & 8) {
-            }
-            while (!(machine::in8(0x3DA) & 8)) {
-            }
+            while (machine::in8(0x3DA) & 8) {}
+            while (!(machine::in8(0x3DA) & 8)) {}
             for (int i = 0; i < 40; ++i) machine::out16(0x3D4, 0x000C);
         }
         report_realtime(state, m, virtual_start);

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "sample/tour_run.h"
 #include "kit/formats/kit_files.h"
+#include "sample/tour_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,8 +50,9 @@ void tour_as_make_run_reads_it(benchmark::State& state) {
     const std::filesystem::path build = build_dir();
     harness::TempDir temp("vorx-bench-tour");
     const std::filesystem::path& folder = temp.path();
-    const std::string command = "cd '" + folder.string() + "' && '" + (build / "vorx").string() + "' --headless --dir '" +
-                                (build / "sample").string() + "' --script '" + (build / "sample-src/tour.script").string() +
+    const std::string command = "cd '" + folder.string() + "' && '" + (build / "vorx").string() +
+                                "' --headless --dir '" + (build / "sample").string() + "' --script '" +
+                                (build / "sample-src/tour.script").string() +
                                 "' --audio-out tour.wav --stats 2>&1 >console.txt";
     double frames = 0, virtual_s = 0, wall_s = 0;
     for (auto _ : state) {

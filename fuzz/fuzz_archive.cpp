@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "program/archive/archive.h"
 #include "machine/host_interface.h"
 #include "machine/magazine_files.h"
+#include "program/archive/archive.h"
 #include "program/state.h"
 #include "support/harness.h"
 

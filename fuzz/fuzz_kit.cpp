@@ -9,10 +9,10 @@
 #include "kit/formats/article_text.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
-#include "kit/magazine/check.h"
-#include "kit/magazine/font.h"
 #include "kit/formats/pictures.h"
 #include "kit/formats/png_image.h"
+#include "kit/magazine/check.h"
+#include "kit/magazine/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

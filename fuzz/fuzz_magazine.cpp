@@ -76,14 +76,14 @@ struct Key {
     bool extended;
 };
 constexpr Key session[] = {
-    {0x14, false},                                              // t: change the setup
-    {0x07, false}, {0x0A, false}, {0x02, false}, {0x04, false}, // 6 (wavetable), port 9, IRQ 1, DMA 3
-    {0x03, false},                                              // colour 2
-    {0x50, true},  {0x50, true},  {0x4D, true},  {0x4B, true},  // contents: down, down, right, left
-    {0x1C, false},                                              // Enter: the article
-    {0x4D, true},  {0x4D, true},  {0x4B, true},                 // its pages: right, right, left
-    {0x01, false},                                              // Esc: back to the contents
-    {0x48, true},  {0x01, false},                               // up, Esc: the end
+    {0x14, false},                                               // t: change the setup
+    {0x07, false}, {0x0A, false}, {0x02, false}, {0x04, false},  // 6 (wavetable), port 9, IRQ 1, DMA 3
+    {0x03, false},                                               // colour 2
+    {0x50, true},  {0x50, true},  {0x4D, true},  {0x4B, true},   // contents: down, down, right, left
+    {0x1C, false},                                               // Enter: the article
+    {0x4D, true},  {0x4D, true},  {0x4B, true},                  // its pages: right, right, left
+    {0x01, false},                                               // Esc: back to the contents
+    {0x48, true},  {0x01, false},                                // up, Esc: the end
 };
 const uint8_t saved_record[12] = {7, 0, 0xE0, 0xAB, 3, 0, 1, 0, 0x90, 0x02, 2, 0};
 
@@ -106,7 +106,6 @@ std::vector<kit::Bytes> parts_of(const uint8_t* data, size_t size) {
     }
     return parts;
 }
-
 
 void write(const fs::path& file, const kit::Bytes& bytes) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -131,7 +130,8 @@ void write_seeds(const fs::path& dir) {
     for (size_t i = 0; i < s.entries.size(); ++i) seed("entry-" + s.entries[i].name, int(i), s.entries[i].data);
     seed("module", 0xFE, s.module);
     const kit::Bytes archive = kit::build_archive(s.entries);
-    seed("directory", 0xFF, kit::Bytes(archive.begin(), archive.begin() + long(std::min<size_t>(archive.size(), 2 + 21 * 8))));
+    seed("directory", 0xFF,
+         kit::Bytes(archive.begin(), archive.begin() + long(std::min<size_t>(archive.size(), 2 + 21 * 8))));
 }
 
 }  // namespace
@@ -153,9 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (parts[i].empty()) continue;
         const uint8_t what = parts[i][0];
         kit::Bytes rest(parts[i].begin() + 1, parts[i].end());
-        if (what == 0xFE) module = std::move(rest);
-        else if (what == 0xFF) head = std::move(rest);
-        else entries[what % entries.size()].data = std::move(rest);
+        if (what == 0xFE)
+            module = std::move(rest);
+        else if (what == 0xFF)
+            head = std::move(rest);
+        else
+            entries[what % entries.size()].data = std::move(rest);
     }
     kit::Bytes archive = kit::build_archive(entries);
     std::copy_n(head.begin(), std::min(head.size(), archive.size()), archive.begin());

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "program/intro/intro.h"
 #include "kit/formats/archive_writer.h"
 #include "machine/host_interface.h"
-#include "machine/magazine_files.h"
 #include "machine/machine.h"
+#include "machine/magazine_files.h"
+#include "program/intro/intro.h"
 #include "program/state.h"
 #include "support/harness.h"
 

@@ -58,8 +58,8 @@ struct Chord {
     const char* root1;   // bass
     const char* octave;  // bass, an octave up
     const char* fifth;
-    const char* root2;   // chord voice
-    uint8_t arpeggio;    // 0x37 minor, 0x47 major
+    const char* root2;  // chord voice
+    uint8_t arpeggio;   // 0x37 minor, 0x47 major
 };
 const Chord chords[4] = {
     {"A-1", "A-2", "E-2", "A-2", 0x37},
@@ -71,7 +71,7 @@ const Chord chords[4] = {
 void bass_line(ModulePattern& p) {
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& c = chords[bar];
-        const std::pair<int, const char*> hits[] = {{0, c.root1}, {3, c.root1}, {6, c.octave}, {8, c.root1},
+        const std::pair<int, const char*> hits[] = {{0, c.root1},  {3, c.root1},  {6, c.octave}, {8, c.root1},
                                                     {11, c.fifth}, {12, c.root1}, {14, c.octave}};
         for (auto& [row, n] : hits) p.rows[size_t(16 * bar + row)][0] = play(n, bass);
     }
@@ -81,9 +81,12 @@ void drums(ModulePattern& p, bool fill) {
     for (int row = 0; row < 64; ++row) {
         ModuleNote& n = p.rows[size_t(row)][3];
         int r = row % 16;
-        if (r == 0 || r == 8 || (fill && r == 10)) n = play("C-2", kick);
-        else if (r == 4 || r == 12) n = play("C-2", snare);
-        else if (r % 2 == 0) n = play("C-3", hat, 0xC, r % 4 == 2 ? 40 : 24);
+        if (r == 0 || r == 8 || (fill && r == 10))
+            n = play("C-2", kick);
+        else if (r == 4 || r == 12)
+            n = play("C-2", snare);
+        else if (r % 2 == 0)
+            n = play("C-3", hat, 0xC, r % 4 == 2 ? 40 : 24);
         if (fill && row >= 60) n = play("C-2", snare, 0xC, uint8_t(30 + 8 * (row - 60)));
     }
 }
@@ -92,8 +95,10 @@ void chord_voice(ModulePattern& p) {
     for (int bar = 0; bar < 4; ++bar)
         for (int r = 0; r < 16; ++r) {
             ModuleNote& n = p.rows[size_t(16 * bar + r)][1];
-            if (r == 0 || r == 8) n = play(chords[bar].root2, chord, 0x0, chords[bar].arpeggio);
-            else n = {0, 0, 0x0, chords[bar].arpeggio};
+            if (r == 0 || r == 8)
+                n = play(chords[bar].root2, chord, 0x0, chords[bar].arpeggio);
+            else
+                n = {0, 0, 0x0, chords[bar].arpeggio};
         }
 }
 
@@ -136,12 +141,36 @@ int main(int argc, char** argv) {
             chord_voice(m.patterns[size_t(p)]);
             drums(m.patterns[size_t(p)], p == 3);
         }
-        melody(m.patterns[2], {{0, "E-3"}, {4, "A-3"}, {8, "G-3"}, {12, "E-3"}, {16, "F-3"}, {22, "E-3"},
-                               {24, "C-3"}, {32, "E-3"}, {36, "G-3"}, {40, "C-3"}, {44, "D-3"}, {48, "D-3"},
-                               {52, "G-2"}, {56, "B-2"}, {60, "D-3"}});
-        melody(m.patterns[3], {{0, "A-3"}, {6, "G-3"}, {8, "E-3"}, {12, "C-3"}, {16, "A-2"}, {20, "C-3"},
-                               {24, "F-3"}, {32, "G-3"}, {36, "E-3"}, {40, "C-3"}, {46, "D-3"}, {48, "B-2"},
-                               {52, "D-3"}, {56, "G-3"}, {60, "B-2"}});
+        melody(m.patterns[2], {{0, "E-3"},
+                               {4, "A-3"},
+                               {8, "G-3"},
+                               {12, "E-3"},
+                               {16, "F-3"},
+                               {22, "E-3"},
+                               {24, "C-3"},
+                               {32, "E-3"},
+                               {36, "G-3"},
+                               {40, "C-3"},
+                               {44, "D-3"},
+                               {48, "D-3"},
+                               {52, "G-2"},
+                               {56, "B-2"},
+                               {60, "D-3"}});
+        melody(m.patterns[3], {{0, "A-3"},
+                               {6, "G-3"},
+                               {8, "E-3"},
+                               {12, "C-3"},
+                               {16, "A-2"},
+                               {20, "C-3"},
+                               {24, "F-3"},
+                               {32, "G-3"},
+                               {36, "E-3"},
+                               {40, "C-3"},
+                               {46, "D-3"},
+                               {48, "B-2"},
+                               {52, "D-3"},
+                               {56, "G-3"},
+                               {60, "B-2"}});
         m.order = {0, 1, 2, 3, 1, 2, 3};
         kit::write_file_atomic(argv[1], kit::build_module(m));
     } catch (const std::exception& e) {

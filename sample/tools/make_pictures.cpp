@@ -24,22 +24,22 @@ using kit::Rgb;
 
 // 6-bit colours.
 const kit::Palette16 palette = {{
-    {0, 0, 4},      // 0  shown as 3
-    {48, 48, 55},   // 1  text
-    {5, 7, 15},     // 2  page
-    {0, 0, 4},      // 3  deep shadow
-    {14, 5, 4},     // 4  marker trough
-    {34, 12, 7},    // 5  selection bar
-    {50, 26, 8},    // 6  marker
-    {63, 47, 16},   // 7  marker, brightest
-    {9, 11, 23},    // 8  navy
-    {14, 18, 34},   // 9  blue
-    {22, 30, 48},   // 10 light blue
-    {38, 46, 60},   // 11 pale blue
-    {4, 15, 18},    // 12 dark teal
-    {10, 32, 34},   // 13 teal
-    {60, 56, 44},   // 14 cream
-    {63, 63, 63},   // 15 white
+    {0, 0, 4},     // 0  shown as 3
+    {48, 48, 55},  // 1  text
+    {5, 7, 15},    // 2  page
+    {0, 0, 4},     // 3  deep shadow
+    {14, 5, 4},    // 4  marker trough
+    {34, 12, 7},   // 5  selection bar
+    {50, 26, 8},   // 6  marker
+    {63, 47, 16},  // 7  marker, brightest
+    {9, 11, 23},   // 8  navy
+    {14, 18, 34},  // 9  blue
+    {22, 30, 48},  // 10 light blue
+    {38, 46, 60},  // 11 pale blue
+    {4, 15, 18},   // 12 dark teal
+    {10, 32, 34},  // 13 teal
+    {60, 56, 44},  // 14 cream
+    {63, 63, 63},  // 15 white
 }};
 
 kit::Bytes font;
@@ -60,9 +60,7 @@ struct Canvas {
 
 // Ordered dither: colour b where the fraction t (0..1) exceeds the threshold, else a.
 const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-uint8_t dither(int x, int y, double t, uint8_t a, uint8_t b) {
-    return t * 16.0 > bayer[y & 3][x & 3] + 0.5 ? b : a;
-}
+uint8_t dither(int x, int y, double t, uint8_t a, uint8_t b) { return t * 16.0 > bayer[y & 3][x & 3] + 0.5 ? b : a; }
 // Along a ramp of colours, t from 0 to 1.
 uint8_t ramp(int x, int y, double t, const std::vector<uint8_t>& colours) {
     t = std::clamp(t, 0.0, 1.0) * double(colours.size() - 1);
@@ -106,7 +104,8 @@ void save16(const fs::path& file, const Canvas& c) {
 Canvas logo() {
     Canvas c(640, 27);
     for (int y = 0; y < 27; ++y)
-        for (int x = 0; x < 640; ++x) c.set(x, y, ramp(x, y, 0.15 + 0.7 * (1.0 - y / 26.0) * (0.6 + 0.4 * std::sin(x / 90.0)), {3, 8, 9, 10}));
+        for (int x = 0; x < 640; ++x)
+            c.set(x, y, ramp(x, y, 0.15 + 0.7 * (1.0 - y / 26.0) * (0.6 + 0.4 * std::sin(x / 90.0)), {3, 8, 9, 10}));
     c.rect(0, 25, 639, 25, 6);
     c.rect(0, 26, 639, 26, 4);
     // "VORX" in letters of 2 x 2 font pixels, with a warm ramp from top to bottom.
@@ -191,12 +190,8 @@ Canvas sections() {
     };
     // In the order of dzial.raw: pictures 1..6 belong to contents pages 0, 1, 3, 5, 4, 6.
     const Section s[6] = {
-        {"Na początek", {3, 8, 9, 10}, 14},
-        {"Zestaw", {3, 12, 13, 10}, 14},
-        {"Opowieści", {3, 4, 5, 6}, 14},
-        {"Archiwum", {3, 8, 12, 13}, 11},
-        {"Muzyka", {3, 4, 8, 9}, 7},
-        {"Na koniec", {3, 8, 4, 5}, 14},
+        {"Na początek", {3, 8, 9, 10}, 14}, {"Zestaw", {3, 12, 13, 10}, 14}, {"Opowieści", {3, 4, 5, 6}, 14},
+        {"Archiwum", {3, 8, 12, 13}, 11},   {"Muzyka", {3, 4, 8, 9}, 7},     {"Na koniec", {3, 8, 4, 5}, 14},
     };
     Canvas c(320, 300);
     for (int k = 0; k < 6; ++k) {
@@ -212,8 +207,12 @@ Canvas sections() {
         c.rect(0, top + 32, 319, top + 32, 6);
         int w = text_width(s[k].title, 2);
         int x = 312 - w;
-        text(s[k].title, x + 2, top + 2, 2, [&](int px, int py, int) { if (py < top + 32) c.set(px, py, 3); });
-        text(s[k].title, x, top + 0, 2, [&](int px, int py, int) { if (py < top + 32) c.set(px, py, s[k].letters); });
+        text(s[k].title, x + 2, top + 2, 2, [&](int px, int py, int) {
+            if (py < top + 32) c.set(px, py, 3);
+        });
+        text(s[k].title, x, top + 0, 2, [&](int px, int py, int) {
+            if (py < top + 32) c.set(px, py, s[k].letters);
+        });
         // A small emblem on the left.
         for (int r = 0; r < 12; ++r)
             for (int a = 0; a < 360; a += 3) {
@@ -247,7 +246,9 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
 Title first_title() {
     Title t;
     // 0..99 sky (violet to orange), 100..139 sea, 140..191 sun, 192..199 lettering, 200..255 hills.
-    for (int i = 0; i < 100; ++i) t.pal[size_t(i)] = i < 50 ? mix({6, 2, 16}, {40, 10, 30}, i / 49.0) : mix({40, 10, 30}, {63, 40, 10}, (i - 50) / 49.0);
+    for (int i = 0; i < 100; ++i)
+        t.pal[size_t(i)] =
+            i < 50 ? mix({6, 2, 16}, {40, 10, 30}, i / 49.0) : mix({40, 10, 30}, {63, 40, 10}, (i - 50) / 49.0);
     for (int i = 0; i < 40; ++i) t.pal[size_t(100 + i)] = mix({2, 4, 14}, {24, 12, 24}, i / 39.0);
     for (int i = 0; i < 52; ++i) t.pal[size_t(140 + i)] = mix({63, 30, 6}, {63, 60, 30}, i / 51.0);
     t.pal[192] = {63, 63, 63};
@@ -303,7 +304,8 @@ Title second_title() {
     Title t;
     for (int i = 0; i < 240; ++i) {
         double a = i / 240.0 * 2 * M_PI;
-        t.pal[size_t(i)] = {uint8_t(20 + 18 * std::sin(a)), uint8_t(14 + 12 * std::sin(a + 2.1)), uint8_t(34 + 26 * std::sin(a + 4.2))};
+        t.pal[size_t(i)] = {uint8_t(20 + 18 * std::sin(a)), uint8_t(14 + 12 * std::sin(a + 2.1)),
+                            uint8_t(34 + 26 * std::sin(a + 4.2))};
     }
     t.pal[250] = {63, 63, 63};
     t.pal[251] = {0, 0, 6};
@@ -317,7 +319,8 @@ Title second_title() {
     auto centred = [&](const std::string& s, int y, int scale, uint8_t colour) {
         int w = text_width(s, scale), x0 = (320 - w) / 2;
         for (int dy = -1; dy <= 2; ++dy)
-            for (int dx = -1; dx <= 2; ++dx) text(s, x0 + dx, y + dy, scale, [&](int x, int yy, int) { t.set(x, yy, 251); });
+            for (int dx = -1; dx <= 2; ++dx)
+                text(s, x0 + dx, y + dy, scale, [&](int x, int yy, int) { t.set(x, yy, 251); });
         text(s, x0, y, scale, [&](int x, int yy, int) { t.set(x, yy, colour); });
     };
     centred("numer próbny", 52, 3, 250);

@@ -33,7 +33,7 @@ inline constexpr char background_entry[] = "szp.raw";
 inline constexpr char panel_entry[] = "dol.raw";
 inline constexpr char sections_entry[] = "dzial.raw";
 inline constexpr char contents_entry[] = "artspis.dat";
-inline constexpr char first_title[] = "mag";    // packed titles: the name + title_extension
+inline constexpr char first_title[] = "mag";  // packed titles: the name + title_extension
 inline constexpr char second_title[] = "vorx";
 inline constexpr char title_extension[] = ".adp";
 
@@ -55,21 +55,21 @@ inline constexpr int panel_width = 640, panel_height = 100;
 inline constexpr size_t panel_bytes = size_t(panel_width) * panel_height;  // 64000
 inline constexpr int section_width = 320, section_height = 50, section_count = 6;
 inline constexpr size_t section_bytes = size_t(section_width) * section_height;  // 16000
-inline constexpr size_t sections_bytes = section_bytes * section_count;  // 96000
+inline constexpr size_t sections_bytes = section_bytes * section_count;          // 96000
 // szp.raw: 101 rows of 640 pixels, then a tail with room for 12,800 pixels, read in pieces of
 // 884 bytes; page drawing uses 19 rows of 320 of the tail, so 70,720 bytes supply all it uses.
 inline constexpr int background_width = 320, background_height = 219;
 inline constexpr size_t background_rows_bytes = 101 * 640;  // 64640
 inline constexpr size_t background_tail_pixels = 12800;
-inline constexpr size_t background_used_bytes = background_rows_bytes + 19 * 320;  // 70720
+inline constexpr size_t background_used_bytes = background_rows_bytes + 19 * 320;                // 70720
 inline constexpr size_t background_room_bytes = background_rows_bytes + background_tail_pixels;  // 77440
 
 // artspis.dat: 111 records, each two fields of a length byte and 38 characters (a title, then
 // an entry name or a keyword).
 inline constexpr int contents_records = 111;
 inline constexpr size_t contents_field_chars = 38;
-inline constexpr size_t contents_field_bytes = 1 + contents_field_chars;  // 39
-inline constexpr size_t contents_record_bytes = 2 * contents_field_bytes;  // 78
+inline constexpr size_t contents_field_bytes = 1 + contents_field_chars;            // 39
+inline constexpr size_t contents_record_bytes = 2 * contents_field_bytes;           // 78
 inline constexpr size_t contents_bytes = contents_records * contents_record_bytes;  // 8658
 
 // Text in page_text (the contents and each article): lines of 38 characters and CR LF, pages of

@@ -43,8 +43,8 @@ struct Picture {
     };
     int width = 0;
     int height = 0;
-    int colours = 16;              // 16 or 256: the indices run 0..colours-1
-    std::vector<uint8_t> pixels;   // width * height
+    int colours = 16;               // 16 or 256: the indices run 0..colours-1
+    std::vector<uint8_t> pixels;    // width * height
     std::vector<Palette> palettes;  // at least one, the first at row 0, ascending
 };
 
@@ -62,10 +62,10 @@ struct MachineOptions {
     // A magazine read in place from a zip: its files, under the directory's (which then holds
     // only what DOS writes, and is made when it first does).
     std::shared_ptr<const PackedFiles> packed;
-    bool mouse = true;            // a mouse driver answers int 33h
-    bool player = true;           // a module player serves int 66h
-    std::FILE* trace = nullptr;   // trace lines (ports, interrupts, frames) go here when set
-    bool sound = true;            // produce sound samples (take_audio)
+    bool mouse = true;           // a mouse driver answers int 33h
+    bool player = true;          // a module player serves int 66h
+    std::FILE* trace = nullptr;  // trace lines (ports, interrupts, frames) go here when set
+    bool sound = true;           // produce sound samples (take_audio)
 };
 
 constexpr int audio_rate_hz = 44100;  // the machine's sound output: interleaved stereo int16
@@ -92,9 +92,9 @@ MachinePtr create_machine(const MachineOptions& options, Host& host);
 int run(Machine& machine, void (*program)());
 
 // Input, effective from the current moment of virtual time.
-void key_down(Machine& machine, KeyCode key);  // make code now; typematic repeat while held
-void key_up(Machine& machine, KeyCode key);    // break code
-void mouse_move(Machine& machine, int x, int scan_line);  // pixel x 0..639, scan line 0..349
+void key_down(Machine& machine, KeyCode key);                // make code now; typematic repeat while held
+void key_up(Machine& machine, KeyCode key);                  // break code
+void mouse_move(Machine& machine, int x, int scan_line);     // pixel x 0..639, scan line 0..349
 void mouse_button(Machine& machine, int button, bool down);  // 0 left, 1 right
 
 // Closes the machine as a window closed by its user: the program is unwound at its next call

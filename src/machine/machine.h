@@ -100,8 +100,6 @@ void set_exit_procedure(void (*procedure)());
 [[noreturn]] void runtime_error(uint16_t code, FarPtr call_site);
 
 // The call-site address used in run-time error reports: segment 0x1000 + subsystem, offset site.
-constexpr FarPtr call_site(uint16_t subsystem, uint16_t site) {
-    return FarPtr{site, uint16_t(0x1000 + subsystem)};
-}
+constexpr FarPtr call_site(uint16_t subsystem, uint16_t site) { return FarPtr{site, uint16_t(0x1000 + subsystem)}; }
 
 }  // namespace machine

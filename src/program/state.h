@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/machine.h"
 #include "common/magazine_format.h"
+#include "machine/machine.h"
 
 namespace vorx {
 
@@ -42,12 +42,12 @@ constexpr size_t page_text_size = format::text_bytes;
 struct ProgramState {
     // Program shell.
     ConfigRecord config;
-    uint8_t device_key;     // the setup dialog's working values
+    uint8_t device_key;  // the setup dialog's working values
     uint8_t port_index;
     uint8_t irq_choice;
     uint8_t dma_choice;
     uint8_t rate_index;
-    uint8_t startup_step;   // the last start-up step begun (for the exit procedure)
+    uint8_t startup_step;  // the last start-up step begun (for the exit procedure)
 
     // Music player interface.
     PascalString<255> module_name;
@@ -98,10 +98,11 @@ struct ProgramState {
     uint8_t fade_palette[768];
 
     // Buffers handed to DOS by the archive reader and the shell.
-    uint8_t dos_name[261];         // an ASCIIZ file name: a base of up to 255 characters + ".AVD"
-    uint8_t directory_record[format::directory_record_bytes];  // the archive's last_record word, then one DirectoryRecord
-    uint8_t upcase_buffer[255];    // the characters upcase_name hands to the capitalisation service
-    uint8_t console_line[128];     // one line on its way to standard output
+    uint8_t dos_name[261];  // an ASCIIZ file name: a base of up to 255 characters + ".AVD"
+    uint8_t
+        directory_record[format::directory_record_bytes];  // the archive's last_record word, then one DirectoryRecord
+    uint8_t upcase_buffer[255];  // the characters upcase_name hands to the capitalisation service
+    uint8_t console_line[128];   // one line on its way to standard output
 };
 static_assert(sizeof(ProgramState) <= 65536, "the state must fit one data segment");
 

@@ -106,7 +106,8 @@ std::string session_digests() {
     uint64_t last_picture = 0;
     golden.on_frame = [&](machine::Machine& m, uint64_t frame) {
         const uint64_t d = picture_digest(machine::picture(m));
-        if (pictures.empty() || d != last_picture) pictures.push_back("picture " + std::to_string(frame) + " " + hex(d));
+        if (pictures.empty() || d != last_picture)
+            pictures.push_back("picture " + std::to_string(frame) + " " + hex(d));
         last_picture = d;
     };
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/host_interface.h"
-#include "support/harness.h"
-#include "machine/machine.h"
 #include "machine/core/machine_core.h"
+#include "machine/host_interface.h"
+#include "machine/machine.h"
+#include "support/harness.h"
 
 namespace machine_test {
 

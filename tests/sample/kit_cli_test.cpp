@@ -25,7 +25,7 @@ TEST(KitCommands, EveryPictureKindRoundTripsThroughPng) {
         fs::create_directories(copy_entry.parent_path());
         KitRun back = vorxkit({"pictures", "--palette", pal, png, copy_entry.string()});
         ASSERT_EQ(back.exit_code, 0) << back.err;
-        EXPECT_EQ(back.err, "");  // every colour fitted
+        EXPECT_EQ(back.err, "");                           // every colour fitted
         Bytes original = test_support::read_bytes(entry);  // (the background's unused row 100 is 0 in the sample too)
         EXPECT_EQ(test_support::read_bytes(copy_entry), original);
     }
@@ -53,12 +53,14 @@ TEST(KitCommands, RefusalsNameTheFileAndLine) {
     test_support::write_bytes(dir / "a.txt", test_support::bytes_of("Dobrze.\nCena: 5 €\n"));
     KitRun r = vorxkit({"text", (dir / "a.txt").string(), (dir / "A.TXT").string()});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("a.txt: line 2: character U+20AC '€' has no code in code page 852"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a.txt: line 2: character U+20AC '€' has no code in code page 852"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(dir / "A.TXT"));
     r = vorxkit({"pictures", (dir / "a.txt").string(), (dir / "x.raw").string()});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("x.raw"), std::string::npos) << r.err;  // the name says no picture
-    r = vorxkit({"pictures", "--palette", (dir / "a.txt").string(), (dir / "a.txt").string(), (dir / "logo.raw").string()});
+    r = vorxkit(
+        {"pictures", "--palette", (dir / "a.txt").string(), (dir / "a.txt").string(), (dir / "logo.raw").string()});
     EXPECT_EQ(r.exit_code, 1);
     r = vorxkit({"text"});
     EXPECT_EQ(r.exit_code, 2);
@@ -74,7 +76,7 @@ TEST(KitCommands, RefusalsNameTheFileAndLine) {
 TEST(KitCommands, FailedBuildLeavesTheFolderAsItWas) {
     struct Case {
         const char* file;
-        std::string text;  // appended to the file
+        std::string text;     // appended to the file
         const char* message;  // after "FILE: line N: ", N the appended line
     };
     const Case cases[] = {

@@ -37,9 +37,9 @@ int pixels_of(const kit::Image& im, int x0, int y0, int w, int h, const kit::Rgb
 
 TEST(NewMagazine, BuildsChecksAndReadsAsItIs) {
     NewMagazine m;
-    for (const char* f : {"magazine.txt", "palette.txt", "fnt.fnt", "logo.png", "page.png", "panel.png", "sections.png",
-                          "title1.png", "title2.png", "contents.txt", "articles/first.txt", "articles/second.txt",
-                          "simply.mod", "README.txt"})
+    for (const char* f :
+         {"magazine.txt", "palette.txt", "fnt.fnt", "logo.png", "page.png", "panel.png", "sections.png", "title1.png",
+          "title2.png", "contents.txt", "articles/first.txt", "articles/second.txt", "simply.mod", "README.txt"})
         EXPECT_TRUE(fs::is_regular_file(m.src() / f)) << f;
     KitRun b = m.build();
     ASSERT_EQ(b.exit_code, 0) << b.err;
@@ -60,7 +60,7 @@ TEST(NewMagazine, BuildsChecksAndReadsAsItIs) {
     // Contents line i of a page lies on scan lines 36 + 12i; the left page's text from pixel 8.
     EXPECT_GT(pixels_of(shown, 8, 36 + 12 * 3, 300, 12, text), 50);   // "Start here"
     EXPECT_GT(pixels_of(shown, 8, 36 + 12 * 6, 300, 12, bar), 1000);  // the bar on the first article
-    EXPECT_GT(pixels_of(shown, 8, 30, 300, 20, section_one), 1000);  // section picture 1
+    EXPECT_GT(pixels_of(shown, 8, 30, 300, 20, section_one), 1000);   // section picture 1
     kit::Image open = kit::read_png(article);
     EXPECT_GT(pixels_of(open, 8, 36, 300, 12, text), 100);  // "Welcome to the new magazine."
     EXPECT_EQ(pixels_of(open, 8, 30, 300, 20, section_one), 0);
@@ -95,7 +95,8 @@ TEST(NewMagazine, TheManifestMayNameAFontToConvert) {
     KitRun b = m.build();
     ASSERT_EQ(b.exit_code, 0) << b.err;
     // Latin-1 lacks most of the Polish letters: each is named.
-    EXPECT_NE(b.err.find("vorxkit build: warning: " + psf + ": no glyph for U+0105 '\xC4\x85' (byte A5h)"), std::string::npos)
+    EXPECT_NE(b.err.find("vorxkit build: warning: " + psf + ": no glyph for U+0105 '\xC4\x85' (byte A5h)"),
+              std::string::npos)
         << b.err;
     KitRun f = vorxkit({"font", psf, (m / "direct.fnt").string()});
     ASSERT_EQ(f.exit_code, 0);
@@ -135,7 +136,8 @@ TEST(NewMagazine, LayoutMistakesAreWarnedAboutOnTheirLines) {
              p[6] = "";
              write_text(src / "contents.txt", contents_with(p));
          },
-         "line 7: the selection bar starts on contents page 0, line 6, which holds no article: Enter there opens nothing",
+         "line 7: the selection bar starts on contents page 0, line 6, which holds no article: Enter there opens "
+         "nothing",
          "record 7: the selection bar starts on contents page 0, line 6, which holds no article"},
         {"an empty contents page",
          [](const fs::path& src) {
@@ -159,7 +161,9 @@ TEST(NewMagazine, LayoutMistakesAreWarnedAboutOnTheirLines) {
         c.change(m.src());
         KitRun b = m.build();
         ASSERT_EQ(b.exit_code, 0) << b.err;  // a warning does not stop the build
-        EXPECT_EQ(b.err.rfind("vorxkit build: warning: " + (m.src() / "contents.txt").string() + ": " + c.build_warning, 0), 0u)
+        EXPECT_EQ(
+            b.err.rfind("vorxkit build: warning: " + (m.src() / "contents.txt").string() + ": " + c.build_warning, 0),
+            0u)
             << b.err;
         EXPECT_EQ(std::count(b.err.begin(), b.err.end(), '\n'), 1) << b.err;
         KitRun k = vorxkit({"check", m.issue().string()});
@@ -181,9 +185,12 @@ TEST(NewMagazine, MessagesPointAtTheMistake) {
              for (int i = 0; i < 800; ++i) long_text += "Line " + std::to_string(i) + "\n";
              write_text(src / "articles/first.txt", long_text);
          },
-         "first.txt: 7090 bytes of text make an article of 32000 bytes (800 lines of 40 bytes), more than the 30001 bytes"},
+         "first.txt: 7090 bytes of text make an article of 32000 bytes (800 lines of 40 bytes), more than the 30001 "
+         "bytes"},
         {"a text that is not UTF-8",
-         [](const fs::path& src) { write_text(src / "articles/first.txt", "Dobrze.\nZa\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1\n"); },
+         [](const fs::path& src) {
+             write_text(src / "articles/first.txt", "Dobrze.\nZa\xBF\xF3\xB3\xE6 g\xEA\xB6l\xB1\n");
+         },
          "first.txt: line 2: not UTF-8: byte BFh at column 3; save the file as UTF-8"},
         {"the palette's first colours",
          [](const fs::path& src) {
@@ -192,7 +199,7 @@ TEST(NewMagazine, MessagesPointAtTheMistake) {
              all.replace(all.find("48 48 55"), 8, "10 10 10");
              write_text(src / "palette.txt", all);
          },
-         "vorxkit build: warning: " },
+         "vorxkit build: warning: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,8 +214,9 @@ TEST(NewMagazine, MessagesPointAtTheMistake) {
                 << b.err;
             KitRun p = vorxkit({"pictures", (m.src() / "palette.txt").string(), (m / "ega.pal").string()});
             EXPECT_EQ(p.exit_code, 0);
-            EXPECT_NE(p.err.find("vorxkit pictures: warning: " + (m.src() / "palette.txt").string() + ": entry 1 (10,10,10)"),
-                      std::string::npos)
+            EXPECT_NE(
+                p.err.find("vorxkit pictures: warning: " + (m.src() / "palette.txt").string() + ": entry 1 (10,10,10)"),
+                std::string::npos)
                 << p.err;
         } else {
             EXPECT_EQ(b.exit_code, 1);
@@ -229,7 +237,8 @@ TEST(NewMagazine, ConvertersBackRefuseWhatTheyDoNotConvert) {
     const Case cases[] = {
         {{"text", "--back", (dir / "FNT.FNT").string(), (m / "out.txt").string()},
          "FNT.FNT: not an article: byte 00h at offset 0 is no character of a text"},
-        {{"text", "--back", (dir / "LOGO.RAW").string(), (m / "out.txt").string()}, "LOGO.RAW: not an article: byte 0Ch at offset 0"},
+        {{"text", "--back", (dir / "LOGO.RAW").string(), (m / "out.txt").string()},
+         "LOGO.RAW: not an article: byte 0Ch at offset 0"},
         {{"contents", "--back", (dir / "FIRST.TXT").string(), (m / "out.txt").string()},
          "FIRST.TXT: 760 bytes, a contents table is 8658"},
         {{"pictures", "--palette", (dir / "EGA.PAL").string(), "--kind", "background", (dir / "DOL.RAW").string(),
@@ -238,7 +247,8 @@ TEST(NewMagazine, ConvertersBackRefuseWhatTheyDoNotConvert) {
         {{"pictures", "--palette", (dir / "EGA.PAL").string(), "--kind", "logo", (dir / "DOL.RAW").string(),
           (m / "out.png").string()},
          "DOL.RAW: the logo entry is 17280 bytes, this one is 64000"},
-        {{"font", "--back", (dir / "EGA.PAL").string(), (m / "out.png").string()}, "EGA.PAL: 48 bytes: a font entry is 4096"},
+        {{"font", "--back", (dir / "EGA.PAL").string(), (m / "out.png").string()},
+         "EGA.PAL: 48 bytes: a font entry is 4096"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -47,7 +47,8 @@ inline KitRun vorxkit(const std::vector<std::string>& args) {
 inline std::vector<kit::Entry> sample_entries() {
     Bytes archive = kit::read_file(sample_dir() / "vorx.AVD");
     std::vector<kit::Entry> entries;
-    for (const kit::DirectoryRecord& r : kit::read_directory(archive)) entries.push_back({r.name, kit::entry_data(archive, r)});
+    for (const kit::DirectoryRecord& r : kit::read_directory(archive))
+        entries.push_back({r.name, kit::entry_data(archive, r)});
     return entries;
 }
 

@@ -15,8 +15,8 @@
 #include "kit/formats/archive_writer.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
-#include "kit/magazine/check.h"
 #include "kit/formats/pictures.h"
+#include "kit/magazine/check.h"
 #include "sample/sample_support.h"
 #include "support/magazine.h"
 
@@ -50,9 +50,12 @@ TEST(Sample, IsWhatTheReaderExpects) {
     int headings = 0, blanks = 0;
     std::set<int> article_pages;
     for (size_t k = 0; k < records.size(); ++k) {
-        if (records[k].starts_with("dzial")) ++headings;
-        else if (records[k].starts_with("empty")) ++blanks;
-        else article_pages.insert(int(k / 17));
+        if (records[k].starts_with("dzial"))
+            ++headings;
+        else if (records[k].starts_with("empty"))
+            ++blanks;
+        else
+            article_pages.insert(int(k / 17));
     }
     EXPECT_GT(headings, 5);
     EXPECT_GT(blanks, 10);
@@ -62,10 +65,12 @@ TEST(Sample, IsWhatTheReaderExpects) {
     // Section pictures lie under lines 0..3 of pages 0, 1, 3, 4, 5, 6: those lines are blank or
     // headings there.
     for (int page : {0, 1, 3, 4, 5, 6})
-        for (int line = 0; line < 3; ++line) EXPECT_TRUE(records[size_t(17 * page + line)].starts_with("empty")) << page;
+        for (int line = 0; line < 3; ++line)
+            EXPECT_TRUE(records[size_t(17 * page + line)].starts_with("empty")) << page;
     // Polish letters reach the articles in code page 852 (ą is 0xA5, ł 0x88).
     Bytes litery = entry_named(entries, "LITERY.TXT").data;
-    EXPECT_NE(std::string(litery.begin(), litery.end()).find("\xA5 \x86 \xA9 \x88 \xE4 \xA2 \x98 \xAB \xBE"), std::string::npos);
+    EXPECT_NE(std::string(litery.begin(), litery.end()).find("\xA5 \x86 \xA9 \x88 \xE4 \xA2 \x98 \xAB \xBE"),
+              std::string::npos);
 }
 
 TEST(Sample, ModulePlays) {
@@ -103,7 +108,8 @@ const Break breaks[] = {
     {"no config", [](const fs::path& d, auto&) { fs::remove(d / "vorx.cfg"); }, "vorx.cfg", "missing"},
     {"short config", [](const fs::path& d, auto&) { fs::resize_file(d / "vorx.cfg", 11); }, "vorx.cfg",
      "11 bytes, not 12: the reader stops with runtime error 100"},
-    {"long config", [](const fs::path& d, auto&) { fs::resize_file(d / "vorx.cfg", 13); }, "vorx.cfg", "13 bytes, not 12"},
+    {"long config", [](const fs::path& d, auto&) { fs::resize_file(d / "vorx.cfg", 13); }, "vorx.cfg",
+     "13 bytes, not 12"},
     {"read-only config", [](const fs::path& d, auto&) { fs::permissions(d / "vorx.cfg", fs::perms::owner_read); },
      "vorx.cfg", "read-only"},
     {"no module", [](const fs::path& d, auto&) { fs::remove(d / "simply.mod"); }, "simply.mod",
@@ -130,8 +136,9 @@ const Break breaks[] = {
      "MAG.ADP", "decodes to 64767 bytes, not 64768"},
     {"title cut short", [](const fs::path&, auto& e) { entry_named(e, "VORX.ADP").data.resize(1); }, "VORX.ADP",
      "decodes to"},
-    {"article missing", [](const fs::path&, auto& e) { std::erase_if(e, [](auto& x) { return x.name == "WITAJ.TXT"; }); },
-     "artspis.dat", "record 5 (\"S\xC5\x82owo wst\xC4\x99pne\"): article 'witaj.txt' is not in the archive"},
+    {"article missing",
+     [](const fs::path&, auto& e) { std::erase_if(e, [](auto& x) { return x.name == "WITAJ.TXT"; }); }, "artspis.dat",
+     "record 5 (\"S\xC5\x82owo wst\xC4\x99pne\"): article 'witaj.txt' is not in the archive"},
     {"title too long", [](const fs::path&, auto& e) { entry_named(e, "ARTSPIS.DAT").data[78 * 4] = 39; }, "artspis.dat",
      "record 5 (\"S\xC5\x82owo wst\xC4\x99pne\"): title length 39, more than 38"},
     {"name too long",
@@ -142,8 +149,8 @@ const Break breaks[] = {
          std::copy(name.begin(), name.end(), t.begin() + 78 * 4 + 40);
      },
      "artspis.dat", "record 5 (\"S\xC5\x82owo wst\xC4\x99pne\"): entry name 'witaj.txt.old' has 13 characters"},
-    {"article too long", [](const fs::path&, auto& e) { entry_named(e, "TRAIN.TXT").data.resize(30002, ' '); }, "TRAIN.TXT",
-     "30002 bytes: an article holds at most 30001"},
+    {"article too long", [](const fs::path&, auto& e) { entry_named(e, "TRAIN.TXT").data.resize(30002, ' '); },
+     "TRAIN.TXT", "30002 bytes: an article holds at most 30001"},
 };
 
 void PrintTo(const Break& b, std::ostream* os) { *os << b.name; }
@@ -182,11 +189,12 @@ TEST(Sample, DirectoryFaultsAreReported) {
     std::vector<kit::DirectoryRecord> records;
     size_t directory = 2 + 21 * (entries.size() + 1);
     for (const kit::Entry& e : entries) {
-        records.push_back({e.name, uint8_t(e.name.size()), int32_t(directory + payload.size()), int32_t(e.data.size())});
+        records.push_back(
+            {e.name, uint8_t(e.name.size()), int32_t(directory + payload.size()), int32_t(e.data.size())});
         payload.insert(payload.end(), e.data.begin(), e.data.end());
     }
-    records.push_back(records[0]);      // the font stored twice
-    records[1].name = "ega.pal";        // stored in lower case: never found
+    records.push_back(records[0]);  // the font stored twice
+    records[1].name = "ega.pal";    // stored in lower case: never found
     test_support::write_bytes(dir / "vorx.AVD", kit::build_raw_archive(records, payload));
     std::vector<std::string> lines;
     for (const kit::Problem& p : kit::check_magazine(dir.path())) lines.push_back(p.line());

@@ -29,10 +29,12 @@ struct TourResult {
     std::string console;  // the DOS console's bytes
 };
 
-inline TourResult run_tour(const std::filesystem::path& magazine, const std::string& script,
-                           bool keep_pictures, const std::filesystem::path& working_directory = {}) {
+inline TourResult run_tour(const std::filesystem::path& magazine, const std::string& script, bool keep_pictures,
+                           const std::filesystem::path& working_directory = {}) {
     host::ParsedScript parsed = host::parse_script(script);
-    if (parsed.error) throw std::runtime_error("tour script line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
+    if (parsed.error)
+        throw std::runtime_error("tour script line " + std::to_string(parsed.error->line) + ": " +
+                                 parsed.error->message);
     std::vector<host::Step> steps;
     for (host::Step& s : parsed.steps) {
         bool picture = s.kind == host::Step::Kind::shot || s.kind == host::Step::Kind::record ||

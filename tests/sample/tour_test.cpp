@@ -76,7 +76,7 @@ std::string article_line(const char* entry, size_t n) {
 TEST(Tour, ReadsToTheEnd) {
     EXPECT_EQ(tour().result.exit_code, 0);  // Esc on the contents ended the program
     EXPECT_EQ(tour().result.console.rfind("Chcesz namieszac w setupie czy nie (t/n)?", 0), 0u);
-    const std::pair<const char*, int> sizes[] = {{"00-setup.png", 720},       {"01-first-title.png", 320},
+    const std::pair<const char*, int> sizes[] = {{"00-setup.png", 720},        {"01-first-title.png", 320},
                                                  {"02-second-title.png", 320}, {"03-contents.png", 640},
                                                  {"07-article.png", 640},      {"12-closed-by-mouse.png", 640}};
     for (auto& [name, width] : sizes) EXPECT_EQ(shot(name).width, width) << name;
@@ -100,7 +100,7 @@ TEST(Tour, ContentsShowTheTitles) {
     }();
     std::vector<kit::StoredRecord> records = kit::read_contents_table(table);
     for (int line : {3, 4, 5, 7, 9}) expect_text(im, 0, line, records[size_t(line)].title);  // page 0
-    for (int line : {3, 4}) expect_text(im, 1, line, records[size_t(17 + line)].title);     // page 1
+    for (int line : {3, 4}) expect_text(im, 1, line, records[size_t(17 + line)].title);      // page 1
     // The bar on line 6 of the left page: its colour between the strokes.
     kit::Rgb bar = im.at(8 + 8 * 30, 36 + 12 * 6 + 1);
     EXPECT_NE(bar, im.at(8 + 8 * 30, 36 + 12 * 8 + 1));
@@ -146,10 +146,10 @@ TEST(Tour, ClosingAnArticleRestoresTheContents) {
 TEST(Tour, RunsThroughTheReadersCommandLine) {
     test_support::TempDir work("vorx-tour-cli"), magazine("vorx-tour-cli-mag");
     for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, magazine / f);
-    test_support::VorxRun r = test_support::run_vorx(
-        {"--headless", "--dir", magazine.path().string(), "--script", (build_dir() / "sample-src/tour.script").string(),
-         "--audio-out", "tour.wav"},
-        "", work.path());
+    test_support::VorxRun r =
+        test_support::run_vorx({"--headless", "--dir", magazine.path().string(), "--script",
+                                (build_dir() / "sample-src/tour.script").string(), "--audio-out", "tour.wav"},
+                               "", work.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     int pictures = 0;
     for (const auto& e : fs::directory_iterator(work.path())) pictures += e.path().extension() == ".png";

@@ -52,8 +52,7 @@ namespace harness {
 inline std::vector<host::Step> steps(std::string_view text) {
     host::ParsedScript parsed = host::parse_script(text);
     if (parsed.error)
-        throw std::invalid_argument("script line " + std::to_string(parsed.error->line) + ": " +
-                                    parsed.error->message);
+        throw std::invalid_argument("script line " + std::to_string(parsed.error->line) + ": " + parsed.error->message);
     return parsed.steps;
 }
 
@@ -187,11 +186,12 @@ public:
         if (!steps.empty()) {
             runner_.emplace(steps, idle_limit);
             if (!write_pictures)
-                runner_->send_pictures_to([this](const std::string& name, const machine::Picture& picture, std::string&) {
-                shots[name] = picture;
-                shot_marks[name] = trace_mark();
-                return true;
-            });
+                runner_->send_pictures_to(
+                    [this](const std::string& name, const machine::Picture& picture, std::string&) {
+                        shots[name] = picture;
+                        shot_marks[name] = trace_mark();
+                        return true;
+                    });
         }
         body() = std::move(program);
         exit_code = machine::run(m, &trampoline);
@@ -207,7 +207,7 @@ public:
 
     // What the run leaves.
     int exit_code = -1;
-    std::string output;  // what the program wrote to DOS standard output
+    std::string output;   // what the program wrote to DOS standard output
     uint64_t frames = 0;  // frame boundaries seen
     std::map<std::string, machine::Picture> shots;
     std::map<std::string, size_t> shot_marks;  // trace length at each shot
@@ -215,9 +215,7 @@ public:
     std::string trace;                         // with keep_trace
     std::vector<int16_t> sound;                // with keep_sound: interleaved stereo at audio_rate_hz
     // Script steps not carried out (the program ended or the machine closed first).
-    size_t steps_left() const {
-        return runner_ ? steps.size() - std::min(steps.size(), runner_->steps_done()) : 0;
-    }
+    size_t steps_left() const { return runner_ ? steps.size() - std::min(steps.size(), runner_->steps_done()) : 0; }
 
     // The trace's length so far (inside the program or at a boundary), to cut it afterwards.
     size_t trace_mark() {

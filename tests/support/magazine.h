@@ -43,8 +43,7 @@ inline void write_archive(const fs::path& dir, const std::vector<kit::Entry>& en
 // A magazine directory: vorx.cfg from config, vorx.AVD from entries (at least one entry).
 class Magazine : public TempDir {
 public:
-    Magazine(const kit::Config& config, const std::vector<kit::Entry>& entries,
-             const std::string& tag = "vorx-mag")
+    Magazine(const kit::Config& config, const std::vector<kit::Entry>& entries, const std::string& tag = "vorx-mag")
         : TempDir(tag) {
         write_config(path(), config);
         write_archive(path(), entries);

@@ -88,8 +88,7 @@ inline pid_t start_process(const std::vector<std::string>& argv, const int (&std
 // Waits for the child's end: its exit code, or 128 + the signal that killed it.
 inline int wait_process(pid_t pid) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
@@ -104,7 +103,8 @@ inline VorxRun run_vorx(const std::vector<std::string>& args, const std::string&
     close(out[1]);
     close(err[1]);
     // A child that ends without reading its input must not kill the test with SIGPIPE.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
 

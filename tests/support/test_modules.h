@@ -58,8 +58,10 @@ inline double held_rate(const std::vector<int16_t>& stereo, int channel = 0) {
     size_t counted_from = 0;
     for (size_t i = 1; i < frames; ++i) {
         if (stereo[2 * i + channel] != stereo[2 * (i - 1) + channel]) {
-            if (counted_from == 0) counted_from = i;
-            else runs.push_back(run);
+            if (counted_from == 0)
+                counted_from = i;
+            else
+                runs.push_back(run);
             run = 1;
         } else {
             ++run;
@@ -68,8 +70,9 @@ inline double held_rate(const std::vector<int16_t>& stereo, int channel = 0) {
     if (runs.size() < 3) return 0;
     std::map<int, int> histogram;
     for (int r : runs) ++histogram[r];
-    int commonest = std::max_element(histogram.begin(), histogram.end(),
-                                     [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int commonest = std::max_element(histogram.begin(), histogram.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                    })->first;
     double single_sum = 0;
     int singles = 0;
     for (int r : runs)

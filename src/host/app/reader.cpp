@@ -4,19 +4,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
-#include "host/files/folder_files.h"
 #include "host/app/magazine_hints.h"
+#include "host/files/folder_files.h"
 #include "host/files/state_folder.h"
-#include "host/window/window_host.h"
 #include "host/files/zip_files.h"
+#include "host/window/window_host.h"
 
 namespace host {
 
@@ -90,7 +90,8 @@ int run_reader(const Options& options, void (*program)()) {
     // state folder; a zip that is no magazine is refused before anything runs.
     std::shared_ptr<ZipFiles> zip;
     if (is_zip_name(options.directory) && !fs::is_directory(options.directory, ec)) {
-        if (!fs::exists(fs::symlink_status(options.directory, ec))) return usage_error(options.directory + ": no such file");
+        if (!fs::exists(fs::symlink_status(options.directory, ec)))
+            return usage_error(options.directory + ": no such file");
         std::string error;
         zip = ZipFiles::open(options.directory, error);
         if (!zip) {
@@ -104,8 +105,7 @@ int run_reader(const Options& options, void (*program)()) {
     std::optional<ScriptRunner> script;
     if (options.script) {
         std::string text;
-        if (!read_script(*options.script, text))
-            return usage_error("--script " + *options.script + ": cannot be read");
+        if (!read_script(*options.script, text)) return usage_error("--script " + *options.script + ": cannot be read");
         ParsedScript parsed = parse_script(text);
         if (parsed.error) {
             std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line, parsed.error->message.c_str());
@@ -148,14 +148,18 @@ int run_reader(const Options& options, void (*program)()) {
     machine_options.directory = options.directory;
     if (zip) {
         const std::string state = state_folder(options.directory);
-        if (state.empty()) return usage_error(options.directory + ": there is no state folder for its setup (set XDG_STATE_HOME or HOME)");
+        if (state.empty())
+            return usage_error(options.directory +
+                               ": there is no state folder for its setup (set XDG_STATE_HOME or HOME)");
         machine_options.directory = state;
         machine_options.packed = zip;
     } else if (!writable_folder(options.directory)) {
         std::string state = state_folder(options.directory);
         if (state.empty()) {
-            std::fprintf(stderr, "vorx: %s cannot be written and there is no state folder for its setup "
-                         "(set XDG_STATE_HOME or HOME)\n", options.directory.c_str());
+            std::fprintf(stderr,
+                         "vorx: %s cannot be written and there is no state folder for its setup "
+                         "(set XDG_STATE_HOME or HOME)\n",
+                         options.directory.c_str());
         } else {
             machine_options.directory = state;
             machine_options.packed = std::make_shared<FolderFiles>(options.directory);

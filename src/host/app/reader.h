@@ -17,7 +17,7 @@ namespace host {
 // A bad command line, or a file it names that cannot be used: EX_USAGE of sysexits.h, apart from
 // every code the program itself ends with (2 is DOS's "file not found" from the program).
 constexpr int exit_usage = 64;
-constexpr int exit_no_display = 3;   // the window host found no display
+constexpr int exit_no_display = 3;  // the window host found no display
 
 // What both hosts share: the console, the sound file, the script.
 class ReaderHost : public machine::Host {

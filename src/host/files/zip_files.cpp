@@ -23,8 +23,10 @@ std::string lower(std::string s) {
 std::vector<std::string> parts_of(const std::string& name) {
     std::vector<std::string> parts(1);
     for (char c : name) {
-        if (c == '/' || c == '\\') parts.emplace_back();
-        else parts.back().push_back(c);
+        if (c == '/' || c == '\\')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
     }
     return parts;
 }
@@ -99,8 +101,10 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
     std::vector<std::string> folders;
     for (const File& f : all) {
         if (lower(f.parts.back()) != "vorx.avd") continue;
-        if (f.parts.size() == 1) at_root = true;
-        else if (f.parts.size() == 2) folders.push_back(f.parts[0]);
+        if (f.parts.size() == 1)
+            at_root = true;
+        else if (f.parts.size() == 2)
+            folders.push_back(f.parts[0]);
     }
     if (!at_root && folders.size() > 1) {
         error = "holds vorx.AVD in more than one folder ('" + folders[0] + "', '" + folders[1] + "')";

@@ -36,8 +36,8 @@ public:
 private:
     ZipFiles() = default;
     ::zip* zip_ = nullptr;
-    std::vector<std::string> names_;        // the magazine's files, as DOS sees them
-    std::map<std::string, uint64_t> index_;  // each name's entry in the zip
+    std::vector<std::string> names_;                           // the magazine's files, as DOS sees them
+    std::map<std::string, uint64_t> index_;                    // each name's entry in the zip
     mutable std::map<std::string, machine::FileBytes> bytes_;  // read so far
 };
 

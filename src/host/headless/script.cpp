@@ -240,17 +240,26 @@ ParsedScript parse_script(std::string_view text) {
 std::string describe(const Step& step) {
     auto key = [](machine::KeyCode k) { return (k.extended ? "E0 " : "") + hex(k.make); };
     switch (step.kind) {
-        case Step::Kind::key_down: return "down " + key(step.key);
-        case Step::Kind::key_up: return "up " + key(step.key);
-        case Step::Kind::mouse_move: return "mouse " + std::to_string(step.x) + " " + std::to_string(step.y);
-        case Step::Kind::button:
-            return std::string("button ") + (step.button ? "right" : "left") + (step.down ? " down" : " up");
-        case Step::Kind::wait: return "wait " + std::to_string(step.frames);
-        case Step::Kind::idle: return "idle";
-        case Step::Kind::shot: return "shot " + step.path;
-        case Step::Kind::record: return "record " + step.path;
-        case Step::Kind::record_off: return "record off";
-        case Step::Kind::quit: return "quit";
+    case Step::Kind::key_down:
+        return "down " + key(step.key);
+    case Step::Kind::key_up:
+        return "up " + key(step.key);
+    case Step::Kind::mouse_move:
+        return "mouse " + std::to_string(step.x) + " " + std::to_string(step.y);
+    case Step::Kind::button:
+        return std::string("button ") + (step.button ? "right" : "left") + (step.down ? " down" : " up");
+    case Step::Kind::wait:
+        return "wait " + std::to_string(step.frames);
+    case Step::Kind::idle:
+        return "idle";
+    case Step::Kind::shot:
+        return "shot " + step.path;
+    case Step::Kind::record:
+        return "record " + step.path;
+    case Step::Kind::record_off:
+        return "record off";
+    case Step::Kind::quit:
+        return "quit";
     }
     return "?";
 }

@@ -30,13 +30,13 @@ namespace host {
 struct Step {
     enum class Kind { key_down, key_up, mouse_move, button, wait, idle, shot, record, record_off, quit };
     Kind kind = Kind::wait;
-    int line = 0;          // the script line it came from; 0 for steps the host adds itself
-    machine::KeyCode key{};     // key_down, key_up
-    int x = 0, y = 0;      // mouse_move
-    int button = 0;        // button: 0 left, 1 right
-    bool down = false;     // button
-    uint64_t frames = 0;   // wait
-    std::string path;      // shot, record
+    int line = 0;            // the script line it came from; 0 for steps the host adds itself
+    machine::KeyCode key{};  // key_down, key_up
+    int x = 0, y = 0;        // mouse_move
+    int button = 0;          // button: 0 left, 1 right
+    bool down = false;       // button
+    uint64_t frames = 0;     // wait
+    std::string path;        // shot, record
 };
 
 struct ScriptError {

@@ -71,8 +71,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
         if (!idle_reached(machine)) {
             if (frames_ - idle_since_ >= idle_limit_)
                 fail_step(machine, steps_[next_ - 1],
-                          "idle: the program did not wait for input within " + std::to_string(idle_limit_) +
-                              " frames");
+                          "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
             return;
         }
         idling_ = false;
@@ -81,43 +80,53 @@ void ScriptRunner::frame(machine::Machine& machine) {
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_++];
         switch (step.kind) {
-            case Step::Kind::key_down: machine::key_down(machine, step.key); break;
-            case Step::Kind::key_up: machine::key_up(machine, step.key); break;
-            case Step::Kind::mouse_move: machine::mouse_move(machine, step.x, step.y); break;
-            case Step::Kind::button: machine::mouse_button(machine, step.button, step.down); break;
-            case Step::Kind::wait:
-                if (step.frames == 0) break;
-                resume_at_ = frames_ + step.frames;
+        case Step::Kind::key_down:
+            machine::key_down(machine, step.key);
+            break;
+        case Step::Kind::key_up:
+            machine::key_up(machine, step.key);
+            break;
+        case Step::Kind::mouse_move:
+            machine::mouse_move(machine, step.x, step.y);
+            break;
+        case Step::Kind::button:
+            machine::mouse_button(machine, step.button, step.down);
+            break;
+        case Step::Kind::wait:
+            if (step.frames == 0) break;
+            resume_at_ = frames_ + step.frames;
+            return;
+        case Step::Kind::idle:
+            idling_ = true;
+            idle_since_ = frames_;
+            was_waiting_ = false;  // only boundaries after this one count
+            return;
+        case Step::Kind::shot: {
+            std::string error;
+            if (!put_picture(step.path, machine::picture(machine), error)) {
+                fail_step(machine, step, "shot: " + error);
                 return;
-            case Step::Kind::idle:
-                idling_ = true;
-                idle_since_ = frames_;
-                was_waiting_ = false;  // only boundaries after this one count
+            }
+            break;
+        }
+        case Step::Kind::record: {
+            std::error_code ec;
+            fs::create_directories(step.path, ec);
+            if (ec) {
+                fail_step(machine, step, "record: " + step.path + ": " + ec.message());
                 return;
-            case Step::Kind::shot: {
-                std::string error;
-                if (!put_picture(step.path, machine::picture(machine), error)) {
-                    fail_step(machine, step, "shot: " + error);
-                    return;
-                }
-                break;
             }
-            case Step::Kind::record: {
-                std::error_code ec;
-                fs::create_directories(step.path, ec);
-                if (ec) {
-                    fail_step(machine, step, "record: " + step.path + ": " + ec.message());
-                    return;
-                }
-                record_dir_ = step.path;
-                recorded_ = 0;
-                record_line_ = step.line;
-                break;
-            }
-            case Step::Kind::record_off:
-                record_dir_.reset();
-                break;
-            case Step::Kind::quit: close(machine, exit_host_closed); return;
+            record_dir_ = step.path;
+            recorded_ = 0;
+            record_line_ = step.line;
+            break;
+        }
+        case Step::Kind::record_off:
+            record_dir_.reset();
+            break;
+        case Step::Kind::quit:
+            close(machine, exit_host_closed);
+            return;
         }
     }
 }

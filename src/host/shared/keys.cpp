@@ -15,9 +15,8 @@ struct ScriptName {
 };
 
 constexpr ScriptName script_names[] = {
-    {"esc", "esc"},   {"enter", "enter"}, {"space", "space"}, {"up", "up"},   {"down", "down"},
-    {"left", "left"}, {"right", "right"}, {"kp8", "kp8"},     {"kp2", "kp2"}, {"kp4", "kp4"},
-    {"kp6", "kp6"},   {"shift", "lshift"},
+    {"esc", "esc"},     {"enter", "enter"}, {"space", "space"}, {"up", "up"},   {"down", "down"}, {"left", "left"},
+    {"right", "right"}, {"kp8", "kp8"},     {"kp2", "kp2"},     {"kp4", "kp4"}, {"kp6", "kp6"},   {"shift", "lshift"},
 };
 
 machine::KeyCode main_block_key(char c) { return *pc_key_named(std::string_view(&c, 1)); }
@@ -30,9 +29,8 @@ struct Punctuation {
 };
 
 constexpr Punctuation punctuation[] = {
-    {'`', '~', 0x29}, {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'[', '{', 0x1A},
-    {']', '}', 0x1B}, {'\\', '|', 0x2B}, {';', ':', 0x27}, {'\'', '"', 0x28},
-    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
+    {'`', '~', 0x29}, {'-', '_', 0x0C},  {'=', '+', 0x0D}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'\\', '|', 0x2B},
+    {';', ':', 0x27}, {'\'', '"', 0x28}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
 };
 
 // Shifted digits on the US layout: !@#$%^&*() over 1..9, 0.

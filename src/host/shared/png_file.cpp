@@ -105,13 +105,15 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     // The compressor's room, not zeroed first (it is larger than the raw rows).
     const size_t room = libdeflate_zlib_compress_bound(compressor.get(), raw.size());
     const std::unique_ptr<uint8_t[]> compressed(new uint8_t[room]);
-    const size_t compressed_size = libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.get(), room);
+    const size_t compressed_size =
+        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.get(), room);
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     put32(header, uint32_t(picture.width));
     put32(header, uint32_t(picture.height));
-    header.insert(header.end(), {8, uint8_t(indexed ? 3 : 2), 0, 0, 0});  // depth, colour type, deflate, filters, no interlace
+    header.insert(header.end(),
+                  {8, uint8_t(indexed ? 3 : 2), 0, 0, 0});  // depth, colour type, deflate, filters, no interlace
     chunk(file, "IHDR", header.data(), header.size());
     if (indexed) chunk(file, "PLTE", palette.data(), palette.size());
     chunk(file, "IDAT", compressed.get(), compressed_size);
@@ -122,8 +124,8 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size() &&
-                         finish_rewritten(out, long(file.size()));
+    const bool written =
+        std::fwrite(file.data(), 1, file.size(), out) == file.size() && finish_rewritten(out, long(file.size()));
     if (std::fclose(out) != 0 || !written) {
         error = path + ": " + std::strerror(errno);
         return false;

@@ -15,8 +15,8 @@
 
 #include "host/shared/held_input.h"
 #include "host/shared/pacing.h"
-#include "host/web/web_keys.h"
 #include "host/shared/window_layout.h"
+#include "host/web/web_keys.h"
 #include "kit/formats/cp852.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
@@ -27,7 +27,7 @@ EM_JS(void, page_show_picture, (const uint8_t* rgba, int width, int height),
 EM_JS(void, page_sound, (const int16_t* samples, int count),
       { Module.vorxPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, page_console, (const char* text, int length), { Module.vorxPage.console(UTF8ToString(text, length)); });
-EM_JS(void, page_frame, (double frame, int waiting), { Module.vorxPage.frame(frame, waiting !== 0); });
+EM_JS(void, page_frame, (double frame, int waiting), { Module.vorxPage.frame(frame, waiting != = 0); });
 EM_JS(void, page_ended, (int exit_code), { Module.vorxPage.ended(exit_code); });
 // The next input event the page collected: its kind (0 when there is none), four numbers in
 // `values`, and for keys the KeyboardEvent.code in `code`.
@@ -39,7 +39,7 @@ EM_JS(int, page_next_event, (int* values, char* code, int code_size), {
     return e.kind;
 });
 // Resolves after `ms` milliseconds, or at the first input event when wake_on_input.
-EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
+EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input != = 0); });
 // Resolves when the page has put a magazine's files in /magazine.
 EM_ASYNC_JS(void, page_wait_for_magazine, (), { await Module.vorxPage.waitForMagazine(); });
 
@@ -93,7 +93,8 @@ namespace {
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::chrono::steady_clock::duration duration_ms(double ms) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(ms));
 }
 
 }  // namespace
@@ -139,24 +140,29 @@ bool WebHost::take_input(machine::Machine& machine) {
     for (int kind; (kind = page_next_event(v, code, sizeof code)) != no_event;) {
         any = true;
         switch (kind) {
-            case key_down:
-                if (auto key = pc_key_for_code(code)) held_.key_down(machine, *key);
-                break;
-            case key_up:
-                if (auto key = pc_key_for_code(code)) held_.key_up(machine, *key);
-                break;
-            case pointer_move: {
-                MousePoint p = mouse_point(Rect{0, 0, v[2], v[3]}, v[0], v[1]);
-                machine::mouse_move(machine, p.x, p.scan_line);
-                break;
-            }
-            case button: held_.button(machine, v[0], v[1] != 0); break;
-            case focus_lost: held_.release_all(machine); break;
-            case close:
-                machine::request_close(machine, exit_host_closed);
-                closing_ = true;
-                return true;
-            default: break;
+        case key_down:
+            if (auto key = pc_key_for_code(code)) held_.key_down(machine, *key);
+            break;
+        case key_up:
+            if (auto key = pc_key_for_code(code)) held_.key_up(machine, *key);
+            break;
+        case pointer_move: {
+            MousePoint p = mouse_point(Rect{0, 0, v[2], v[3]}, v[0], v[1]);
+            machine::mouse_move(machine, p.x, p.scan_line);
+            break;
+        }
+        case button:
+            held_.button(machine, v[0], v[1] != 0);
+            break;
+        case focus_lost:
+            held_.release_all(machine);
+            break;
+        case close:
+            machine::request_close(machine, exit_host_closed);
+            closing_ = true;
+            return true;
+        default:
+            break;
         }
     }
     return any;
@@ -173,7 +179,8 @@ bool WebHost::present(machine::Machine& machine) {
     for (size_t p = 0; p < picture.palettes.size(); ++p) {
         const machine::Picture::Palette& palette = picture.palettes[p];
         const int end = p + 1 < picture.palettes.size() ? picture.palettes[p + 1].first_row : picture.height;
-        for (size_t i = size_t(palette.first_row) * size_t(picture.width); i < size_t(end) * size_t(picture.width); ++i) {
+        for (size_t i = size_t(palette.first_row) * size_t(picture.width); i < size_t(end) * size_t(picture.width);
+             ++i) {
             const uint8_t* c = &palette.rgb[size_t(picture.pixels[i]) * 3];
             rgba_[i * 4] = c[0];
             rgba_[i * 4 + 1] = c[1];

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr uint32_t bytes_per_sample_pair = 4;  // stereo int16
+constexpr uint32_t bytes_per_sample_pair = 4;                                           // stereo int16
 constexpr uint32_t sound_target = machine::audio_rate_hz / 16 * bytes_per_sample_pair;  // 62.5 ms
 constexpr uint32_t sound_low = machine::audio_rate_hz / 100 * bytes_per_sample_pair;    // 10 ms
 constexpr uint32_t sound_high = machine::audio_rate_hz / 4 * bytes_per_sample_pair;     // 250 ms
@@ -47,7 +47,9 @@ bool AudioQueue::open() {
     return device_ != 0;
 }
 
-void AudioQueue::add(const std::vector<int16_t>& samples) { pending_.insert(pending_.end(), samples.begin(), samples.end()); }
+void AudioQueue::add(const std::vector<int16_t>& samples) {
+    pending_.insert(pending_.end(), samples.begin(), samples.end());
+}
 
 void AudioQueue::send() {
     if (device_) {

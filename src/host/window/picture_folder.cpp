@@ -55,7 +55,8 @@ void save_picture(const machine::Picture& picture, const fs::path& magazine) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
     fs::path file = dir / (std::string("vorx-") + stamp + ".png");
     std::error_code ec;
-    for (int n = 2; fs::exists(file, ec); ++n) file = dir / (std::string("vorx-") + stamp + "-" + std::to_string(n) + ".png");
+    for (int n = 2; fs::exists(file, ec); ++n)
+        file = dir / (std::string("vorx-") + stamp + "-" + std::to_string(n) + ".png");
     std::string error;
     if (write_png(file.string(), picture, error))
         std::fprintf(stderr, "vorx: picture saved as %s\n", file.c_str());

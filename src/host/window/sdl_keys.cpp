@@ -76,10 +76,13 @@ constexpr SdlKey sdl_keys[] = {
 }  // namespace
 
 std::optional<machine::KeyCode> pc_key(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return pc_key_named(std::string(1, char('a' + (s - SDL_SCANCODE_A))));
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return pc_key_named(std::string(1, char('1' + (s - SDL_SCANCODE_1))));
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return pc_key_named(std::string(1, char('a' + (s - SDL_SCANCODE_A))));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return pc_key_named(std::string(1, char('1' + (s - SDL_SCANCODE_1))));
     if (s == SDL_SCANCODE_0) return pc_key_named("0");
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return pc_key_named("f" + std::to_string(1 + (s - SDL_SCANCODE_F1)));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return pc_key_named("f" + std::to_string(1 + (s - SDL_SCANCODE_F1)));
     for (const SdlKey& k : sdl_keys)
         if (k.scancode == s) return pc_key_named(k.pc_name);
     return std::nullopt;

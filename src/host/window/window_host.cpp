@@ -60,8 +60,7 @@ bool WindowHost::open(std::string& error) {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour: crisp pixels
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display (") + SDL_GetError() +
-                "); to run without a window: --headless --script FILE";
+        error = std::string("no display (") + SDL_GetError() + "); to run without a window: --headless --script FILE";
         return false;
     }
     video_ready_ = true;
@@ -139,50 +138,51 @@ void WindowHost::frame(machine::Machine& machine) {
 
 void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            machine::request_close(machine, exit_host_closed);
-            closing_ = true;
-            break;
-        case SDL_KEYDOWN: {
-            if (event.key.repeat) break;  // the machine's keyboard repeats by itself
-            SDL_Scancode sc = event.key.keysym.scancode;
-            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
-                toggle_fullscreen();
-                break;
-            }
-            if (sc == SDL_SCANCODE_F12) {
-                save_picture(machine::picture(machine), directory_);
-                break;
-            }
-            if (auto key = pc_key(sc)) held_.key_down(machine, *key);
+    case SDL_QUIT:
+        machine::request_close(machine, exit_host_closed);
+        closing_ = true;
+        break;
+    case SDL_KEYDOWN: {
+        if (event.key.repeat) break;  // the machine's keyboard repeats by itself
+        SDL_Scancode sc = event.key.keysym.scancode;
+        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+            toggle_fullscreen();
             break;
         }
-        case SDL_KEYUP: {
-            if (auto key = pc_key(event.key.keysym.scancode)) held_.key_up(machine, *key);
+        if (sc == SDL_SCANCODE_F12) {
+            save_picture(machine::picture(machine), directory_);
             break;
         }
-        case SDL_MOUSEMOTION: {
-            MousePoint p = mouse_point(area_in_window(), event.motion.x, event.motion.y);
-            machine::mouse_move(machine, p.x, p.scan_line);
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
-            if (button < 0) break;
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
-            machine::mouse_move(machine, p.x, p.scan_line);
-            held_.button(machine, button, down);
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.release_all(machine);
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                redraw_ = true;
-            break;
-        default: break;
+        if (auto key = pc_key(sc)) held_.key_down(machine, *key);
+        break;
+    }
+    case SDL_KEYUP: {
+        if (auto key = pc_key(event.key.keysym.scancode)) held_.key_up(machine, *key);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        MousePoint p = mouse_point(area_in_window(), event.motion.x, event.motion.y);
+        machine::mouse_move(machine, p.x, p.scan_line);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (button < 0) break;
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
+        machine::mouse_move(machine, p.x, p.scan_line);
+        held_.button(machine, button, down);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.release_all(machine);
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            redraw_ = true;
+        break;
+    default:
+        break;
     }
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/window/audio_queue.h"
+#include "host/app/reader.h"
 #include "host/shared/held_input.h"
 #include "host/shared/pacing.h"
-#include "host/app/reader.h"
 #include "host/shared/window_layout.h"
+#include "host/window/audio_queue.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

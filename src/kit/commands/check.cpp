@@ -44,7 +44,8 @@ int check_command(const Args& args) {
     MagazineSummary summary;
     std::vector<Problem> problems = check_magazine(p.positional[0], &summary);
     for (const Problem& pr : problems) std::printf("%s\n", pr.line().c_str());
-    const size_t faults = size_t(std::count_if(problems.begin(), problems.end(), [](const Problem& pr) { return !pr.warning; }));
+    const size_t faults =
+        size_t(std::count_if(problems.begin(), problems.end(), [](const Problem& pr) { return !pr.warning; }));
     if (faults) {
         std::fprintf(stderr, "vorxkit check: %zu problem%s\n", faults, faults == 1 ? "" : "s");
         return 1;

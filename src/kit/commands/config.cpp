@@ -40,9 +40,12 @@ int config_command(const Args& args) {
     }
     Config c;
     const std::map<std::string, uint16_t*> fields = {
-        {"--sound-device", &c.sound_device}, {"--rate-value", &c.rate_value},
-        {"--dma", &c.dma_channel},           {"--irq", &c.irq_number},
-        {"--port", &c.io_port},              {"--colour-scheme", &c.colour_scheme},
+        {"--sound-device", &c.sound_device},
+        {"--rate-value", &c.rate_value},
+        {"--dma", &c.dma_channel},
+        {"--irq", &c.irq_number},
+        {"--port", &c.io_port},
+        {"--colour-scheme", &c.colour_scheme},
     };
     std::string output, show;
     bool rate_given = false;
@@ -60,9 +63,12 @@ int config_command(const Args& args) {
             if (++i == args.size()) throw UsageError(flag + " needs a value");
             value = args[i];
         }
-        if (flag == "-o" || flag == "--output") output = value;
-        else if (flag == "--show") show = value;
-        else *fields.at(flag) = uint16_t(parse_number(value, 0xFFFF, flag));
+        if (flag == "-o" || flag == "--output")
+            output = value;
+        else if (flag == "--show")
+            show = value;
+        else
+            *fields.at(flag) = uint16_t(parse_number(value, 0xFFFF, flag));
         if (flag == "--rate-value") rate_given = true;
     }
     if (!rate_given) c.rate_value = setup_rate_for(c.sound_device);
@@ -70,8 +76,8 @@ int config_command(const Args& args) {
         if (!output.empty() || args.size() > 2) throw UsageError("--show takes only a file");
         Config s = parse_config(read_file(show));
         // The manifest's key names, so that the lines can be copied into magazine.txt.
-        std::printf("sound_device %u\nrate_value %u\ndma %u\nirq %u\nport 0x%X\ncolour_scheme %u\n",
-                    s.sound_device, s.rate_value, s.dma_channel, s.irq_number, s.io_port, s.colour_scheme);
+        std::printf("sound_device %u\nrate_value %u\ndma %u\nirq %u\nport 0x%X\ncolour_scheme %u\n", s.sound_device,
+                    s.rate_value, s.dma_channel, s.irq_number, s.io_port, s.colour_scheme);
         return 0;
     }
     if (output.empty()) throw UsageError("needs -o FILE");

@@ -1,8 +1,8 @@
 // vorxkit contents: a plain contents file to the contents table artspis.dat, and back.
 #include <cstdio>
 
-#include "kit/formats/contents_table.h"
 #include "kit/commands/editor_commands.h"
+#include "kit/formats/contents_table.h"
 
 namespace kit {
 
@@ -37,8 +37,7 @@ int contents_command(const Args& args) {
         return 0;
     }
     convert_file(
-        args,
-        [](const Bytes& in) { return build_contents_table(parse_contents(std::string(in.begin(), in.end()))); },
+        args, [](const Bytes& in) { return build_contents_table(parse_contents(std::string(in.begin(), in.end()))); },
         [](const Bytes& in) {
             if (in.size() != contents_table_size)
                 throw KitError(std::to_string(in.size()) + " bytes, a contents table is 8658");

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "kit/formats/archive_reader.h"
 #include "kit/commands/commands.h"
+#include "kit/formats/archive_reader.h"
 
 namespace kit {
 
@@ -28,12 +28,18 @@ const char* const extract_help =
 void check_safe(const DirectoryRecord& r) {
     const std::string& n = r.name;
     std::string why;
-    if (r.name_length > max_entry_name) why = "a name length over 12";
-    else if (n.empty()) why = "an empty name";
-    else if (n.find('\0') != std::string::npos) why = "a NUL byte";
-    else if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos) why = "a path separator";
-    else if (n.find("..") != std::string::npos) why = "'..'";
-    else if (n[0] == '.') why = "a leading '.'";
+    if (r.name_length > max_entry_name)
+        why = "a name length over 12";
+    else if (n.empty())
+        why = "an empty name";
+    else if (n.find('\0') != std::string::npos)
+        why = "a NUL byte";
+    else if (n.find('/') != std::string::npos || n.find('\\') != std::string::npos)
+        why = "a path separator";
+    else if (n.find("..") != std::string::npos)
+        why = "'..'";
+    else if (n[0] == '.')
+        why = "a leading '.'";
     if (!why.empty()) throw KitError("refusing entry " + printable(n) + ": its stored name has " + why);
 }
 
@@ -95,12 +101,11 @@ int extract_command(const Args& args) {
         if (!archive.inside(*r)) (void)archive.read(*r, 0);  // throws, naming the entry
         const std::string what = kind_of_special(target / r->name);
         if (!what.empty())
-            throw KitError((target / r->name).string() + ": is " + what + ", not a plain file; refusing to write entry " +
-                           r->name + " there (nothing written)");
+            throw KitError((target / r->name).string() + ": is " + what +
+                           ", not a plain file; refusing to write entry " + r->name + " there (nothing written)");
     }
     std::filesystem::create_directories(target, ec);
-    if (!std::filesystem::is_directory(target))
-        throw KitError(target.string() + ": not a folder and cannot be made");
+    if (!std::filesystem::is_directory(target)) throw KitError(target.string() + ": not a folder and cannot be made");
     for (const DirectoryRecord* r : chosen)
         write_file_atomic(target / r->name, [&](const PieceWriter& write) { archive.read_pieces(*r, write); });
     return 0;

@@ -42,7 +42,8 @@ int font_command(const Args& args) {
     }
     ParsedArgs p = parse_args(args, {"--encoding"}, {"--back"});
     if (p.flags.count("--back")) {
-        if (p.positional.size() != 2 || p.values.count("--encoding")) throw UsageError("--back takes a FNT and a SHEET.png");
+        if (p.positional.size() != 2 || p.values.count("--encoding"))
+            throw UsageError("--back takes a FNT and a SHEET.png");
         Image sheet;
         try {
             sheet = font_to_sheet(read_file(p.positional[0]));
@@ -67,7 +68,8 @@ int font_command(const Args& args) {
         sources.emplace_back(name, std::move(font));
     }
     MagazineFont result = make_magazine_font(sources);
-    for (const std::string& m : result.missing) std::fprintf(stderr, "vorxkit font: warning: no glyph for %s\n", m.c_str());
+    for (const std::string& m : result.missing)
+        std::fprintf(stderr, "vorxkit font: warning: no glyph for %s\n", m.c_str());
     const std::string& target = p.positional.back();
     write_output(target, result.entry);
     if (target != "-")

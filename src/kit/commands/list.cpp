@@ -2,8 +2,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "kit/formats/archive_reader.h"
 #include "kit/commands/commands.h"
+#include "kit/formats/archive_reader.h"
 
 namespace kit {
 
@@ -23,8 +23,7 @@ int list_command(const Args& args) {
         std::fputs(list_help, stdout);
         return 0;
     }
-    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-        throw UsageError("needs exactly one archive");
+    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) throw UsageError("needs exactly one archive");
     ArchiveReader archive = [&] {
         try {
             return ArchiveReader::open(args[0]);
@@ -42,8 +41,9 @@ int list_command(const Args& args) {
                     inside ? "" : "  (outside the archive)");
         if (!inside) ++outside;
     }
-    if (outside) throw KitError(std::to_string(outside) + " entries lie outside the archive's " +
-                                std::to_string(archive.size()) + " bytes");
+    if (outside)
+        throw KitError(std::to_string(outside) + " entries lie outside the archive's " +
+                       std::to_string(archive.size()) + " bytes");
     return 0;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "kit/formats/archive_writer.h"
 #include "kit/commands/commands.h"
+#include "kit/formats/archive_writer.h"
 
 namespace kit {
 

@@ -63,7 +63,8 @@ int pictures_command(const Args& args) {
         throw UsageError("one PNG for this picture (six only for the section pictures)");
 
     auto palette = [&]() {
-        if (!p.values.count("--palette")) throw UsageError("16-colour pictures need --palette (the magazine's ega.pal)");
+        if (!p.values.count("--palette"))
+            throw UsageError("16-colour pictures need --palette (the magazine's ega.pal)");
         return read_palette_source(p.values["--palette"]);
     };
 
@@ -106,8 +107,9 @@ int pictures_command(const Args& args) {
         std::vector<Image> images;
         try {
             for (const std::string& s : sources) images.push_back(decode_picture_png(read_file(s), s, kind));
-            entry = kind == PictureKind::sections && images.size() == 6 ? sections_to_entry(images, pal, report)
-                                                                        : picture_to_entry(kind, images[0], pal, report);
+            entry = kind == PictureKind::sections && images.size() == 6
+                        ? sections_to_entry(images, pal, report)
+                        : picture_to_entry(kind, images[0], pal, report);
         } catch (const KitError& e) {
             throw KitError(sources[0] + ": " + e.what());
         }

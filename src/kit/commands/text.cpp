@@ -1,8 +1,8 @@
 // vorxkit text: UTF-8 text to an article entry, and back.
 #include <cstdio>
 
-#include "kit/formats/article_text.h"
 #include "kit/commands/editor_commands.h"
+#include "kit/formats/article_text.h"
 
 namespace kit {
 

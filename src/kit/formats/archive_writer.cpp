@@ -25,8 +25,7 @@ std::string stored_name(const std::string& name) {
     for (unsigned char c : name) {
         if (c < 0x21 || c > 0x7E)
             throw KitError("entry name " + printable(name) + " holds a character other than printable ASCII");
-        if (c == '/' || c == '\\')
-            throw KitError("entry name " + printable(name) + " holds a path separator");
+        if (c == '/' || c == '\\') throw KitError("entry name " + printable(name) + " holds a path separator");
     }
     if (name[0] == '.') throw KitError("entry name " + printable(name) + " begins with '.'");
     if (name.find("..") != std::string::npos) throw KitError("entry name " + printable(name) + " holds '..'");
@@ -76,9 +75,8 @@ std::vector<DirectoryRecord> read_directory(const Bytes& archive, uint64_t file_
     size_t count = size_t(get16(archive.data())) + 1;
     size_t end = 2 + count * directory_record_size;
     if (archive.size() < end)
-        throw KitError("not an archive: the header announces " + std::to_string(count) +
-                       " directory records (" + std::to_string(end) + " bytes) but the file holds " +
-                       std::to_string(file_size) + " bytes");
+        throw KitError("not an archive: the header announces " + std::to_string(count) + " directory records (" +
+                       std::to_string(end) + " bytes) but the file holds " + std::to_string(file_size) + " bytes");
     std::vector<DirectoryRecord> dir;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = archive.data() + 2 + i * directory_record_size;
@@ -103,8 +101,8 @@ const DirectoryRecord* find_entry(const std::vector<DirectoryRecord>& directory,
 Bytes entry_data(const Bytes& archive, const DirectoryRecord& r) {
     if (r.offset < 0 || r.size < 0 || uint64_t(r.offset) + uint64_t(r.size) > archive.size())
         throw KitError("entry " + r.name + ": offset " + std::to_string(r.offset) + " and size " +
-                       std::to_string(r.size) + " lie outside the archive (" +
-                       std::to_string(archive.size()) + " bytes)");
+                       std::to_string(r.size) + " lie outside the archive (" + std::to_string(archive.size()) +
+                       " bytes)");
     return Bytes(archive.begin() + r.offset, archive.begin() + r.offset + r.size);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/kit_files.h"
 #include "common/magazine_format.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 
@@ -43,8 +43,7 @@ struct DirectoryRecord {
 // name longer than 12 bytes is cut, name_length is written as it stands), followed by payload:
 // for tests that need directories the checked writer refuses. When last_record is given it is
 // written in place of records.size() - 1.
-Bytes build_raw_archive(const std::vector<DirectoryRecord>& records, const Bytes& payload,
-                        int last_record = -1);
+Bytes build_raw_archive(const std::vector<DirectoryRecord>& records, const Bytes& payload, int last_record = -1);
 
 // The directory of archive bytes: the whole archive, or its start when file_size gives the
 // size of the whole. KitError when the file is shorter than its header and the directory that

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "kit/formats/kit_files.h"
 #include "common/magazine_format.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

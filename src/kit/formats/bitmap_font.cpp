@@ -164,7 +164,8 @@ void place(BitmapGlyph& glyph, const BitmapFont& f, int x0, int y0, int w, int h
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int cx = x0 + x, cy = y0 + y;
-            if (cx >= 0 && cx < 8 && cy >= 0 && cy < f.height && ink(x, y)) glyph.rows[size_t(cy)] |= uint8_t(0x80 >> cx);
+            if (cx >= 0 && cx < 8 && cy >= 0 && cy < f.height && ink(x, y))
+                glyph.rows[size_t(cy)] |= uint8_t(0x80 >> cx);
         }
 }
 
@@ -181,7 +182,9 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
     std::istringstream in(std::string(d.begin(), d.end()));
     std::string line, registry, encoding;
     int number = 0, box_x = 0, box_y = 0, ascent = -1, descent = -1, box_h = 0;
-    auto fail = [&](const std::string& why) { return KitError(name + ": line " + std::to_string(number) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+        return KitError(name + ": line " + std::to_string(number) + ": " + why);
+    };
     while (std::getline(in, line)) {
         ++number;
         std::istringstream words(line);
@@ -205,7 +208,8 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
         } else if (key == "STARTCHAR") {
             if (f.width == 0) throw fail("a glyph before FONTBOUNDINGBOX");
             // The cell: ascent and descent when the font gives them, else its bounding box.
-            if (ascent >= 0 && descent >= 0 && ascent + descent > 0 && ascent + descent <= 4096) f.height = ascent + descent;
+            if (ascent >= 0 && descent >= 0 && ascent + descent > 0 && ascent + descent <= 4096)
+                f.height = ascent + descent;
             if (f.width > 8) return f;
             const int cell_ascent = ascent >= 0 ? ascent : box_h + box_y;
             BitmapGlyph glyph;
@@ -233,7 +237,8 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
                     for (const std::string& row : rows)
                         if (int(row.size()) < (w + 7) / 8 * 2 ||
                             std::any_of(row.begin(), row.end(), [](char c) { return hex_digit(c) < 0; }))
-                            throw fail("a bitmap row of hexadecimal digits, " + std::to_string((w + 7) / 8 * 2) + " wide");
+                            throw fail("a bitmap row of hexadecimal digits, " + std::to_string((w + 7) / 8 * 2) +
+                                       " wide");
                     place(glyph, f, x - box_x, cell_ascent - (y + h), w, h, [&](int px, int py) {
                         return (hex_digit(rows[size_t(py)][size_t(px / 4)]) >> (3 - px % 4)) & 1;
                     });
@@ -277,7 +282,8 @@ struct PcfReader {
     }
     uint32_t u32() {
         need(4);
-        uint32_t v = big ? (uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 | uint32_t(data[pos + 2]) << 8 | data[pos + 3])
+        uint32_t v = big ? (uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 | uint32_t(data[pos + 2]) << 8 |
+                            data[pos + 3])
                          : get32(&data[pos]);
         pos += 4;
         return v;
@@ -420,7 +426,8 @@ BitmapFont read_pcf(const Bytes& d, const std::string& name) {
         r.format();
         const int min2 = r.u16(), max2 = r.u16(), min1 = r.u16(), max1 = r.u16();
         r.u16();
-        if (max2 < min2 || max1 < min1 || max2 > 255 || max1 > 255) throw KitError(name + ": a damaged PCF encoding table");
+        if (max2 < min2 || max1 < min1 || max2 > 255 || max1 > 255)
+            throw KitError(name + ": a damaged PCF encoding table");
         for (int b1 = min1; b1 <= max1; ++b1)
             for (int b2 = min2; b2 <= max2; ++b2) {
                 const uint16_t g = r.u16();
@@ -464,14 +471,16 @@ BitmapFont read_bitmap_font(const Bytes& file, const std::string& name) {
 void assign_unicode(BitmapFont& font, std::string charset) {
     if (charset.empty()) charset = font.charset;
     if (charset.empty())
-        throw KitError("its glyphs carry no Unicode table: give --encoding with the character set they are in "
-                       "(such as ISO-8859-2)");
+        throw KitError(
+            "its glyphs carry no Unicode table: give --encoding with the character set they are in "
+            "(such as ISO-8859-2)");
     // X11 names sets as REGISTRY-ENCODING ("ISO8859-2", "IBM-CP852"); iconv knows most of them by
     // the whole name or by the encoding part alone ("CP852").
     iconv_t cd = iconv_open("UTF-32LE", charset.c_str());
     if (cd == iconv_t(-1) && charset.find('-') != std::string::npos)
         cd = iconv_open("UTF-32LE", charset.substr(charset.find('-') + 1).c_str());
-    if (cd == iconv_t(-1)) throw KitError("no conversion from the character set " + printable(charset) + " on this system");
+    if (cd == iconv_t(-1))
+        throw KitError("no conversion from the character set " + printable(charset) + " on this system");
     for (BitmapGlyph& g : font.glyphs) {
         if (g.code < 0 || g.code > 255) continue;
         char in[1] = {char(g.code)};
@@ -480,7 +489,8 @@ void assign_unicode(BitmapFont& font, std::string charset) {
         char* op = out;
         size_t il = 1, ol = sizeof out;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == sizeof out - 4) g.unicode = {char32_t(get32(reinterpret_cast<uint8_t*>(out)))};
+        if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == sizeof out - 4)
+            g.unicode = {char32_t(get32(reinterpret_cast<uint8_t*>(out)))};
     }
     iconv_close(cd);
     font.has_unicode = true;

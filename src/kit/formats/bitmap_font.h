@@ -12,17 +12,17 @@
 namespace kit {
 
 struct BitmapGlyph {
-    std::vector<uint8_t> rows;        // one byte a row from the top, bit 7 the leftmost pixel
-    std::vector<char32_t> unicode;    // the characters it shows, from the font's Unicode table
-    int code = -1;                    // its code in the font's own encoding, when it has one
+    std::vector<uint8_t> rows;      // one byte a row from the top, bit 7 the leftmost pixel
+    std::vector<char32_t> unicode;  // the characters it shows, from the font's Unicode table
+    int code = -1;                  // its code in the font's own encoding, when it has one
 };
 
 struct BitmapFont {
     std::string format;  // "PSF 1", "PSF 2", "BDF", "PCF"
     int width = 0;       // the cell, in pixels
     int height = 0;
-    bool has_unicode = false;  // the glyphs' characters are known (unicode filled in)
-    std::string charset;       // the font's own encoding when it names one ("ISO8859-2"), else empty
+    bool has_unicode = false;         // the glyphs' characters are known (unicode filled in)
+    std::string charset;              // the font's own encoding when it names one ("ISO8859-2"), else empty
     std::vector<BitmapGlyph> glyphs;  // empty when the cell is wider than 8 pixels
 };
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "kit/formats/kit_files.h"
 #include "common/magazine_format.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

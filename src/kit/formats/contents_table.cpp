@@ -40,7 +40,8 @@ std::string encode_title(const std::string& utf8) {
 
 // " (heading \"X\")", " (article \"X\")" or " (a blank line)", for messages.
 std::string describe_record(const ContentsRecord& r) {
-    if (!r.is_article()) return r.file_name == keyword_empty ? " (a blank line)" : " (heading \"" + cp852_to_utf8(r.title) + "\")";
+    if (!r.is_article())
+        return r.file_name == keyword_empty ? " (a blank line)" : " (heading \"" + cp852_to_utf8(r.title) + "\")";
     return " (article \"" + cp852_to_utf8(r.title) + "\")";
 }
 
@@ -101,7 +102,8 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
     if (records.size() > size_t(contents_records))
         throw KitError("line " + std::to_string(records[contents_records].source_line) + ": record " +
                        std::to_string(contents_records + 1) + describe_record(records[contents_records]) +
-                       ", more than the 111 the contents can hold (" + std::to_string(records.size()) + " records given)");
+                       ", more than the 111 the contents can hold (" + std::to_string(records.size()) +
+                       " records given)");
     while (records.size() < size_t(contents_records)) records.push_back({"", keyword_empty, 0});
     return records;
 }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/kit_files.h"
 #include "common/magazine_format.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 
@@ -28,7 +28,7 @@ constexpr int contents_record_size = int(vorx::format::contents_record_bytes);
 constexpr size_t contents_table_size = vorx::format::contents_bytes;
 constexpr int contents_field_chars = int(vorx::format::contents_field_chars);
 
-extern const char* const keyword_empty;  // "empty"
+extern const char* const keyword_empty;    // "empty"
 extern const char* const keyword_heading;  // "dzial"
 
 struct ContentsRecord {
@@ -51,9 +51,9 @@ Bytes build_contents_table(const std::vector<ContentsRecord>& records);
 // A record of artspis.dat as the reader loads it.
 struct StoredRecord {
     uint8_t title_length = 0;
-    std::string title;       // all 38 character bytes
+    std::string title;        // all 38 character bytes
     uint8_t name_length = 0;  // as stored
-    std::string name_field;  // all 38 character bytes
+    std::string name_field;   // all 38 character bytes
     // The entry name as the reader uses it: the first name_length bytes (at most 38), trailing
     // spaces removed.
     std::string name() const;

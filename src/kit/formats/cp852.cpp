@@ -75,8 +75,7 @@ std::u32string decode_utf8(const std::string& text) {
             c = (c << 6) | (t & 0x3F);
         }
         static constexpr char32_t least[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            throw not_utf8(i, "");
+        if (c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw not_utf8(i, "");
         out.push_back(c);
         i += size_t(extra) + 1;
     }

@@ -166,10 +166,8 @@ unsigned long parse_number(const std::string& text, unsigned long max, const std
             ok = false;
         }
     }
-    if (!ok || used != text.size())
-        throw KitError(what + ": '" + text + "' is not a number");
-    if (v > max)
-        throw KitError(what + ": " + text + " is out of range (0 to " + std::to_string(max) + ")");
+    if (!ok || used != text.size()) throw KitError(what + ": '" + text + "' is not a number");
+    if (v > max) throw KitError(what + ": " + text + " is out of range (0 to " + std::to_string(max) + ")");
     return v;
 }
 

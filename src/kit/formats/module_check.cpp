@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/module_limits.h"
 #include "common/magazine_format.h"
+#include "common/module_limits.h"
 
 namespace kit {
 
@@ -17,7 +17,10 @@ const char* compression(const Bytes& b) {
     auto starts = [&](const char* magic, size_t n) { return b.size() >= n && std::memcmp(b.data(), magic, n) == 0; };
     if (starts("\x1F\x8B", 2)) return "gzip";
     if (starts("BZh", 3)) return "bzip2";
-    if (starts("\xFD" "7zXZ", 6)) return "xz";
+    if (starts("\xFD"
+               "7zXZ",
+               6))
+        return "xz";
     if (starts("PK\x03\x04", 4)) return "zip";
     if (starts("\x1F\x9D", 2)) return "compress";
     if (starts("PP20", 4)) return "PowerPacker";
@@ -29,11 +32,16 @@ const char* compression(const Bytes& b) {
 
 std::string xmp_reason(int code) {
     switch (-code) {
-    case XMP_ERROR_FORMAT: return "not a module format libxmp knows";
-    case XMP_ERROR_LOAD: return "libxmp cannot load it (damaged or cut short)";
-    case XMP_ERROR_DEPACK: return "libxmp cannot unpack it";
-    case XMP_ERROR_SYSTEM: return "libxmp reports a system error loading it";
-    default: return "libxmp refuses it (error " + std::to_string(code) + ")";
+    case XMP_ERROR_FORMAT:
+        return "not a module format libxmp knows";
+    case XMP_ERROR_LOAD:
+        return "libxmp cannot load it (damaged or cut short)";
+    case XMP_ERROR_DEPACK:
+        return "libxmp cannot unpack it";
+    case XMP_ERROR_SYSTEM:
+        return "libxmp reports a system error loading it";
+    default:
+        return "libxmp refuses it (error " + std::to_string(code) + ")";
     }
 }
 
@@ -58,7 +66,8 @@ ModuleInfo examine_module(const Bytes& bytes, uint64_t file_size) {
         return info;
     }
     if (const char* packer = compression(bytes)) {
-        info.reason = std::string("compressed (") + packer + "): the player plays modules as they stand, never unpacked";
+        info.reason =
+            std::string("compressed (") + packer + "): the player plays modules as they stand, never unpacked";
         return info;
     }
     xmp_context context = xmp_create_context();

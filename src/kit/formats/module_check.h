@@ -14,7 +14,7 @@ struct ModuleInfo {
     std::string reason;  // why it is not: libxmp's refusal, compression, size
     std::string format;  // libxmp's name of the format, "Protracker M.K."
     int channels = 0;
-    int duration_ms = 0;  // of the first sequence
+    int duration_ms = 0;          // of the first sequence
     std::string summary() const;  // "Protracker M.K., 4 channels, 0:53"
 };
 

@@ -30,7 +30,8 @@ Bytes build_module(const Module& m) {
     if (m.patterns.empty() || m.patterns.size() > 64) throw KitError("a module holds 1 to 64 patterns");
     if (m.order.empty() || m.order.size() > 128) throw KitError("the order list holds 1 to 128 positions");
     for (uint8_t p : m.order)
-        if (p >= m.patterns.size()) throw KitError("the order list names pattern " + std::to_string(p) + ", which does not exist");
+        if (p >= m.patterns.size())
+            throw KitError("the order list names pattern " + std::to_string(p) + ", which does not exist");
 
     Bytes out;
     put_text(out, m.title, 20, "the title");
@@ -89,10 +90,9 @@ int note(const std::string& name) {
 
 uint16_t note_period(int index) {
     // ProTracker's table at finetune 0, C-1 .. B-3.
-    static const uint16_t periods[36] = {
-        856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-        428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-        214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+    static const uint16_t periods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                                         428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                                         214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
     if (index < 0 || index >= 36) throw KitError("note index " + std::to_string(index) + " is outside 0..35");
     return periods[index];
 }

@@ -25,9 +25,9 @@ constexpr int module_sample_slots = 31;
 
 // One cell of a pattern. sample 0 keeps the channel's sample; period 0 plays no new note.
 struct ModuleNote {
-    uint16_t period = 0;   // Amiga period, 0 or 28..4095 (note_period gives the usual ones)
-    uint8_t sample = 0;    // 0..31
-    uint8_t effect = 0;    // 0x0..0xF
+    uint16_t period = 0;  // Amiga period, 0 or 28..4095 (note_period gives the usual ones)
+    uint8_t sample = 0;   // 0..31
+    uint8_t effect = 0;   // 0x0..0xF
     uint8_t parameter = 0;
 };
 
@@ -45,10 +45,10 @@ struct ModuleSample {
 };
 
 struct Module {
-    std::string title;                 // at most 20 characters
-    std::vector<ModuleSample> samples;  // slots 1.., at most 31
+    std::string title;                    // at most 20 characters
+    std::vector<ModuleSample> samples;    // slots 1.., at most 31
     std::vector<ModulePattern> patterns;  // at most 64
-    std::vector<uint8_t> order;         // 1..128 pattern numbers
+    std::vector<uint8_t> order;           // 1..128 pattern numbers
 };
 
 // The module file. KitError naming the field when something does not fit the format.

@@ -98,12 +98,18 @@ void check_size(const Image& image, int width, int height, const std::string& wh
 
 const char* kind_word(PictureKind kind) {
     switch (kind) {
-    case PictureKind::logo: return "the logo";
-    case PictureKind::background: return "the page background";
-    case PictureKind::panel: return "the bottom panel";
-    case PictureKind::sections: return "the six section pictures";
-    case PictureKind::title: return "a title picture";
-    case PictureKind::palette: return "the palette";
+    case PictureKind::logo:
+        return "the logo";
+    case PictureKind::background:
+        return "the page background";
+    case PictureKind::panel:
+        return "the bottom panel";
+    case PictureKind::sections:
+        return "the six section pictures";
+    case PictureKind::title:
+        return "a title picture";
+    case PictureKind::palette:
+        return "the palette";
     }
     return "";
 }
@@ -150,8 +156,7 @@ std::vector<std::string> palette_warnings(const Palette16& file) {
     std::vector<std::string> w;
     if (file[1] != text_colour)
         w.push_back("entry 1 " + rgb_text(file[1]) + " is shown as (48,48,55), the colour of the text");
-    if (file[0] != file[3])
-        w.push_back("entry 0 " + rgb_text(file[0]) + " is shown as entry 3 " + rgb_text(file[3]));
+    if (file[0] != file[3]) w.push_back("entry 0 " + rgb_text(file[0]) + " is shown as entry 3 " + rgb_text(file[3]));
     return w;
 }
 
@@ -172,14 +177,17 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
             return p;
         }
         if (image.width % 16 != 0)
-            throw KitError(name + ": a palette picture is a palette PNG or 16 swatches side by side (width a multiple of 16)");
+            throw KitError(name +
+                           ": a palette picture is a palette PNG or 16 swatches side by side (width a multiple of 16)");
         int w = image.width / 16;
         for (int i = 0; i < 16; ++i) p[size_t(i)] = to6rgb(image.at(i * w + w / 2, image.height / 2));
         return p;
     }
-    if (bytes.size() == palette_entry_size && std::none_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b > 63; }))
+    if (bytes.size() == palette_entry_size &&
+        std::none_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b > 63; }))
         return parse_palette_entry(bytes);
-    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x20 && b != '\n' && b != '\r' && b != '\t'; }))
+    if (std::any_of(bytes.begin(), bytes.end(),
+                    [](uint8_t b) { return b < 0x20 && b != '\n' && b != '\r' && b != '\t'; }))
         throw KitError(name + ": not a palette: a 48-byte palette entry, a PNG or a text list of 16 colours");
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
@@ -222,14 +230,18 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
 
 PictureGeometry geometry(PictureKind kind) {
     switch (kind) {
-    case PictureKind::logo: return {f::logo_width, f::logo_height, f::logo_bytes, f::logo_entry};
+    case PictureKind::logo:
+        return {f::logo_width, f::logo_height, f::logo_bytes, f::logo_entry};
     case PictureKind::background:
         return {f::background_width, f::background_height, f::background_used_bytes, f::background_entry};
-    case PictureKind::panel: return {f::panel_width, f::panel_height, f::panel_bytes, f::panel_entry};
+    case PictureKind::panel:
+        return {f::panel_width, f::panel_height, f::panel_bytes, f::panel_entry};
     case PictureKind::sections:
         return {f::section_width, f::section_height * f::section_count, f::sections_bytes, f::sections_entry};
-    case PictureKind::title: return {title_width, title_height, title_decoded_size, "mag.adp"};
-    case PictureKind::palette: return {256, 16, palette_entry_size, f::palette_entry};
+    case PictureKind::title:
+        return {title_width, title_height, title_decoded_size, "mag.adp"};
+    case PictureKind::palette:
+        return {256, 16, palette_entry_size, f::palette_entry};
     }
     return {0, 0, 0, ""};
 }
@@ -243,15 +255,15 @@ PictureKind kind_for_name(const std::string& path) {
     if (name == "dzial.raw") return PictureKind::sections;
     if (name == "ega.pal" || (name.size() > 4 && name.substr(name.size() - 4) == ".pal")) return PictureKind::palette;
     if (name.size() > 4 && name.substr(name.size() - 4) == ".adp") return PictureKind::title;
-    throw KitError(printable(path) + ": the name does not say which picture it is (logo.raw, szp.raw, dol.raw, "
+    throw KitError(printable(path) +
+                   ": the name does not say which picture it is (logo.raw, szp.raw, dol.raw, "
                    "dzial.raw, *.adp, ega.pal); give --kind");
 }
 
 PictureKind parse_kind(const std::string& word) {
     static const std::pair<const char*, PictureKind> kinds[] = {
-        {"logo", PictureKind::logo},         {"background", PictureKind::background},
-        {"panel", PictureKind::panel},       {"sections", PictureKind::sections},
-        {"title", PictureKind::title},       {"palette", PictureKind::palette},
+        {"logo", PictureKind::logo},         {"background", PictureKind::background}, {"panel", PictureKind::panel},
+        {"sections", PictureKind::sections}, {"title", PictureKind::title},           {"palette", PictureKind::palette},
     };
     for (auto& [w, k] : kinds)
         if (word == w) return k;
@@ -273,8 +285,10 @@ Bytes fold_background(const std::vector<uint8_t>& px) {
 
 std::vector<uint8_t> unfold_background(const Bytes& entry) {
     if (entry.size() < f::background_used_bytes || entry.size() > f::background_room_bytes)
-        throw KitError("the page background entry is 70720 bytes (101 rows of 640, then 19 rows of 320; the reader "
-                       "loads at most 77440), this one is " + std::to_string(entry.size()));
+        throw KitError(
+            "the page background entry is 70720 bytes (101 rows of 640, then 19 rows of 320; the reader "
+            "loads at most 77440), this one is " +
+            std::to_string(entry.size()));
     std::vector<uint8_t> px;
     px.reserve(320 * 219);
     px.insert(px.end(), entry.begin(), entry.begin() + 64000);

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "common/magazine_format.h"
 #include "kit/formats/kit_files.h"
 #include "kit/formats/png_image.h"
-#include "common/magazine_format.h"
 
 namespace kit {
 

@@ -34,7 +34,6 @@ void flush_nothing(png_structp) {}
 
 void ignore_warning(png_structp, png_const_charp) {}
 
-
 // The libpng work of a decode, kept free of C++ objects so that the error jump skips nothing.
 struct DecodeJob {
     ReadSource source;
@@ -44,7 +43,7 @@ struct DecodeJob {
     png_color palette[256];
     int palette_count;
     size_t row_bytes;
-    uint8_t* data;  // malloc'd, row_bytes * height
+    uint8_t* data;    // malloc'd, row_bytes * height
     png_bytep* rows;  // malloc'd
 };
 
@@ -140,7 +139,9 @@ Image read_png(const std::filesystem::path& path) { return decode_png(read_file(
 bool png_dimensions(const Bytes& b, int& width, int& height) {
     // The signature, then the IHDR chunk: length, "IHDR", width and height, big-endian.
     if (b.size() < 24 || png_sig_cmp(b.data(), 0, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+    auto be32 = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
     width = int(std::min<uint32_t>(be32(16), 1u << 30));
     height = int(std::min<uint32_t>(be32(20), 1u << 30));
     return true;
@@ -188,7 +189,8 @@ Bytes encode_png_indexed(int width, int height, const std::vector<uint8_t>& indi
     std::vector<png_color> plte(palette.size());
     for (size_t i = 0; i < palette.size(); ++i) plte[i] = {palette[i][0], palette[i][1], palette[i][2]};
     std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(indices.data() + size_t(y) * size_t(width));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(indices.data() + size_t(y) * size_t(width));
     EncodeJob job{&out, {}, width, height, plte.data(), int(plte.size()), rows.data()};
     if (!run_encode(&job)) throw KitError(std::string("cannot encode PNG (") + job.error + ")");
     return out;

@@ -7,16 +7,16 @@
 #include <set>
 #include <sstream>
 
+#include "common/module_limits.h"
 #include "kit/formats/archive_writer.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/config_writer.h"
-#include "kit/magazine/contents_layout.h"
 #include "kit/formats/contents_table.h"
-#include "kit/magazine/check.h"
-#include "kit/magazine/font.h"
 #include "kit/formats/module_check.h"
-#include "common/module_limits.h"
 #include "kit/formats/pictures.h"
+#include "kit/magazine/check.h"
+#include "kit/magazine/contents_layout.h"
+#include "kit/magazine/font.h"
 
 namespace kit {
 
@@ -38,9 +38,8 @@ std::string trim(const std::string& s) {
 
 std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
     static const std::set<std::string> known = {
-        "font",  "palette", "logo",         "background", "panel",      "sections", "title1", "title2",
-        "contents", "articles", "music",    "sound_device", "rate_value", "dma",    "irq",    "port",
-        "colour_scheme",
+        "font",     "palette", "logo",         "background", "panel", "sections", "title1", "title2",        "contents",
+        "articles", "music",   "sound_device", "rate_value", "dma",   "irq",      "port",   "colour_scheme",
     };
     Bytes bytes = read_file(file, text_source_limit);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -97,8 +96,8 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     std::map<std::string, ManifestValue> m = read_manifest(manifest);
     const fs::path base = manifest.parent_path().empty() ? fs::path(".") : manifest.parent_path();
     std::string missing;
-    for (const char* key : {"font", "palette", "logo", "background", "panel", "sections", "title1", "title2",
-                            "contents", "articles"})
+    for (const char* key :
+         {"font", "palette", "logo", "background", "panel", "sections", "title1", "title2", "contents", "articles"})
         if (!m.count(key)) missing += std::string(missing.empty() ? "" : ", ") + key;
     if (!missing.empty()) throw KitError(manifest.string() + ": no " + missing);
 
@@ -115,7 +114,8 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         try {
             BitmapFont source = read_font_source(font, path_of("font").string());
             MagazineFont converted = make_magazine_font({{path_of("font").string(), source}});
-            for (const std::string& c : converted.missing) warnings.push_back(path_of("font").string() + ": no glyph for " + c);
+            for (const std::string& c : converted.missing)
+                warnings.push_back(path_of("font").string() + ": no glyph for " + c);
             font = converted.entry;
         } catch (const KitError& e) {
             throw at_line("font", std::string(e.what()) + " (a font entry is 4096 bytes: 256 glyphs of 16 bytes)");
@@ -212,7 +212,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     std::vector<LayoutRecord> layout;
     for (const ContentsRecord& r : records) {
         LayoutRecord lr;
-        lr.kind = r.file_name == keyword_empty ? LayoutRecord::blank
+        lr.kind = r.file_name == keyword_empty     ? LayoutRecord::blank
                   : r.file_name == keyword_heading ? LayoutRecord::heading
                                                    : LayoutRecord::article;
         lr.title = r.title;
@@ -232,9 +232,12 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     // Configuration and music.
     Config config;
     const std::pair<const char*, uint16_t*> fields[] = {
-        {"sound_device", &config.sound_device}, {"rate_value", &config.rate_value},
-        {"dma", &config.dma_channel},           {"irq", &config.irq_number},
-        {"port", &config.io_port},              {"colour_scheme", &config.colour_scheme},
+        {"sound_device", &config.sound_device},
+        {"rate_value", &config.rate_value},
+        {"dma", &config.dma_channel},
+        {"irq", &config.irq_number},
+        {"port", &config.io_port},
+        {"colour_scheme", &config.colour_scheme},
     };
     if (!m.count("rate_value")) config.rate_value = 0;  // set below from the device
     for (auto& [key, field] : fields)

@@ -6,15 +6,15 @@
 #include <map>
 #include <set>
 
+#include "common/magazine_format.h"
+#include "common/module_limits.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/config_writer.h"
-#include "kit/magazine/contents_layout.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/cp852.h"
 #include "kit/formats/module_check.h"
 #include "kit/formats/pictures.h"
-#include "common/module_limits.h"
-#include "common/magazine_format.h"
+#include "kit/magazine/contents_layout.h"
 
 namespace kit {
 
@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 namespace f = vorx::format;
 
 const RequiredEntry required_entries[7] = {
-    {f::font_entry, f::font_bytes},       {f::palette_entry, f::palette_bytes},
-    {f::logo_entry, f::logo_bytes},       {f::background_entry, f::background_used_bytes},
-    {f::panel_entry, f::panel_bytes},     {f::sections_entry, f::sections_bytes},
+    {f::font_entry, f::font_bytes},         {f::palette_entry, f::palette_bytes},
+    {f::logo_entry, f::logo_bytes},         {f::background_entry, f::background_used_bytes},
+    {f::panel_entry, f::panel_bytes},       {f::sections_entry, f::sections_bytes},
     {f::contents_entry, f::contents_bytes},
 };
 const char* const title_entries[2] = {"mag.adp", "vorx.adp"};
@@ -49,11 +49,13 @@ void check_config(const MagazineFolder& folder, std::vector<Problem>& out) {
     }
     const Bytes& bytes = *folder.config;
     if (bytes.size() != f::config_bytes)
-        out.push_back({f::config_file, n(bytes.size()) + " bytes, not " + n(f::config_bytes) +
-                                           (bytes.size() < f::config_bytes ? ": the reader stops with runtime error 100"
-                                                                           : ": the reader reads the first " + n(f::config_bytes))});
+        out.push_back({f::config_file,
+                       n(bytes.size()) + " bytes, not " + n(f::config_bytes) +
+                           (bytes.size() < f::config_bytes ? ": the reader stops with runtime error 100"
+                                                           : ": the reader reads the first " + n(f::config_bytes))});
     if (folder.config_read_only)
-        out.push_back({f::config_file, "read-only: the reader opens it for writing too and stops with runtime error 5"});
+        out.push_back(
+            {f::config_file, "read-only: the reader opens it for writing too and stops with runtime error 5"});
     if (bytes.size() < f::config_bytes) return;
     Config c = parse_config(bytes);
     if ((c.colour_scheme & 0xFF) > 9)
@@ -66,7 +68,8 @@ std::string check_module(const MagazineFolder& folder, std::vector<Problem>& out
     if (folder.config && folder.config->size() >= f::config_bytes) device = parse_config(*folder.config).sound_device;
     const std::string music_on = device != 0 ? " (and vorx.cfg plays music: sound device " + n(device) + ")" : "";
     if (!folder.module) {
-        if (device != 0) out.push_back({f::module_file, "missing, and vorx.cfg plays music (sound device " + n(device) + ")"});
+        if (device != 0)
+            out.push_back({f::module_file, "missing, and vorx.cfg plays music (sound device " + n(device) + ")"});
         return "no music";
     }
     ModuleInfo m = examine_module(*folder.module, folder.module_size);
@@ -93,19 +96,20 @@ Presence look_at(const fs::path& folder, const char* name, const std::string& co
             return Presence::refused;
         }
         if (S_ISREG(to.st_mode)) {
-            out.push_back({name,
-                           "a symbolic link (to " + target.string() + "): the reader reads through it" +
-                               (std::string(name) == f::config_file
-                                    ? ", and saving the setup replaces the link with a file, leaving its target as it was"
-                                    : ""),
-                           true});
+            out.push_back(
+                {name,
+                 "a symbolic link (to " + target.string() + "): the reader reads through it" +
+                     (std::string(name) == f::config_file
+                          ? ", and saving the setup replaces the link with a file, leaving its target as it was"
+                          : ""),
+                 true});
             return Presence::readable;
         }
         st = to;
     }
     if (!S_ISREG(st.st_mode)) {
-        std::string what = S_ISFIFO(st.st_mode)  ? "a named pipe"
-                           : S_ISDIR(st.st_mode) ? "a folder"
+        std::string what = S_ISFIFO(st.st_mode)   ? "a named pipe"
+                           : S_ISDIR(st.st_mode)  ? "a folder"
                            : S_ISSOCK(st.st_mode) ? "a socket"
                                                   : "a device";
         out.push_back({name, "is " + what + ", not a plain file: the reader does not open it, " + consequence});
@@ -142,7 +146,8 @@ std::vector<Problem> check_magazine(const fs::path& folder, MagazineSummary* sum
             found.push_back({name, message});
         }
     };
-    if (look_at(folder, f::config_file, "and stops with runtime error 2 as for a missing one", found) == Presence::readable)
+    if (look_at(folder, f::config_file, "and stops with runtime error 2 as for a missing one", found) ==
+        Presence::readable)
         read_into(f::config_file, [&](const fs::path& p) {
             files.config = read_file(p, 4096);
             files.config_read_only = (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
@@ -158,9 +163,8 @@ std::vector<Problem> check_magazine(const fs::path& folder, MagazineSummary* sum
             files.module = std::move(bytes);
         });
     // A file that stands as something else is reported once, as that.
-    const bool archive_refused = std::any_of(found.begin(), found.end(), [](const Problem& p) {
-        return p.entry == f::archive_file && !p.warning;
-    });
+    const bool archive_refused = std::any_of(found.begin(), found.end(),
+                                             [](const Problem& p) { return p.entry == f::archive_file && !p.warning; });
     std::vector<Problem> out = check_magazine(files, summary);
     out.erase(std::remove_if(out.begin(), out.end(),
                              [&](const Problem& p) {
@@ -230,9 +234,11 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
             if (size < f::background_used_bytes)
                 out.push_back({label, n(size) + " bytes: the page background needs " + n(f::background_used_bytes) +
                                           " (" + n(f::background_rows_bytes / 640) + " rows of 640 pixels, then " +
-                                          n((f::background_used_bytes - f::background_rows_bytes) / 320) + " rows of 320)"});
+                                          n((f::background_used_bytes - f::background_rows_bytes) / 320) +
+                                          " rows of 320)"});
             else if (size > f::background_room_bytes)
-                out.push_back({label, n(size) + " bytes: more than the " + n(f::background_room_bytes) + " the reader loads"});
+                out.push_back(
+                    {label, n(size) + " bytes: more than the " + n(f::background_room_bytes) + " the reader loads"});
         } else if (size != req.size) {
             out.push_back({label, n(size) + " bytes, the reader reads " + n(req.size)});
         }
@@ -241,8 +247,9 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
                 if (std::any_of(data.begin() + long(f::glyph_bytes * g),
                                 data.begin() + long(f::glyph_bytes * g + f::glyph_rows_drawn),
                                 [](uint8_t b) { return b != 0; }))
-                    out.push_back({label, g == 0 ? "glyph 0 is not empty: the reader draws it wherever a page holds no text"
-                                                 : "glyph 32 (space) is not empty"});
+                    out.push_back(
+                        {label, g == 0 ? "glyph 0 is not empty: the reader draws it wherever a page holds no text"
+                                       : "glyph 32 (space) is not empty"});
         if (name == f::palette_entry && size == req.size)
             for (size_t i = 0; i < data.size(); ++i)
                 if (data[i] > f::max_intensity) {
@@ -257,7 +264,8 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         if (!r) continue;
         std::string label = upper_ascii(title);
         if (uint64_t(r->size) > title_size_bits)
-            out.push_back({label, n(uint64_t(r->size)) + " bytes: the reader takes the size's low 16 bits and reads only " +
+            out.push_back({label, n(uint64_t(r->size)) +
+                                      " bytes: the reader takes the size's low 16 bits and reads only " +
                                       n(uint64_t(r->size) & title_size_bits)});
         data.resize(size_t(uint64_t(r->size) & title_size_bits));
         bool complete = true;
@@ -265,9 +273,11 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         Bytes decoded = unpack(data, &complete, &length);
         if (!complete) out.push_back({label, "the last code is cut short"});
         if (length != f::title_decoded_bytes)
-            out.push_back({label, "decodes to " + n(length) + " bytes, not " + n(f::title_decoded_bytes) + " (" + n(f::title_width) + " x " +
-                                      n(f::title_height) + " pixels, then " + n(f::title_palette_bytes) + " bytes of palette)"});
-        else if (std::any_of(decoded.begin() + long(f::title_pixels), decoded.end(), [](uint8_t v) { return v > f::max_intensity; }))
+            out.push_back({label, "decodes to " + n(length) + " bytes, not " + n(f::title_decoded_bytes) + " (" +
+                                      n(f::title_width) + " x " + n(f::title_height) + " pixels, then " +
+                                      n(f::title_palette_bytes) + " bytes of palette)"});
+        else if (std::any_of(decoded.begin() + long(f::title_pixels), decoded.end(),
+                             [](uint8_t v) { return v > f::max_intensity; }))
             out.push_back({label, "its palette holds intensities above " + n(f::max_intensity)});
     }
 
@@ -284,13 +294,13 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         while (!title.empty() && title.back() == ' ') title.pop_back();
         if (!title.empty()) where += " (\"" + cp852_to_utf8(title) + "\")";
         LayoutRecord lr;
-        lr.kind = r.starts_with(keyword_empty) ? LayoutRecord::blank
+        lr.kind = r.starts_with(keyword_empty)     ? LayoutRecord::blank
                   : r.starts_with(keyword_heading) ? LayoutRecord::heading
-                                                    : LayoutRecord::article;
+                                                   : LayoutRecord::article;
         lr.title = r.title;
         if (r.title_length > contents_field_chars)
-            out.push_back({f::contents_entry,
-                           where + ": title length " + n(r.title_length) + ", more than " + n(f::contents_field_chars)});
+            out.push_back({f::contents_entry, where + ": title length " + n(r.title_length) + ", more than " +
+                                                  n(f::contents_field_chars)});
         if (r.name_length > contents_field_chars)
             out.push_back({f::contents_entry, where + ": entry name length " + n(r.name_length) + ", more than " +
                                                   n(f::contents_field_chars)});
@@ -301,13 +311,15 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
                 out.push_back({f::contents_entry, where + ": no entry name"});
             } else if (name.size() > max_entry_name) {
                 out.push_back({f::contents_entry, where + ": entry name " + printable(name) + " has " + n(name.size()) +
-                                                      " characters, the archive holds at most " + n(max_entry_name) + ": never found"});
+                                                      " characters, the archive holds at most " + n(max_entry_name) +
+                                                      ": never found"});
             } else if (!(a = archive.find(name))) {
                 out.push_back({f::contents_entry, where + ": article " + printable(name) + " is not in the archive"});
             } else {
                 if (a->size > int32_t(f::text_bytes))
                     out.push_back({upper_ascii(name), std::to_string(a->size) + " bytes: an article holds at most " +
-                                                          n(f::text_bytes) + " (" + n(f::text_bytes / f::text_page_bytes) + " pages)"});
+                                                          n(f::text_bytes) + " (" +
+                                                          n(f::text_bytes / f::text_page_bytes) + " pages)"});
                 lr.empty_article = a->size == 0;
                 if (articles_seen.insert(upper_ascii(name)).second && a->size > 0) {
                     ++sum.articles;

@@ -12,8 +12,8 @@
 namespace kit {
 
 struct Problem {
-    std::string entry;    // the file or entry it concerns: "vorx.cfg", "LOGO.RAW", "artspis.dat"
-    std::string message;  // what is wrong and what the reader then does
+    std::string entry;     // the file or entry it concerns: "vorx.cfg", "LOGO.RAW", "artspis.dat"
+    std::string message;   // what is wrong and what the reader then does
     bool warning = false;  // read as it stands, only not as meant: does not fail a check
     std::string line() const { return entry + ": " + (warning ? "warning: " : "") + message; }
 };
@@ -24,14 +24,14 @@ struct RequiredEntry {
     size_t size;
 };
 extern const RequiredEntry required_entries[7];  // fnt.fnt ega.pal logo.raw szp.raw dol.raw dzial.raw artspis.dat
-extern const char* const title_entries[2];        // mag.adp vorx.adp
+extern const char* const title_entries[2];       // mag.adp vorx.adp
 
 // What a magazine that passes holds, for the closing line of a check.
 struct MagazineSummary {
-    int articles = 0;      // distinct article entries the contents name
-    int pages = 0;         // their pages, as the reader counts them (a last partial page too)
-    int lines_used = 0;    // contents records that show something or open an article
-    std::string music;     // the module's format, channels and length, or "no music"
+    int articles = 0;    // distinct article entries the contents name
+    int pages = 0;       // their pages, as the reader counts them (a last partial page too)
+    int lines_used = 0;  // contents records that show something or open an article
+    std::string music;   // the module's format, channels and length, or "no music"
     std::string line() const;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/formats/cp852.h"
 #include "common/magazine_format.h"
+#include "kit/formats/cp852.h"
 
 namespace kit {
 
@@ -36,7 +36,8 @@ std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& reco
         const size_t first = size_t(page) * page_lines;
         const size_t end = std::min(records.size(), first + page_lines);
         bool any = false;
-        for (size_t k = first; k < end; ++k) any = any || shows_text(records[k]) || records[k].kind == LayoutRecord::article;
+        for (size_t k = first; k < end; ++k)
+            any = any || shows_text(records[k]) || records[k].kind == LayoutRecord::article;
         if (!any && first < records.size())
             out.push_back({first, "contents page " + std::to_string(page) + " (records " + std::to_string(first + 1) +
                                       " to " + std::to_string(end) + ") shows no line at all"});
@@ -44,17 +45,20 @@ std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& reco
             const LayoutRecord& r = records[k];
             const size_t line = k - first;
             if (has_section_picture(page) && line < size_t(covered_lines) && shows_text(r))
-                out.push_back({k, std::string(r.kind == LayoutRecord::heading ? "heading " : "title ") + quoted_title(r) +
-                                      " on " + place(k) + " lies under the page's section picture (lines 0 to 2)"});
+                out.push_back({k, std::string(r.kind == LayoutRecord::heading ? "heading " : "title ") +
+                                      quoted_title(r) + " on " + place(k) +
+                                      " lies under the page's section picture (lines 0 to 2)"});
             if (page == 0 && line == size_t(bar_start_line) && r.kind != LayoutRecord::article)
                 out.push_back({k, "the selection bar starts on " + place(k) +
                                       ", which holds no article: Enter there opens nothing"});
             if (r.kind == LayoutRecord::article && r.empty_article)
-                out.push_back({k, "article " + quoted_title(r) + " on " + place(k) + " has no text: its pages are empty"});
+                out.push_back(
+                    {k, "article " + quoted_title(r) + " on " + place(k) + " has no text: its pages are empty"});
         }
     }
     // Records past page 6 are never shown (the table holds 111, pages 0..6 show 119 lines).
-    std::stable_sort(out.begin(), out.end(), [](const LayoutWarning& a, const LayoutWarning& b) { return a.record < b.record; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LayoutWarning& a, const LayoutWarning& b) { return a.record < b.record; });
     return out;
 }
 

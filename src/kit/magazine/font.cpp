@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "kit/formats/cp852.h"
 #include "common/magazine_format.h"
+#include "kit/formats/cp852.h"
 
 namespace kit {
 
@@ -29,8 +29,10 @@ BitmapFont read_font_sheet(const Image& sheet, const std::string& name) {
     if (sheet.width == grid_sheet_width && sheet.height == grid_sheet_height) {
         pitch_x = cell_width + 1, pitch_y = cell_height + 1, origin = 1;
     } else if (sheet.width != sheet_width || sheet.height != sheet_height) {
-        throw KitError(name + ": a font sheet is 16 x 16 cells of 8 x 12 pixels: 128 x 192, or 145 x 209 with a grid; "
-                              "this picture is " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height));
+        throw KitError(name +
+                       ": a font sheet is 16 x 16 cells of 8 x 12 pixels: 128 x 192, or 145 x 209 with a grid; "
+                       "this picture is " +
+                       std::to_string(sheet.width) + " x " + std::to_string(sheet.height));
     }
     BitmapFont font;
     font.format = "PNG sheet";
@@ -70,8 +72,9 @@ MagazineFont make_magazine_font(const std::vector<std::pair<std::string, BitmapF
             throw KitError(name + ": glyphs of " + std::to_string(font.width) + " x " + std::to_string(font.height) +
                            " pixels; the magazine's font is 8 x 12");
         if (!font.has_unicode)
-            throw KitError(name + ": its glyphs carry no Unicode table: give --encoding with the character set "
-                                  "they are in (such as ISO-8859-2)");
+            throw KitError(name +
+                           ": its glyphs carry no Unicode table: give --encoding with the character set "
+                           "they are in (such as ISO-8859-2)");
         for (const BitmapGlyph& g : font.glyphs)
             for (char32_t c : g.unicode) by_character[s].emplace(c, &g);
     }

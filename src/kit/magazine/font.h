@@ -17,8 +17,8 @@
 namespace kit {
 
 constexpr int sheet_cells = 16;
-constexpr int sheet_width = 128, sheet_height = 192;             // cells side by side
-constexpr int grid_sheet_width = 145, grid_sheet_height = 209;   // cells in a grid
+constexpr int sheet_width = 128, sheet_height = 192;            // cells side by side
+constexpr int grid_sheet_width = 145, grid_sheet_height = 209;  // cells in a grid
 
 // A font sheet as a font whose glyphs stand for the characters of code page 852.
 BitmapFont read_font_sheet(const Image& sheet, const std::string& name);

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/magazine_format.h"
 #include "kit/formats/cp852.h"
-#include "kit/magazine/font.h"
 #include "kit/formats/module_writer.h"
 #include "kit/formats/pictures.h"
 #include "kit/formats/png_image.h"
-#include "common/magazine_format.h"
+#include "kit/magazine/font.h"
 
 namespace kit {
 
@@ -67,7 +67,8 @@ struct Canvas {
     std::vector<uint8_t> px;
     const Bytes& font;
 
-    Canvas(int w, int h, uint8_t colour, const Bytes& fnt) : width(w), height(h), px(size_t(w) * size_t(h), colour), font(fnt) {}
+    Canvas(int w, int h, uint8_t colour, const Bytes& fnt)
+        : width(w), height(h), px(size_t(w) * size_t(h), colour), font(fnt) {}
     void dot(int x, int y, uint8_t c) {
         if (x >= 0 && y >= 0 && x < width && y < height) px[size_t(y) * size_t(width) + size_t(x)] = c;
     }
@@ -156,7 +157,8 @@ Bytes title(const Bytes& font, int which) {
     palette.push_back({255, 255, 255});
     std::vector<uint8_t> px(size_t(f::title_width) * f::title_height);
     for (int y = 0; y < f::title_height; ++y)
-        for (int x = 0; x < f::title_width; ++x) px[size_t(y * f::title_width + x)] = uint8_t((x + y) * 254 / (319 + 199));
+        for (int x = 0; x < f::title_width; ++x)
+            px[size_t(y * f::title_width + x)] = uint8_t((x + y) * 254 / (319 + 199));
     Canvas label(f::title_width, f::title_height, 0, font);
     label.write(84, 80, which == 1 ? "TITLE 1 (title1.png)" : "TITLE 2 (title2.png)", 1);
     label.write(52, 100, "320 x 200, up to 256 colours", 1);
@@ -173,8 +175,10 @@ Bytes music() {
     m.patterns.resize(1);
     const char* tune[8] = {"C-2", "E-2", "G-2", "C-3", "A-2", "F-2", "G-2", "D-2"};
     const char* bass[4] = {"C-1", "A-1", "F-1", "G-1"};
-    for (int row = 0; row < pattern_rows; row += 8) m.patterns[0].rows[size_t(row)][0] = {note_period(note(tune[row / 8])), 1, 0, 0};
-    for (int row = 0; row < pattern_rows; row += 16) m.patterns[0].rows[size_t(row)][1] = {note_period(note(bass[row / 16])), 2, 0, 0};
+    for (int row = 0; row < pattern_rows; row += 8)
+        m.patterns[0].rows[size_t(row)][0] = {note_period(note(tune[row / 8])), 1, 0, 0};
+    for (int row = 0; row < pattern_rows; row += 16)
+        m.patterns[0].rows[size_t(row)][1] = {note_period(note(bass[row / 16])), 2, 0, 0};
     m.order = {0};
     return build_module(m);
 }
@@ -276,8 +280,9 @@ std::vector<SourceFile> new_magazine_files() {
         try {
             bytes = read_file(file, max_font_file_bytes);
         } catch (const KitError& e) {
-            throw KitError(std::string(e.what()) + " (the font is made from console-data's console fonts: install "
-                                                   "console-data)");
+            throw KitError(std::string(e.what()) +
+                           " (the font is made from console-data's console fonts: install "
+                           "console-data)");
         }
         BitmapFont font = read_bitmap_font(bytes, file);
         if (!font.has_unicode) assign_unicode(font, "ISO-8859-2");

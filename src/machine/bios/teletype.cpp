@@ -30,7 +30,9 @@ constexpr int chained_cell = 8;
 constexpr int chained_row_bytes = chained_width * chained_cell;  // one text row: 2560 bytes
 
 int columns_of(VideoMode mode) {
-    return mode == VideoMode::chained256 ? chained_columns : mode == VideoMode::planar16 ? planar_columns : text_columns;
+    return mode == VideoMode::chained256 ? chained_columns
+           : mode == VideoMode::planar16 ? planar_columns
+                                         : text_columns;
 }
 
 // --- Text mode ---------------------------------------------------------------------------
@@ -118,7 +120,8 @@ void planar_scroll(Vga& vga, uint64_t now) {
         vga_write(vga, uint16_t(i), 0, now);
     }
     gc_register(vga, 0x05, 0x00, now);
-    for (int i = (rows - 1) * planar_row_bytes; i < rows * planar_row_bytes; ++i) vga_write(vga, uint16_t(i), 0x00, now);
+    for (int i = (rows - 1) * planar_row_bytes; i < rows * planar_row_bytes; ++i)
+        vga_write(vga, uint16_t(i), 0x00, now);
     planar_defaults(vga, now);
 }
 
@@ -139,22 +142,35 @@ void chained_glyph(Vga& vga, int row, int column, uint8_t ch, uint8_t colour, ui
 void chained_scroll(Vga& vga, uint64_t now) {
     for (int i = 0; i < (rows - 1) * chained_row_bytes; ++i)
         vga_write(vga, uint16_t(i), vga_read(vga, uint16_t(i + chained_row_bytes), now), now);
-    for (int i = (rows - 1) * chained_row_bytes; i < rows * chained_row_bytes; ++i) vga_write(vga, uint16_t(i), 0x00, now);
+    for (int i = (rows - 1) * chained_row_bytes; i < rows * chained_row_bytes; ++i)
+        vga_write(vga, uint16_t(i), 0x00, now);
 }
 
 void draw_glyph(Vga& vga, int row, int column, uint8_t ch, uint8_t colour, uint64_t now) {
     switch (vga.mode) {
-    case VideoMode::text: text_glyph(vga, row, column, ch, now); break;
-    case VideoMode::planar16: planar_glyph(vga, row, column, ch, colour, now); break;
-    case VideoMode::chained256: chained_glyph(vga, row, column, ch, colour, now); break;
+    case VideoMode::text:
+        text_glyph(vga, row, column, ch, now);
+        break;
+    case VideoMode::planar16:
+        planar_glyph(vga, row, column, ch, colour, now);
+        break;
+    case VideoMode::chained256:
+        chained_glyph(vga, row, column, ch, colour, now);
+        break;
     }
 }
 
 void scroll_up(Vga& vga, int cursor_column, uint64_t now) {
     switch (vga.mode) {
-    case VideoMode::text: text_scroll(vga, cursor_column, now); break;
-    case VideoMode::planar16: planar_scroll(vga, now); break;
-    case VideoMode::chained256: chained_scroll(vga, now); break;
+    case VideoMode::text:
+        text_scroll(vga, cursor_column, now);
+        break;
+    case VideoMode::planar16:
+        planar_scroll(vga, now);
+        break;
+    case VideoMode::chained256:
+        chained_scroll(vga, now);
+        break;
     }
 }
 
@@ -166,12 +182,17 @@ void vga_teletype(Vga& vga, uint8_t ch, uint64_t now, uint8_t colour) {
     int row = vga.cursor_row < rows ? vga.cursor_row : rows - 1;
     int column = vga.cursor_column < columns ? vga.cursor_column : columns - 1;
     switch (ch) {
-    case 0x07: break;  // the bell: sounded by the caller
+    case 0x07:
+        break;  // the bell: sounded by the caller
     case 0x08:
         if (column > 0) --column;
         break;
-    case 0x0D: column = 0; break;
-    case 0x0A: ++row; break;
+    case 0x0D:
+        column = 0;
+        break;
+    case 0x0A:
+        ++row;
+        break;
     default:
         draw_glyph(vga, row, column, ch, colour, now);
         if (++column == columns) {

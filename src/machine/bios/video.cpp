@@ -55,8 +55,10 @@ void bios_teletype(Machine& m, uint8_t ch, uint8_t colour) {
 void bios_video_service(Machine& m, Registers& r) {
     switch (r.ah()) {
     case 0x00:
-        if (supported_mode(r.al() & 0x7F)) bios_set_mode(m, r.al() & 0x7F);
-        else advance(m, cost_bios_call);  // modes this adapter model lacks leave everything as it is
+        if (supported_mode(r.al() & 0x7F))
+            bios_set_mode(m, r.al() & 0x7F);
+        else
+            advance(m, cost_bios_call);  // modes this adapter model lacks leave everything as it is
         break;
     case 0x02:
         advance(m, cost_bios_call);

@@ -45,8 +45,9 @@ void audio_take(Machine& m, std::vector<int16_t>& out) {
             out[2 * i + 1] = saturate(out[2 * i + 1] + level);
         }
         const uint64_t end_time = sample_time(due);
-        beeps.erase(std::remove_if(beeps.begin(), beeps.end(), [&](const Speaker::Beep& b) { return b.end <= end_time; }),
-                    beeps.end());
+        beeps.erase(
+            std::remove_if(beeps.begin(), beeps.end(), [&](const Speaker::Beep& b) { return b.end <= end_time; }),
+            beeps.end());
     }
     m.audio.samples_done = due;
 }

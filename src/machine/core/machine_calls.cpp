@@ -54,10 +54,12 @@ uint8_t status_port_read(Machine& m) {
 
 uint8_t in8(uint16_t port) {
     if (port == 0x3DA) return status_port_read(current_machine());
-    return program_call(cost_port, [port](Machine& m) __attribute__((always_inline)) {
-        if (tracing(m)) [[unlikely]] return traced_in(m, port);
-        return port_in(m, port);
-    });
+    return program_call(
+        cost_port, [port](Machine & m) __attribute__((always_inline)) {
+            if (tracing(m)) [[unlikely]]
+                return traced_in(m, port);
+            return port_in(m, port);
+        });
 }
 
 uint16_t in16(uint16_t port) {
@@ -69,26 +71,34 @@ uint16_t in16(uint16_t port) {
 }
 
 void out8(uint16_t port, uint8_t value) {
-    program_call(cost_port, [port, value](Machine& m) __attribute__((always_inline)) {
-        if (tracing(m)) [[unlikely]] return traced_out(m, port, value);
-        port_write(m, port, value);
-    });
+    program_call(
+        cost_port, [ port, value ](Machine & m) __attribute__((always_inline)) {
+            if (tracing(m)) [[unlikely]]
+                return traced_out(m, port, value);
+            port_write(m, port, value);
+        });
 }
 
 void out16(uint16_t port, uint16_t value) {
-    program_call(cost_port, [port, value](Machine& m) __attribute__((always_inline)) {
-        if (tracing(m)) [[unlikely]] return traced_out16(m, port, value);
-        port_write(m, port, uint8_t(value));
-        port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
-    });
+    program_call(
+        cost_port, [ port, value ](Machine & m) __attribute__((always_inline)) {
+            if (tracing(m)) [[unlikely]]
+                return traced_out16(m, port, value);
+            port_write(m, port, uint8_t(value));
+            port_write(m, uint16_t(port + 1), uint8_t(value >> 8));
+        });
 }
 
 uint8_t video_read(uint16_t offset) {
-    return program_call(cost_video_access, [offset](Machine& m) __attribute__((always_inline)) { return vga_cpu_read(m.vga, offset); });
+    return program_call(
+        cost_video_access, [offset](Machine & m)
+                               __attribute__((always_inline)) { return vga_cpu_read(m.vga, offset); });
 }
 
 void video_write(uint16_t offset, uint8_t value) {
-    program_call(cost_video_access, [offset, value](Machine& m) __attribute__((always_inline)) { vga_cpu_write(m.vga, offset, value, m.clock.now); });
+    program_call(
+        cost_video_access, [ offset, value ](Machine & m)
+                               __attribute__((always_inline)) { vga_cpu_write(m.vga, offset, value, m.clock.now); });
 }
 
 uint8_t* memory(FarPtr p) { return linear_pointer(current_machine(), linear(p)); }
@@ -138,15 +148,15 @@ void interrupt(uint8_t number, Registers& regs) {
     Machine& m = current_machine();
     // Calls that only ask for input (the mouse's position and buttons, the BIOS's "is there a
     // key") are polls; everything else is work.
-    const bool poll = (number == 0x33 && regs.ax == 0x0003) ||
-                      (number == 0x16 && (regs.ah() == 0x01 || regs.ah() == 0x11));
+    const bool poll =
+        (number == 0x33 && regs.ax == 0x0003) || (number == 0x16 && (regs.ah() == 0x01 || regs.ah() == 0x11));
     if (poll)
         poll_point(m, cost_software_interrupt);
     else
         interrupt_point(m, cost_software_interrupt);
     if (tracing(m))
-        trace_line(m, "int %02X AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X", number, regs.ax,
-                   regs.bx, regs.cx, regs.dx, regs.si, regs.di);
+        trace_line(m, "int %02X AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X", number, regs.ax, regs.bx, regs.cx,
+                   regs.dx, regs.si, regs.di);
     const FarPtr vector = read_vector(m, number);
     if (number == 0x09 && vector == bios_keyboard_entry) {
         bios_keyboard_interrupt(m);

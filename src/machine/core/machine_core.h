@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "machine/host_interface.h"
 #include "machine/dos/dos_state.h"
+#include "machine/host_interface.h"
 #include "machine/machine.h"
 #include "machine/player/module_player.h"
 #include "machine/vga/vga.h"
@@ -30,45 +30,45 @@ constexpr uint32_t memory_size = 0x110000;
 
 constexpr uint16_t bios_data_segment = 0x0040;
 constexpr uint16_t program_data_segment = 0x1000;  // 64 KiB, zero at creation
-constexpr uint16_t heap_segment = 0x2000;           // the run-time library's heap
+constexpr uint16_t heap_segment = 0x2000;          // the run-time library's heap
 constexpr uint32_t heap_size = 120000;
 constexpr uint16_t procedure_segment = 0x0F00;  // far addresses handed out by far_procedure
 
 // Entry points of the resident code whose services the machine provides. An interrupt whose
 // vector holds one of these runs that service; anything else in a vector is either a routine
 // registered with far_procedure or nothing at all.
-constexpr FarPtr bios_keyboard_entry{0xE987, 0xF000};  // int 9: the BIOS keyboard handler
-constexpr FarPtr bios_video_entry{0xF065, 0xF000};     // int 10h
+constexpr FarPtr bios_keyboard_entry{0xE987, 0xF000};     // int 9: the BIOS keyboard handler
+constexpr FarPtr bios_video_entry{0xF065, 0xF000};        // int 10h
 constexpr FarPtr bios_key_service_entry{0xE82E, 0xF000};  // int 16h
-constexpr FarPtr bios_iret_entry{0xFF53, 0xF000};      // every other BIOS vector: IRET
-constexpr FarPtr dos_entry{0x40EB, 0x0118};            // int 21h
-constexpr FarPtr mouse_entry{0x0010, 0x0C80};          // int 33h, when a mouse driver is loaded
-constexpr FarPtr player_entry{0x0104, 0x0D20};         // int 66h, when the player is resident
+constexpr FarPtr bios_iret_entry{0xFF53, 0xF000};         // every other BIOS vector: IRET
+constexpr FarPtr dos_entry{0x40EB, 0x0118};               // int 21h
+constexpr FarPtr mouse_entry{0x0010, 0x0C80};             // int 33h, when a mouse driver is loaded
+constexpr FarPtr player_entry{0x0104, 0x0D20};            // int 66h, when the player is resident
 
 inline bool operator==(FarPtr a, FarPtr b) { return a.offset == b.offset && a.segment == b.segment; }
 
 // ---------------------------------------------------------------------------------------------
 // Costs of the program's calls, in dots (25.175 dots are one microsecond).
 
-constexpr uint64_t cost_port = 25;            // an ISA I/O cycle, about 1 us
-constexpr uint64_t cost_video_access = 13;    // a video memory byte, about 0.5 us
-constexpr uint64_t cost_memory_access = 3;    // shared memory, vector table words
-constexpr uint64_t cost_flag = 1;             // CLI, STI and other register-only calls
-constexpr uint64_t cost_software_interrupt = 50;  // INT and IRET, about 2 us
-constexpr uint64_t cost_hardware_interrupt = 50;  // IRQ acknowledge, entry and IRET
-constexpr uint64_t cost_bios_keyboard = 500;  // the BIOS int 9 handler, about 20 us
-constexpr uint64_t cost_mode_set = 125'875;   // BIOS mode set, 5 ms (it clears video memory)
-constexpr uint64_t cost_teletype_text = 630;  // BIOS teletype in text mode, 25 us
+constexpr uint64_t cost_port = 25;                  // an ISA I/O cycle, about 1 us
+constexpr uint64_t cost_video_access = 13;          // a video memory byte, about 0.5 us
+constexpr uint64_t cost_memory_access = 3;          // shared memory, vector table words
+constexpr uint64_t cost_flag = 1;                   // CLI, STI and other register-only calls
+constexpr uint64_t cost_software_interrupt = 50;    // INT and IRET, about 2 us
+constexpr uint64_t cost_hardware_interrupt = 50;    // IRQ acknowledge, entry and IRET
+constexpr uint64_t cost_bios_keyboard = 500;        // the BIOS int 9 handler, about 20 us
+constexpr uint64_t cost_mode_set = 125'875;         // BIOS mode set, 5 ms (it clears video memory)
+constexpr uint64_t cost_teletype_text = 630;        // BIOS teletype in text mode, 25 us
 constexpr uint64_t cost_teletype_graphics = 3'776;  // BIOS teletype drawing a glyph, 150 us
-constexpr uint64_t cost_bios_call = 125;      // small BIOS services, 5 us
-constexpr uint64_t cost_dos_call = 250;       // DOS functions without disk access, 10 us
-constexpr uint64_t cost_dos_open = 12'588;    // open or create, 0.5 ms (a cached directory)
-constexpr uint64_t cost_dos_close = 2'518;    // 0.1 ms
-constexpr uint64_t cost_dos_transfer = 5'035;  // read, write or seek: 0.2 ms ...
-constexpr uint64_t cost_dos_per_byte = 1;     // ... plus 1 dot a byte (25 MB/s from the cache)
-constexpr uint64_t cost_mouse_call = 252;     // a mouse driver call, 10 us
-constexpr uint64_t cost_player_call = 1'259;  // a module player call, 50 us
-constexpr uint64_t cost_heap = 50;            // the run-time library's allocator, 2 us
+constexpr uint64_t cost_bios_call = 125;            // small BIOS services, 5 us
+constexpr uint64_t cost_dos_call = 250;             // DOS functions without disk access, 10 us
+constexpr uint64_t cost_dos_open = 12'588;          // open or create, 0.5 ms (a cached directory)
+constexpr uint64_t cost_dos_close = 2'518;          // 0.1 ms
+constexpr uint64_t cost_dos_transfer = 5'035;       // read, write or seek: 0.2 ms ...
+constexpr uint64_t cost_dos_per_byte = 1;           // ... plus 1 dot a byte (25 MB/s from the cache)
+constexpr uint64_t cost_mouse_call = 252;           // a mouse driver call, 10 us
+constexpr uint64_t cost_player_call = 1'259;        // a module player call, 50 us
+constexpr uint64_t cost_heap = 50;                  // the run-time library's allocator, 2 us
 
 // ---------------------------------------------------------------------------------------------
 // The parts.
@@ -80,7 +80,7 @@ struct Clock {
     // frame boundary, or 0 while the keyboard, the interrupt controller or a close request
     // wants attention (refresh_call_limit keeps it).
     uint64_t call_limit = dots_per_frame;
-    uint64_t frame = 0;                    // the frame being drawn
+    uint64_t frame = 0;  // the frame being drawn
 };
 
 struct Cpu {
@@ -100,10 +100,10 @@ struct Pic {
 // sent once the controller's output buffer is empty, and arrives a transfer time after that (or
 // after the key event that made it, whichever is later). Its arrival fills port 60h and raises
 // IRQ1. A held key repeats by the keyboard's own typematic timing.
-constexpr uint64_t keyboard_transfer_dots = 25'175;  // 11 bits at ~11 kHz: about 1 ms
+constexpr uint64_t keyboard_transfer_dots = 25'175;    // 11 bits at ~11 kHz: about 1 ms
 constexpr uint64_t typematic_delay_dots = 12'587'500;  // 500 ms
 constexpr uint64_t typematic_period_dots = 2'309'633;  // 10.9 repeats a second
-constexpr size_t keyboard_buffer_bytes = 16;  // the keyboard's own buffer; more are lost
+constexpr size_t keyboard_buffer_bytes = 16;           // the keyboard's own buffer; more are lost
 
 struct KeyboardController {
     struct Byte {
@@ -138,8 +138,8 @@ struct Mouse {
     int x = 320, y = 100;
     int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t buttons = 0;
-    int hide_count = 1;  // the driver's pointer is hidden while this is > 0
-    bool host_known = false;  // the host pointer has been placed at least once
+    int hide_count = 1;          // the driver's pointer is hidden while this is > 0
+    bool host_known = false;     // the host pointer has been placed at least once
     int host_x = 0, host_y = 0;  // where the host pointer maps to, before clamping
 };
 
@@ -172,9 +172,9 @@ struct Audio {
 // What the program did since the last frame boundary: whether it only polled for input.
 constexpr uint32_t idle_poll_threshold = 32;
 struct Activity {
-    uint32_t polls = 0;           // int 33h function 3, int 16h AH=01h, read_shared, peek16
-    bool busy = false;            // anything else (3DAh reads count neither way)
-    bool frame_waiting = false;   // the last complete frame was spent polling
+    uint32_t polls = 0;          // int 33h function 3, int 16h AH=01h, read_shared, peek16
+    bool busy = false;           // anything else (3DAh reads count neither way)
+    bool frame_waiting = false;  // the last complete frame was spent polling
 };
 
 struct Machine {
@@ -221,7 +221,8 @@ inline Machine* running = nullptr;
 }  // namespace calls
 inline Machine& current_machine() {
     Machine* m = calls::running;
-    if (!m) [[unlikely]] calls::no_machine();
+    if (!m) [[unlikely]]
+        calls::no_machine();
     return *m;
 }
 // run() makes `m` the machine the calls go to, and gives back the one before.
@@ -317,25 +318,25 @@ template <class Operation>
 
 // Interrupt points: the program's call costs `cost`; then a pending IRQ1 is delivered.
 inline void interrupt_point(Machine& m, uint64_t cost) { call_point(m, cost); }  // a call that does something
-void poll_point(Machine& m, uint64_t cost);  // a call that only looks for input
+void poll_point(Machine& m, uint64_t cost);                                      // a call that only looks for input
 
 // Ports.
 uint8_t port_in(Machine& m, uint16_t port);
 void port_write(Machine& m, uint16_t port, uint8_t value);
 
 // Keyboard controller and BIOS keyboard.
-void keyboard_update(Machine& m);  // repeats and arrivals due by now
+void keyboard_update(Machine& m);        // repeats and arrivals due by now
 uint8_t keyboard_read_data(Machine& m);  // port 60h
 void keyboard_press(Machine& m, KeyCode key);
 void keyboard_release(Machine& m, KeyCode key);
-bool keyboard_pending(const Machine& m);  // bytes on their way or unread
-void bios_keyboard_interrupt(Machine& m);  // the int 9 handler
+bool keyboard_pending(const Machine& m);          // bytes on their way or unread
+void bios_keyboard_interrupt(Machine& m);         // the int 9 handler
 void bios_key_service(Machine& m, Registers& r);  // int 16h
 void bios_keyboard_init(Machine& m);
 
 // Video BIOS and the speaker.
-void bios_video_service(Machine& m, Registers& r);  // int 10h
-void bios_set_mode(Machine& m, uint8_t mode);       // the mode set itself, with its cost
+void bios_video_service(Machine& m, Registers& r);           // int 10h
+void bios_set_mode(Machine& m, uint8_t mode);                // the mode set itself, with its cost
 void bios_teletype(Machine& m, uint8_t ch, uint8_t colour);  // one character, bell included; BL
 void bios_video_init(Machine& m);
 void beep(Machine& m);

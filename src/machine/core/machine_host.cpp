@@ -83,8 +83,7 @@ int run(Machine& m, void (*program)()) {
         // A fault of the program itself: leave the machine clean and pass it on.
         try {
             clean_up(m);
-        } catch (...) {
-        }
+        } catch (...) {}
         set_running_machine(previous);
         throw;
     }
@@ -92,8 +91,7 @@ int run(Machine& m, void (*program)()) {
     try {
         clean_up(m);
     } catch (const ProgramEnd&) {
-    } catch (const MachineClosed&) {
-    }
+    } catch (const MachineClosed&) {}
     set_running_machine(previous);
     return code;
 }

@@ -31,7 +31,8 @@ void picture_rgb(const Picture& picture, std::vector<uint8_t>& rgb) {
 std::array<uint8_t, 3> picture_colour(const Picture& picture, int x, int y) {
     size_t p = 0;
     while (p + 1 < picture.palettes.size() && picture.palettes[p + 1].first_row <= y) ++p;
-    const uint8_t* c = &picture.palettes[p].rgb[size_t(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]) * 3];
+    const uint8_t* c =
+        &picture.palettes[p].rgb[size_t(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]) * 3];
     return {c[0], c[1], c[2]};
 }
 

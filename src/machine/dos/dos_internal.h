@@ -25,13 +25,13 @@ bool dos_file_service(Machine& m, Registers& r);
 
 // A DOS name looked up in the magazine's directory (dos_names.cpp).
 struct FoundName {
-    int error = 0;         // 0, or 3 for a name that is no plain 8.3 name
-    std::string given;     // the 8.3 name as spelt (cut to 8.3)
+    int error = 0;      // 0, or 3 for a name that is no plain 8.3 name
+    std::string given;  // the 8.3 name as spelt (cut to 8.3)
     enum Where : uint8_t { absent, folder, packed } where = absent;
-    std::string host;      // folder: the host path of the name; packed: the packed file's name
-    bool link = false;     // folder: the name is a symbolic link
-    bool target = false;   // folder: `status` holds what the name leads to (false: a link to nothing)
-    struct stat status {};  // folder: what the name leads to, links followed
+    std::string host;          // folder: the host path of the name; packed: the packed file's name
+    bool link = false;         // folder: the name is a symbolic link
+    bool target = false;       // folder: `status` holds what the name leads to (false: a link to nothing)
+    struct stat status {};     // folder: what the name leads to, links followed
     std::string path_for_new;  // where a file of this name is made in the folder
 };
 

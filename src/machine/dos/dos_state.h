@@ -34,13 +34,13 @@ struct Dos {
         // created: fd is the temporary file that close renames over `path`.
         int fd = -1;
         FileBytes bytes;
-        bool packed = false;     // a packed file: writes fail as on a write-protected disk
-        bool writing = false;    // file: fd is open for writing
-        bool failed = false;     // created: a write failed or fell short; close discards it
+        bool packed = false;   // a packed file: writes fail as on a write-protected disk
+        bool writing = false;  // file: fd is open for writing
+        bool failed = false;   // created: a write failed or fell short; close discards it
         uint32_t position = 0;
-        std::string path;        // the host file (for created: the name it will have)
-        std::string temporary;   // created: the temporary file's path
-        FileIdentity identity;   // file: the host file as opened
+        std::string path;       // the host file (for created: the name it will have)
+        std::string temporary;  // created: the temporary file's path
+        FileIdentity identity;  // file: the host file as opened
     };
     static constexpr int handle_count = 20;
     std::array<Handle, handle_count> handles{};

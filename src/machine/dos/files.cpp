@@ -78,9 +78,9 @@ FileBytes cached_bytes(Dos& dos, const std::string& path, const FileIdentity& id
 }
 
 void forget(Dos& dos, const std::string& path) {
-    dos.cache.erase(std::remove_if(dos.cache.begin(), dos.cache.end(),
-                                   [&](const Dos::CachedFile& c) { return c.path == path; }),
-                    dos.cache.end());
+    dos.cache.erase(
+        std::remove_if(dos.cache.begin(), dos.cache.end(), [&](const Dos::CachedFile& c) { return c.path == path; }),
+        dos.cache.end());
 }
 
 void remember(Dos& dos, const std::string& path, const FileIdentity& id, const FileBytes& bytes) {
@@ -319,9 +319,12 @@ void dos_seek(Machine& m, Registers& r) {
         int64_t base = h->position;
         if (r.al() == 2) {
             struct stat st {};
-            if (h->bytes) base = int64_t(h->bytes->size());
-            else if (::fstat(h->fd, &st) == 0) base = int64_t(st.st_size);
-            else return fail(r, error_from_errno(errno, false));
+            if (h->bytes)
+                base = int64_t(h->bytes->size());
+            else if (::fstat(h->fd, &st) == 0)
+                base = int64_t(st.st_size);
+            else
+                return fail(r, error_from_errno(errno, false));
         }
         target = base + int64_t(int32_t(raw));
     }
@@ -409,8 +412,10 @@ bool dos_file_service(Machine& m, Registers& r) {
 void dos_close_all(Machine& m) {
     for (int i = first_file_handle; i < Dos::handle_count; ++i) {
         Dos::Handle& h = m.dos.handles[size_t(i)];
-        if (h.kind == Dos::Handle::created) finish_created(m.dos, h, false);
-        else if (h.kind == Dos::Handle::file && h.fd >= 0) ::close(h.fd);
+        if (h.kind == Dos::Handle::created)
+            finish_created(m.dos, h, false);
+        else if (h.kind == Dos::Handle::file && h.fd >= 0)
+            ::close(h.fd);
         if (h.kind == Dos::Handle::file || h.kind == Dos::Handle::created) h = Dos::Handle{};
     }
 }

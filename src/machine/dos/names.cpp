@@ -84,9 +84,8 @@ std::string scan_directory(const std::string& directory, const std::string& key,
         // directory, not scanned for on every open (the archive reader opens its file by name
         // for every read).
         struct stat dir_st {};
-        if (::stat(directory.c_str(), &dir_st) == 0 &&
-            (dir_st.st_mtim.tv_sec != cache->found_names_mtime.tv_sec ||
-             dir_st.st_mtim.tv_nsec != cache->found_names_mtime.tv_nsec)) {
+        if (::stat(directory.c_str(), &dir_st) == 0 && (dir_st.st_mtim.tv_sec != cache->found_names_mtime.tv_sec ||
+                                                        dir_st.st_mtim.tv_nsec != cache->found_names_mtime.tv_nsec)) {
             cache->found_names.clear();
             cache->found_names_mtime = dir_st.st_mtim;
         }

@@ -116,16 +116,14 @@ enum Flag : uint8_t {
 };
 
 // Characters of the main keys by make code, without and with shift (0: no character).
-constexpr char plain_chars[0x3A] = {
-    0,   0x1B, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', 0x08, 0x09,
-    'q', 'w',  'e', 'r', 't', 'y', 'u', 'i', 'o', 'p', '[', ']', 0x0D, 0,  'a',  's',
-    'd', 'f',  'g', 'h', 'j', 'k', 'l', ';', '\'', '`', 0,  '\\', 'z', 'x', 'c', 'v',
-    'b', 'n',  'm', ',', '.', '/', 0,   '*', 0,   ' '};
-constexpr char shifted_chars[0x3A] = {
-    0,   0x1B, '!', '@', '#', '$', '%', '^', '&', '*', '(', ')', '_', '+', 0x08, 0,
-    'Q', 'W',  'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '{', '}', 0x0D, 0,  'A',  'S',
-    'D', 'F',  'G', 'H', 'J', 'K', 'L', ':', '"', '~', 0,   '|', 'Z', 'X', 'C', 'V',
-    'B', 'N',  'M', '<', '>', '?', 0,   '*', 0,   ' '};
+constexpr char plain_chars[0x3A] = {0,    0x1B, '1', '2', '3', '4', '5', '6', '7', '8', '9',  '0', '-', '=',  0x08,
+                                    0x09, 'q',  'w', 'e', 'r', 't', 'y', 'u', 'i', 'o', 'p',  '[', ']', 0x0D, 0,
+                                    'a',  's',  'd', 'f', 'g', 'h', 'j', 'k', 'l', ';', '\'', '`', 0,   '\\', 'z',
+                                    'x',  'c',  'v', 'b', 'n', 'm', ',', '.', '/', 0,   '*',  0,   ' '};
+constexpr char shifted_chars[0x3A] = {0,   0x1B, '!', '@', '#', '$', '%', '^', '&', '*', '(', ')', '_', '+',  0x08,
+                                      0,   'Q',  'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', '{', '}', 0x0D, 0,
+                                      'A', 'S',  'D', 'F', 'G', 'H', 'J', 'K', 'L', ':', '"', '~', 0,   '|',  'Z',
+                                      'X', 'C',  'V', 'B', 'N', 'M', '<', '>', '?', 0,   '*', 0,   ' '};
 // The keypad 47h..53h with Num Lock (or shift).
 constexpr char keypad_digits[13] = {'7', '8', '9', '-', '4', '5', '6', '+', '1', '2', '3', '0', '.'};
 
@@ -203,9 +201,12 @@ void translate(Machine& m, uint8_t code) {
 
     const bool shifted = flags & (left_shift | right_shift);
     if (extended) {
-        if (make == 0x1C) put_key(m, 0x1C, 0x0D);                   // keypad Enter
-        else if (make == 0x35) put_key(m, 0x35, '/');               // keypad /
-        else if (make >= 0x47 && make <= 0x53) put_key(m, make, 0);  // the separate cursor keys
+        if (make == 0x1C)
+            put_key(m, 0x1C, 0x0D);  // keypad Enter
+        else if (make == 0x35)
+            put_key(m, 0x35, '/');  // keypad /
+        else if (make >= 0x47 && make <= 0x53)
+            put_key(m, make, 0);  // the separate cursor keys
         return;
     }
     if (make >= 0x47 && make <= 0x53) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "machine/core/machine_core.h"
 #include "common/module_limits.h"
+#include "machine/core/machine_core.h"
 
 namespace machine {
 
@@ -59,7 +59,8 @@ void player_interrupt(Machine& m, Registers& r) {
         ModulePlayerEvent e;
         e.frame = output_frame(m.clock.now);
         e.start = true;
-        if (p.configured) e.device = device_sound(uint16_t(p.config[0] | p.config[1] << 8), uint16_t(p.config[2] | p.config[3] << 8));
+        if (p.configured)
+            e.device = device_sound(uint16_t(p.config[0] | p.config[1] << 8), uint16_t(p.config[2] | p.config[3] << 8));
         // The module is read when it is started, whole, as DOS finds its files (module_limits.h).
         e.module = read_magazine_file(p.directory, p.packed, p.module_name, module_size_limit);
         p.events.push_back(e);

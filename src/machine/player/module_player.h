@@ -26,18 +26,18 @@ struct Machine;
 struct Registers;
 
 struct ModulePlayerCall {
-    uint8_t function = 0;            // AH
+    uint8_t function = 0;              // AH
     std::array<uint8_t, 12> config{};  // AH = 0: the record handed over
-    std::string name;                // AH = 1: the module's name
-    uint64_t time = 0;               // virtual time of the call (dots)
+    std::string name;                  // AH = 1: the module's name
+    uint64_t time = 0;                 // virtual time of the call (dots)
 };
 
 // A change of what the player sounds, due at an output frame.
 struct ModulePlayerEvent {
-    uint64_t frame = 0;      // the output frame (44,100 Hz, from time 0) from which it applies
-    bool start = false;      // start `path` on `device`; otherwise stop
+    uint64_t frame = 0;  // the output frame (44,100 Hz, from time 0) from which it applies
+    bool start = false;  // start `path` on `device`; otherwise stop
     DeviceSound device;
-    FileBytes module;        // the module file's bytes; null when the name found no playable file
+    FileBytes module;  // the module file's bytes; null when the name found no playable file
 };
 
 struct ModulePlayer {
@@ -47,7 +47,7 @@ struct ModulePlayer {
     std::array<uint8_t, 12> config{};
     bool configured = false;
     std::string module_name;
-    bool playing = false;   // between a start and a stop call
+    bool playing = false;                 // between a start and a stop call
     std::vector<ModulePlayerCall> calls;  // every call, in order
 
     std::deque<ModulePlayerEvent> events;  // calls whose time the output has not reached

@@ -20,11 +20,23 @@ xmp_context ctx(void* p) { return static_cast<xmp_context>(p); }
 DeviceSound device_sound(uint16_t sound_device, uint16_t rate_value) {
     DeviceSound d;
     switch (sound_device) {
-        case 1: case 2: case 3: case 5: d.kind = SoundKind::mono8; break;
-        case 4: d.kind = SoundKind::speaker; break;
-        case 6: d.kind = SoundKind::stereo8; break;
-        case 7: d.kind = SoundKind::stereo16; break;
-        default: return d;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+        d.kind = SoundKind::mono8;
+        break;
+    case 4:
+        d.kind = SoundKind::speaker;
+        break;
+    case 6:
+        d.kind = SoundKind::stereo8;
+        break;
+    case 7:
+        d.kind = SoundKind::stereo16;
+        break;
+    default:
+        return d;
     }
     if (d.kind == SoundKind::stereo16) {
         d.rate_hz = highest_device_rate;

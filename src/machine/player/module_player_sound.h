@@ -27,7 +27,7 @@ struct DeviceSound {
 };
 
 constexpr uint32_t timer_clock_hz = 1'193'182;  // the programmable interval timer's input clock
-constexpr int lowest_device_rate = 4000;       // libxmp renders from 4,000 Hz
+constexpr int lowest_device_rate = 4000;        // libxmp renders from 4,000 Hz
 constexpr int highest_device_rate = 44100;
 
 // The device that a configuration (device code, rate value) describes. The rate is the timer
@@ -64,13 +64,13 @@ private:
     void* context_ = nullptr;  // xmp_context
     DeviceSound device_;
     bool playing_ = false;
-    int channels_ = 1;             // of the device samples: 1 mono, 2 stereo
-    int quantum_shift_ = 0;        // low bits the device's sample format drops
-    std::vector<int16_t> block_;   // device samples rendered ahead
+    int channels_ = 1;            // of the device samples: 1 mono, 2 stereo
+    int quantum_shift_ = 0;       // low bits the device's sample format drops
+    std::vector<int16_t> block_;  // device samples rendered ahead
     size_t block_frames_ = 0;
     size_t block_index_ = 0;
-    uint32_t phase_ = 0;           // of the hold: advances by rate_hz per output frame
-    int16_t held_[2] = {0, 0};     // the device sample being held
+    uint32_t phase_ = 0;        // of the hold: advances by rate_hz per output frame
+    int16_t held_[2] = {0, 0};  // the device sample being held
 };
 
 }  // namespace machine

@@ -28,22 +28,29 @@ void vga_derive_graphics(Vga& vga, uint8_t index) {
         a.from_cpu = ~enabled;
         break;
     }
-    case 2: a.compare = spread_bits(vga.gc[2]); break;
+    case 2:
+        a.compare = spread_bits(vga.gc[2]);
+        break;
     case 3:
         a.rotate = vga.gc[3] & 7;
         a.function = vga.gc[3] >> 3 & 3;
         break;
-    case 4: a.read_shift = uint8_t(8 * (vga.gc[4] & 3)); break;
+    case 4:
+        a.read_shift = uint8_t(8 * (vga.gc[4] & 3));
+        break;
     case 5:
         a.write_mode = vga.gc[5] & 3;
         a.read = read_kind(vga);
         break;
-    case 7: a.care = spread_bits(vga.gc[7]); break;
+    case 7:
+        a.care = spread_bits(vga.gc[7]);
+        break;
     case 8:
         a.bit_mask = vga.gc[8];
         a.bit_mask_word = vga_access::every_plane(vga.gc[8]);
         break;
-    default: break;  // 6, miscellaneous: the memory map, which the machine does not move
+    default:
+        break;  // 6, miscellaneous: the memory map, which the machine does not move
     }
 }
 

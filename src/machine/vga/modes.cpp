@@ -123,7 +123,10 @@ void vga_set_mode(Vga& vga, uint8_t mode, uint64_t now) {
     vga.dac_mask = 0xFF;
     vga.dac_write_index = vga.dac_read_index = 0;
     vga.dac_write_component = vga.dac_read_component = 0;
-    if (m == VideoMode::chained256) load_256_dac(vga); else load_ega_dac(vga);
+    if (m == VideoMode::chained256)
+        load_256_dac(vga);
+    else
+        load_ega_dac(vga);
 
     // Text mode: a blank (20h) in plane 0 and the attribute 07h in plane 1 of every address.
     vga.planes.fill(m == VideoMode::text ? 0x0720u : 0u);

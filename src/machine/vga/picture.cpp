@@ -73,7 +73,8 @@ uint8_t* row_pointer(Picture& picture, int row) { return picture.pixels.data() +
 void render_planar(const Vga& vga, Picture& into, int line, const Vga::FrameInputs& frame) {
     const int split = vga_line_compare(vga);
     const unsigned pitch = 2u * vga.crtc[0x13];
-    const unsigned address = line > split ? unsigned(line - split - 1) * pitch : frame.start_address + unsigned(line) * pitch;
+    const unsigned address =
+        line > split ? unsigned(line - split - 1) * pitch : frame.start_address + unsigned(line) * pitch;
     const uint32_t* planes = vga.planes.data();
     uint8_t* out = row_pointer(into, line);
     for (unsigned column = 0; column < 80; ++column, out += 8) {
@@ -91,8 +92,8 @@ void render_chained(const Vga& vga, Picture& into, int line, const Vga::FrameInp
     const int split = vga_line_compare(vga);
     const unsigned pitch = 8u * vga.crtc[0x13];
     const int row = line / 2;
-    const unsigned address = line > split ? unsigned((line - split - 1) / 2) * pitch
-                                          : 4u * frame.start_address + unsigned(row) * pitch;
+    const unsigned address =
+        line > split ? unsigned((line - split - 1) / 2) * pitch : 4u * frame.start_address + unsigned(row) * pitch;
     uint8_t* out = row_pointer(into, row);
     if ((address & 3) == 0) {
         // Four pixels an address: planes 0..3 of its word.
@@ -145,7 +146,8 @@ void render_text(const Vga& vga, Picture& into, int line, const Vga::FrameInputs
         // The first eight dots at once: a byte of 1 for each lit dot, times the difference of the
         // two colours, over the background.
         const uint64_t lit = spread.table[bits >> 1 & 0xFF];
-        const uint64_t eight = (lit * uint64_t(foreground ^ background)) ^ (uint64_t(background) * 0x0101010101010101ull);
+        const uint64_t eight =
+            (lit * uint64_t(foreground ^ background)) ^ (uint64_t(background) * 0x0101010101010101ull);
         std::memcpy(out, &eight, 8);
         out[8] = (bits & 1) ? foreground : background;
         out += 9;
@@ -178,8 +180,10 @@ void make_rest(Vga& vga, Picture& picture, int from_line, const Vga::FrameInputs
     for (int line = from_line; line < lines; ++line) vga_render_line(vga, picture, line, frame);
     const int shown_rows = rows_of(vga.mode, lines);
     if (shown_rows < picture.height) {
-        std::fill(picture.pixels.begin() + ptrdiff_t(size_t(shown_rows) * size_t(picture.width)), picture.pixels.end(), 0);
-        while (!picture.palettes.empty() && picture.palettes.back().first_row >= shown_rows) picture.palettes.pop_back();
+        std::fill(picture.pixels.begin() + ptrdiff_t(size_t(shown_rows) * size_t(picture.width)), picture.pixels.end(),
+                  0);
+        while (!picture.palettes.empty() && picture.palettes.back().first_row >= shown_rows)
+            picture.palettes.pop_back();
         Picture::Palette black;
         black.first_row = shown_rows;
         picture.palettes.push_back(black);
@@ -191,9 +195,15 @@ void make_rest(Vga& vga, Picture& picture, int from_line, const Vga::FrameInputs
 void vga_render_line(Vga& vga, Picture& into, int line, const Vga::FrameInputs& frame) {
     ++vga.lines_made;
     switch (vga.mode) {
-    case VideoMode::planar16: render_planar(vga, into, line, frame); break;
-    case VideoMode::chained256: render_chained(vga, into, line, frame); break;
-    case VideoMode::text: render_text(vga, into, line, frame); break;
+    case VideoMode::planar16:
+        render_planar(vga, into, line, frame);
+        break;
+    case VideoMode::chained256:
+        render_chained(vga, into, line, frame);
+        break;
+    case VideoMode::text:
+        render_text(vga, into, line, frame);
+        break;
     }
 }
 

@@ -22,7 +22,9 @@ bool crtc_shown(uint8_t index) { return index < 0x0C || index > 0x0F; }
 
 // The vertical registers the raster comes from: overflow, maximum scan line (line compare's bit
 // 9), retrace start and end, display end, line compare.
-bool crtc_vertical(uint8_t index) { return index == 0x07 || index == 0x09 || (index >= 0x10 && index <= 0x12) || index == 0x18; }
+bool crtc_vertical(uint8_t index) {
+    return index == 0x07 || index == 0x09 || (index >= 0x10 && index <= 0x12) || index == 0x18;
+}
 
 // The rarer register writes (CRTC, attribute, sequencer) are calls of their own, so that the
 // dispatch in vga_out, which the DAC and graphics controller writes pass, stays small.
@@ -108,20 +110,26 @@ void graphics_write(Vga& vga, uint8_t value) {
 
 uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
     switch (port) {
-    case 0x3C0: return vga.attr_index;
+    case 0x3C0:
+        return vga.attr_index;
     case 0x3C1: {
         uint8_t i = vga.attr_index & 0x1F;
         return i < vga.attr.size() ? vga.attr[i] : 0x00;
     }
-    case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt
-    case 0x3C4: return vga.seq_index;
+    case 0x3C2:
+        return 0x00;  // input status 0: no switch sense, no CRT interrupt
+    case 0x3C4:
+        return vga.seq_index;
     case 0x3C5: {
         uint8_t i = vga.seq_index & 0x07;
         return i < 5 ? vga.seq[i] : 0xFF;
     }
-    case 0x3C6: return vga.dac_mask;
-    case 0x3C7: return vga.dac_last_was_read ? 0x03 : 0x00;
-    case 0x3C8: return vga.dac_write_index;
+    case 0x3C6:
+        return vga.dac_mask;
+    case 0x3C7:
+        return vga.dac_last_was_read ? 0x03 : 0x00;
+    case 0x3C8:
+        return vga.dac_write_index;
     case 0x3C9: {
         uint8_t v = vga.dac[vga.dac_read_index * 3 + vga.dac_read_component];
         vga.dac_last_was_read = true;
@@ -131,15 +139,20 @@ uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
         }
         return v;
     }
-    case 0x3CA: return 0x00;  // feature control
-    case 0x3CC: return vga.misc_output;
-    case 0x3CE: return vga.gc_index;
+    case 0x3CA:
+        return 0x00;  // feature control
+    case 0x3CC:
+        return vga.misc_output;
+    case 0x3CE:
+        return vga.gc_index;
     case 0x3CF: {
         uint8_t i = vga.gc_index & 0x0F;
         return i < vga.gc.size() ? vga.gc[i] : 0xFF;
     }
-    case 0x3D4: return vga.crtc_index;
-    case 0x3D5: return vga.crtc_index < vga.crtc.size() ? vga.crtc[vga.crtc_index] : 0xFF;
+    case 0x3D4:
+        return vga.crtc_index;
+    case 0x3D5:
+        return vga.crtc_index < vga.crtc.size() ? vga.crtc[vga.crtc_index] : 0xFF;
     case 0x3DA: {
         // The machine's own reads go through vga_status_now, which keeps the value for its
         // span; this answers for any moment.
@@ -147,20 +160,27 @@ uint8_t vga_in(Vga& vga, uint16_t port, uint64_t now) {
         uint64_t next;
         return vga_status_at(vga, now, next);
     }
-    default: return 0xFF;
+    default:
+        return 0xFF;
     }
 }
 
 void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
     switch (port) {
-    case 0x3C0: attribute_write(vga, value, now); break;
+    case 0x3C0:
+        attribute_write(vga, value, now);
+        break;
     case 0x3C2:
         // The clocks and sync polarities it selects are those the mode set chose; the picture
         // does not depend on it.
         vga.misc_output = value;
         break;
-    case 0x3C4: vga.seq_index = value; break;
-    case 0x3C5: sequencer_write(vga, value, now); break;
+    case 0x3C4:
+        vga.seq_index = value;
+        break;
+    case 0x3C5:
+        sequencer_write(vga, value, now);
+        break;
     case 0x3C6:
         if (vga.dac_mask != value) {
             palette_change(vga, now);
@@ -177,12 +197,23 @@ void vga_out(Vga& vga, uint16_t port, uint8_t value, uint64_t now) {
         vga.dac_write_component = 0;
         vga.dac_last_was_read = false;
         break;
-    case 0x3C9: dac_write(vga, value, now); break;
-    case 0x3CE: vga.gc_index = value; break;
-    case 0x3CF: graphics_write(vga, value); break;
-    case 0x3D4: vga.crtc_index = value; break;
-    case 0x3D5: crtc_write(vga, vga.crtc_index, value, now); break;
-    default: break;
+    case 0x3C9:
+        dac_write(vga, value, now);
+        break;
+    case 0x3CE:
+        vga.gc_index = value;
+        break;
+    case 0x3CF:
+        graphics_write(vga, value);
+        break;
+    case 0x3D4:
+        vga.crtc_index = value;
+        break;
+    case 0x3D5:
+        crtc_write(vga, vga.crtc_index, value, now);
+        break;
+    default:
+        break;
     }
 }
 

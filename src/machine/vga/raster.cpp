@@ -76,8 +76,7 @@ int vga_lines_due(const Vga& vga, uint64_t now) {
 
 void vga_schedule(Vga& vga) {
     uint64_t due = UINT64_MAX;
-    if (vga.lines_drawn < vga_lines_shown(vga))
-        due = line_display_done(vga, vga.lines_drawn);
+    if (vga.lines_drawn < vga_lines_shown(vga)) due = line_display_done(vga, vga.lines_drawn);
     if (!vga.start_taken) {
         due = std::min(due, vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line);
     }

@@ -20,26 +20,26 @@ enum class VideoMode : uint8_t { text = 0x03, planar16 = 0x10, chained256 = 0x13
 struct VgaAccess {
     enum class Read : uint8_t { none, chained, map, compare };  // none: A000h not decoded
     Read read = Read::none;
-    uint8_t read_shift = 0;    // 8 x the read map (read mode 0)
-    uint32_t compare = 0;      // colour compare, a byte a plane (read mode 1)
-    uint32_t care = 0;         // colour don't care: the planes compared
-    uint32_t planes = 0;       // the map mask: the planes written (0: A000h not decoded)
-    bool chained = false;      // chain-4: the low two address bits choose the plane
-    uint8_t write_mode = 0;    // 0..3
-    uint8_t rotate = 0;        // data rotate count
-    uint8_t function = 0;      // 0 replace, 1 AND, 2 OR, 3 XOR with the latches
-    uint32_t set_reset = 0;    // set/reset, a byte a plane
-    uint32_t fixed = 0;        // write mode 0: set/reset in the planes enable set/reset selects
-    uint32_t from_cpu = 0;     // write mode 0: the planes that take the rotated CPU byte
-    uint8_t bit_mask = 0xFF;   // bit mask
+    uint8_t read_shift = 0;   // 8 x the read map (read mode 0)
+    uint32_t compare = 0;     // colour compare, a byte a plane (read mode 1)
+    uint32_t care = 0;        // colour don't care: the planes compared
+    uint32_t planes = 0;      // the map mask: the planes written (0: A000h not decoded)
+    bool chained = false;     // chain-4: the low two address bits choose the plane
+    uint8_t write_mode = 0;   // 0..3
+    uint8_t rotate = 0;       // data rotate count
+    uint8_t function = 0;     // 0 replace, 1 AND, 2 OR, 3 XOR with the latches
+    uint32_t set_reset = 0;   // set/reset, a byte a plane
+    uint32_t fixed = 0;       // write mode 0: set/reset in the planes enable set/reset selects
+    uint32_t from_cpu = 0;    // write mode 0: the planes that take the rotated CPU byte
+    uint8_t bit_mask = 0xFF;  // bit mask
     uint32_t bit_mask_word = 0xFFFFFFFF;
 };
 
 // The raster as the CRTC's vertical registers give it, worked out at their every write.
 struct VgaRaster {
-    int display_lines = 1;  // scan lines 0..display_lines-1 are displayed
-    int retrace_start = 0;  // first scan line of vertical retrace
-    int retrace_end = 1;    // first scan line after it
+    int display_lines = 1;     // scan lines 0..display_lines-1 are displayed
+    int retrace_start = 0;     // first scan line of vertical retrace
+    int retrace_end = 1;       // first scan line after it
     int line_compare = 0x3FF;  // the split: lines after it show memory from address 0
 };
 
@@ -61,14 +61,14 @@ struct Vga {
     bool status_read = false;
 
     // Register files (index registers and their current indices).
-    std::array<uint8_t, 8> seq{};   // sequencer 3C4/3C5
+    std::array<uint8_t, 8> seq{};  // sequencer 3C4/3C5
     uint8_t seq_index = 0;
-    std::array<uint8_t, 9> gc{};    // graphics controller 3CE/3CF
+    std::array<uint8_t, 9> gc{};  // graphics controller 3CE/3CF
     uint8_t gc_index = 0;
     std::array<uint8_t, 25> crtc{};  // CRTC 3D4/3D5
     uint8_t crtc_index = 0;
-    std::array<uint8_t, 21> attr{};  // attribute controller 3C0
-    uint8_t attr_index = 0;          // includes bit 5 (palette address source)
+    std::array<uint8_t, 21> attr{};   // attribute controller 3C0
+    uint8_t attr_index = 0;           // includes bit 5 (palette address source)
     bool attr_flipflop_data = false;  // false: next 3C0 write is an index
     uint8_t misc_output = 0;
 
@@ -78,7 +78,7 @@ struct Vga {
     uint8_t dac_write_component = 0;
     uint8_t dac_read_index = 0;
     uint8_t dac_read_component = 0;
-    uint8_t dac_mask = 0xFF;        // pel mask 3C6
+    uint8_t dac_mask = 0xFF;         // pel mask 3C6
     bool dac_last_was_read = false;  // what 3C7 reads report (3: reading, 0: writing)
 
     // Values taken up once a frame.
@@ -94,7 +94,7 @@ struct Vga {
     struct FrameInputs {
         uint16_t start_address = 0;  // as taken up for the frame
         VideoMode mode = VideoMode::text;
-        uint64_t number = 0;         // the frame's number (the text mode's blink phases)
+        uint64_t number = 0;  // the frame's number (the text mode's blink phases)
     };
     Picture drawing;
     Picture ended;
@@ -123,8 +123,8 @@ struct Vga {
     uint64_t palette_changes = 0;
     bool palette_open = false;  // the last palette of `drawing` takes the colours as they stand
 
-    bool pending = false;       // `ended` waits to be made whole
-    int ended_lines = 0;        // its scan lines made so far
+    bool pending = false;        // `ended` waits to be made whole
+    int ended_lines = 0;         // its scan lines made so far
     bool ended_uniform = false;  // nothing it shows changed while it was drawn
     uint64_t ended_changes = 0;  // `changes` as it ended
     FrameInputs ended_inputs;

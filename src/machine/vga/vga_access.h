@@ -33,10 +33,14 @@ inline uint32_t spread_bits(unsigned bits) {
 
 inline uint32_t logical(uint32_t data, uint32_t latch, unsigned function) {
     switch (function) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
+    case 1:
+        return data & latch;
+    case 2:
+        return data | latch;
+    case 3:
+        return data ^ latch;
+    default:
+        return data;
     }
 }
 
@@ -45,7 +49,8 @@ inline uint32_t logical(uint32_t data, uint32_t latch, unsigned function) {
 [[gnu::always_inline]] inline uint8_t vga_cpu_read(Vga& vga, uint16_t offset) {
     const VgaAccess& a = vga.access;
     switch (a.read) {
-    case VgaAccess::Read::none: return 0xFF;  // A000h is not decoded in text mode
+    case VgaAccess::Read::none:
+        return 0xFF;  // A000h is not decoded in text mode
     case VgaAccess::Read::chained:
         vga.latch = vga.planes[offset & 0xFFFC];
         return uint8_t(vga.latch >> (8 * (offset & 3)));
@@ -85,8 +90,12 @@ void vga_store_changing(Vga& vga, uint32_t address, uint32_t word, uint64_t now)
         const uint8_t rotated = uint8_t((value >> a.rotate) | (value << ((8 - a.rotate) & 7)));
         uint32_t mask = a.bit_mask_word;
         switch (a.write_mode) {
-        case 0: data = vga_access::logical(a.fixed | (vga_access::every_plane(rotated) & a.from_cpu), latch, a.function); break;
-        case 2: data = vga_access::logical(vga_access::spread_bits(value), latch, a.function); break;
+        case 0:
+            data = vga_access::logical(a.fixed | (vga_access::every_plane(rotated) & a.from_cpu), latch, a.function);
+            break;
+        case 2:
+            data = vga_access::logical(vga_access::spread_bits(value), latch, a.function);
+            break;
         default:  // 3
             data = vga_access::logical(a.set_reset, latch, a.function);
             mask = vga_access::every_plane(uint8_t(rotated & a.bit_mask));

@@ -103,8 +103,6 @@ void vga_schedule(Vga& vga);
 // Line compare (worked out by vga_derive_raster).
 inline int vga_line_compare(const Vga& vga) { return vga.raster.line_compare; }
 
-inline uint16_t vga_start_address(const Vga& vga) {
-    return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]);
-}
+inline uint16_t vga_start_address(const Vga& vga) { return uint16_t(vga.crtc[0x0C] << 8 | vga.crtc[0x0D]); }
 
 }  // namespace machine

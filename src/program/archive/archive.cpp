@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "program/archive/dos_file.h"
 #include "common/magazine_format.h"
+#include "program/archive/dos_file.h"
 
 namespace vorx {
 
@@ -138,9 +138,8 @@ int32_t read_entry(ArchiveHandle& handle, void* destination, int32_t count) {
     // entry's first byte. A count above what one transfer can carry is cut to 65535; a count
     // of 0 or less transfers nothing.
     if (count > max_transfer) count = max_transfer;
-    bool filled = handle.archive_name.length >= 1 && handle.archive_name.length <= 12 &&
-                  handle.offset >= 0 && handle.size > 0 && handle.position >= 0 &&
-                  handle.position < handle.size;
+    bool filled = handle.archive_name.length >= 1 && handle.archive_name.length <= 12 && handle.offset >= 0 &&
+                  handle.size > 0 && handle.position >= 0 && handle.position < handle.size;
     if (!filled || count <= 0) return 0;
 
     ProgramState& s = state();
@@ -162,8 +161,10 @@ int32_t read_entry(ArchiveHandle& handle, void* destination, int32_t count) {
     }
     // The read that reaches the end of the entry leaves position on its last byte, so every
     // later read delivers that byte again and returns 1.
-    if (remaining > count) handle.position += count;
-    else handle.position = handle.size - 1;
+    if (remaining > count)
+        handle.position += count;
+    else
+        handle.position = handle.size - 1;
     return result;
 }
 

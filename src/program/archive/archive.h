@@ -15,8 +15,7 @@ struct ArchiveHandle {
 };
 
 // name and base are length-prefixed strings (up to 255 characters).
-int32_t open_entry(ArchiveHandle& handle, const PascalString<255>& name,
-                   const PascalString<255>& base);
+int32_t open_entry(ArchiveHandle& handle, const PascalString<255>& name, const PascalString<255>& base);
 int32_t entry_size(const ArchiveHandle& handle);
 // destination must lie in conventional memory (the data segment or the heap).
 int32_t read_entry(ArchiveHandle& handle, void* destination, int32_t count);

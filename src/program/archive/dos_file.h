@@ -15,11 +15,11 @@ struct DosResult {
 
 constexpr uint16_t standard_output = 1;
 
-DosResult dos_open(const uint8_t* asciiz_name, uint8_t access_mode);     // AH = 3Dh
-DosResult dos_create(const uint8_t* asciiz_name, uint16_t attributes);   // AH = 3Ch
-DosResult dos_close(uint16_t handle);                                    // AH = 3Eh
-DosResult dos_read(uint16_t handle, void* destination, uint16_t count);  // AH = 3Fh
+DosResult dos_open(const uint8_t* asciiz_name, uint8_t access_mode);       // AH = 3Dh
+DosResult dos_create(const uint8_t* asciiz_name, uint16_t attributes);     // AH = 3Ch
+DosResult dos_close(uint16_t handle);                                      // AH = 3Eh
+DosResult dos_read(uint16_t handle, void* destination, uint16_t count);    // AH = 3Fh
 DosResult dos_write(uint16_t handle, const void* source, uint16_t count);  // AH = 40h
-DosResult dos_seek(uint16_t handle, uint32_t offset);                    // AH = 42h, AL = 0
+DosResult dos_seek(uint16_t handle, uint32_t offset);                      // AH = 42h, AL = 0
 
 }  // namespace vorx

@@ -45,20 +45,16 @@ void set_graphics_mode() { bios_set_mode(0x0010); }
 void set_text_mode() { bios_set_mode(0x0003); }
 
 void wait_vertical_retrace() {
-    while ((machine::in8(port::input_status) & status::vertical_retrace) == 0) {
-    }
-    while ((machine::in8(port::input_status) & status::vertical_retrace) != 0) {
-    }
+    while ((machine::in8(port::input_status) & status::vertical_retrace) == 0) {}
+    while ((machine::in8(port::input_status) & status::vertical_retrace) != 0) {}
 }
 
 void wait_scan_lines(uint16_t n) {
     // The counter is decremented before it is tested, so 0 stands for 65536 periods.
     uint16_t left = n;
     do {
-        while ((machine::in8(port::input_status) & status::display_disabled) == 0) {
-        }
-        while ((machine::in8(port::input_status) & status::display_disabled) != 0) {
-        }
+        while ((machine::in8(port::input_status) & status::display_disabled) == 0) {}
+        while ((machine::in8(port::input_status) & status::display_disabled) != 0) {}
     } while (--left != 0);
 }
 
@@ -86,13 +82,9 @@ void select_write_mode_2() {
 
 void select_write_mode_3() { machine::out16(port::graphics_index, indexed(graphics::mode, 3)); }
 
-void plot_pixel_80(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
-    plot_pixel(base, x, y, 80, colour);
-}
+void plot_pixel_80(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) { plot_pixel(base, x, y, 80, colour); }
 
-void plot_pixel_160(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) {
-    plot_pixel(base, x, y, 160, colour);
-}
+void plot_pixel_160(uint16_t base, uint16_t x, uint16_t y, uint8_t colour) { plot_pixel(base, x, y, 160, colour); }
 
 void set_row_pitch(uint16_t width) {
     // Only the low byte counts: start-up passes 0xFFA0 for 160 bytes.
@@ -139,8 +131,7 @@ void fill_slot_background(uint16_t slot) {
 void copy_slot_pair(uint16_t from, uint16_t to) {
     select_write_mode_1();
     for (uint16_t r = 0; r < 220; ++r)
-        copy_video_bytes(uint16_t(page_area + from + 160 * r), uint16_t(page_area + to + 160 * r),
-                         80);
+        copy_video_bytes(uint16_t(page_area + from + 160 * r), uint16_t(page_area + to + 160 * r), 80);
 }
 
 namespace {
@@ -152,15 +143,13 @@ uint16_t highlight_origin(uint16_t column, uint16_t line) {
 void save_highlight_background(uint16_t column, uint16_t line) {
     select_write_mode_1();
     uint16_t s = highlight_origin(column, line);
-    for (uint16_t r = 0; r < 16; ++r)
-        copy_video_bytes(uint16_t(s + 160 * r), uint16_t(highlight_save + 38 * r), 38);
+    for (uint16_t r = 0; r < 16; ++r) copy_video_bytes(uint16_t(s + 160 * r), uint16_t(highlight_save + 38 * r), 38);
 }
 
 void restore_highlight_background(uint16_t column, uint16_t line) {
     select_write_mode_1();
     uint16_t s = highlight_origin(column, line);
-    for (uint16_t r = 0; r < 16; ++r)
-        copy_video_bytes(uint16_t(highlight_save + 38 * r), uint16_t(s + 160 * r), 38);
+    for (uint16_t r = 0; r < 16; ++r) copy_video_bytes(uint16_t(highlight_save + 38 * r), uint16_t(s + 160 * r), 38);
 }
 
 }  // namespace vorx

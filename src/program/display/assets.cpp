@@ -3,9 +3,9 @@
 // and the blit that puts a section picture on a page.
 #include <cstring>
 
+#include "machine/machine.h"
 #include "program/archive/archive.h"
 #include "program/display/display.h"
-#include "machine/machine.h"
 #include "program/ports.h"
 #include "program/state.h"
 
@@ -162,8 +162,8 @@ void blit_section_picture(uint16_t x, uint16_t row, uint16_t k) {
     uint16_t d = uint16_t(x + 160 * row);
     for (uint16_t plane = 0; plane < 4; ++plane) {
         machine::out16(port::sequencer_index, indexed(sequencer::map_mask, uint8_t(1 << plane)));  // this plane only
-        machine::out16(port::graphics_index, indexed(graphics::enable_set_reset, 0x00));         // off
-        machine::out16(port::graphics_index, indexed(graphics::bit_mask, 0xFF));                 // all pixels
+        machine::out16(port::graphics_index, indexed(graphics::enable_set_reset, 0x00));           // off
+        machine::out16(port::graphics_index, indexed(graphics::bit_mask, 0xFF));                   // all pixels
         for (uint16_t r = 0; r < 50; ++r) {
             for (uint16_t b = 0; b < 40; ++b) {
                 uint16_t offset = uint16_t(d + 160 * r + b);

@@ -26,8 +26,8 @@ constexpr uint16_t position_row = 26;    // panel rows 26..33
 void plot_marker_block(int16_t block, uint16_t panel_row, bool draw) {
     for (uint16_t i = 0; i < 4; ++i)
         for (uint16_t j = 0; j < 8; ++j)
-            plot_pixel_80(bottom_panel, uint16_t(first_marker_x + 4 * block + i),
-                          uint16_t(2 * (panel_row + j)), draw ? marker_colours[j] : cleared_marker);
+            plot_pixel_80(bottom_panel, uint16_t(first_marker_x + 4 * block + i), uint16_t(2 * (panel_row + j)),
+                          draw ? marker_colours[j] : cleared_marker);
 }
 
 // scroll_step for every position from `from` to `to`, both included.
@@ -107,10 +107,17 @@ void turn_page(int8_t direction) {
     uint16_t position = uint16_t(column + s.pointer_scroll);
     erase_pointer(position, row, column);
     switch (s.scroll_state) {
-        case 0: turn_from_state_0(direction); break;
-        case 1: turn_from_state_1(direction); break;
-        case 2: turn_from_state_2(direction); break;
-        default: break;
+    case 0:
+        turn_from_state_0(direction);
+        break;
+    case 1:
+        turn_from_state_1(direction);
+        break;
+    case 2:
+        turn_from_state_2(direction);
+        break;
+    default:
+        break;
     }
     mark_position(direction);
     draw_pointer(position, row, column);
@@ -133,8 +140,7 @@ void mark_page_count(int8_t direction) {
     if (direction == 1) {
         for (int16_t k = 0; k <= s.page_count - 2; ++k) plot_marker_block(k, page_count_row, true);
     } else {
-        for (int16_t k = int16_t(s.page_count - 2); k >= 0; --k)
-            plot_marker_block(k, page_count_row, false);
+        for (int16_t k = int16_t(s.page_count - 2); k >= 0; --k) plot_marker_block(k, page_count_row, false);
     }
 }
 

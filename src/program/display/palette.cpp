@@ -3,9 +3,9 @@
 // end of a vertical retrace first, so a fade advances one step per displayed frame.
 #include <cstring>
 
+#include "machine/machine.h"
 #include "program/archive/archive.h"
 #include "program/display/display.h"
-#include "machine/machine.h"
 #include "program/ports.h"
 #include "program/state.h"
 
@@ -18,8 +18,7 @@ constexpr int fade_steps = 26;  // followed by one exact write: 27 writes a fade
 
 // DAC red, green and blue taken from these palette channels (0 red, 1 green, 2 blue).
 constexpr uint8_t colour_schemes[10][3] = {
-    {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1},
-    {2, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0},
+    {0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0},
 };
 
 }  // namespace

@@ -6,9 +6,9 @@
 // screen redrawn under a drawn pointer, leaves a stale background that the next erase puts back.
 // The callers' sequences of erasing, drawing and moving rely on exactly this, so nothing here
 // tries to be cleverer.
+#include "machine/machine.h"
 #include "program/display/display.h"
 #include "program/input/input.h"
-#include "machine/machine.h"
 #include "program/ports.h"
 #include "program/state.h"
 
@@ -17,14 +17,8 @@ namespace vorx {
 namespace {
 
 constexpr uint8_t cursor_bitmap[8][8] = {
-    {1, 1, 0, 0, 0, 0, 0, 0},
-    {1, 1, 1, 1, 0, 0, 0, 0},
-    {1, 1, 1, 1, 1, 1, 0, 0},
-    {1, 1, 1, 1, 1, 1, 1, 0},
-    {1, 1, 1, 1, 1, 0, 0, 0},
-    {1, 1, 1, 0, 1, 1, 0, 0},
-    {0, 0, 0, 0, 0, 1, 1, 0},
-    {0, 0, 0, 0, 0, 0, 1, 1},
+    {1, 1, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0},
+    {1, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 1, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 1},
 };
 
 constexpr int saved_rows = 8;

@@ -42,7 +42,7 @@ void fill(uint32_t& at, uint32_t count, uint8_t value) {
 void load_packed_picture(const char* name, uint16_t destination) {
     PascalString<255> entry = pascal(name);
     if (std::memchr(entry.chars, '.', entry.length) == nullptr) {
-        const char (&extension)[5] = format::title_extension;
+        const char(&extension)[5] = format::title_extension;
         for (int i = 0; i < 4 && entry.length < 255; ++i) entry.chars[entry.length++] = uint8_t(extension[i]);
     }
 

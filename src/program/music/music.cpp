@@ -33,7 +33,7 @@ void player_init() {
 // before the call: "simply.mod" with its length byte, followed by the zero byte that the
 // zero-filled buffer leaves after it.
 void player_start() {
-    static const char (&name)[sizeof format::module_file] = format::module_file;
+    static const char(&name)[sizeof format::module_file] = format::module_file;
     PascalString<255>& module_name = state().module_name;
     module_name.length = uint8_t(sizeof name - 1);
     std::memcpy(module_name.chars, name, sizeof name - 1);

@@ -142,9 +142,7 @@ static void choose_article() {
     // they are blank in the contents text and, like a blank line, cannot be chosen.
     if (k > article_count) return;
     const PascalString<38>& file_name = s.article_table[k].file_name;
-    if (starts_with_keyword(keyword_dzial, file_name) ||
-        starts_with_keyword(keyword_empty, file_name))
-        return;
+    if (starts_with_keyword(keyword_dzial, file_name) || starts_with_keyword(keyword_empty, file_name)) return;
 
     const int16_t saved_page = s.saved_navigation.current_page;
     for (int16_t p = saved_page; p >= 0; --p) {
@@ -205,15 +203,24 @@ void contents_loop() {
         s.last_key = wait_input(s.scroll_state);
         s.contents_mode = 1;
         switch (s.last_key) {
-            case key_left: move_bar_left(); break;
-            case key_right: move_bar_right(); break;
-            case key_down: move_bar_down(); break;
-            case key_up: move_bar_up(); break;
-            case key_enter:
-                s.contents_mode = 0;
-                choose_article();
-                break;
-            default: break;
+        case key_left:
+            move_bar_left();
+            break;
+        case key_right:
+            move_bar_right();
+            break;
+        case key_down:
+            move_bar_down();
+            break;
+        case key_up:
+            move_bar_up();
+            break;
+        case key_enter:
+            s.contents_mode = 0;
+            choose_article();
+            break;
+        default:
+            break;
         }
         // The mouse regions, in this order, in the same pass as the key.
         if (s.mouse_click == 1 && in_edge_rows(s.mouse_row) && s.mouse_column == 79) {

@@ -6,8 +6,8 @@
 // checked operation: see the site_ constants).
 #include <cstring>
 
-#include "program/archive/dos_file.h"
 #include "machine/machine.h"
+#include "program/archive/dos_file.h"
 #include "program/shell/shell.h"
 #include "program/state.h"
 
@@ -44,11 +44,28 @@ constexpr uint16_t wavetable_rate = 44000;
 
 // The dialog's lines, in the code page of the text screen (0xA2 is the o with an acute accent).
 enum Line : uint8_t {
-    line_question, line_intro, line_empty, line_music,
-    line_device_0, line_device_1, line_device_2, line_device_3, line_device_4, line_device_5, line_device_6,
-    line_port, line_irq, line_dma,
-    line_rate_title, line_rate_0, line_rate_1, line_rate_2, line_rate_3, line_rate_4,
-    line_colour_title, line_colour_0,
+    line_question,
+    line_intro,
+    line_empty,
+    line_music,
+    line_device_0,
+    line_device_1,
+    line_device_2,
+    line_device_3,
+    line_device_4,
+    line_device_5,
+    line_device_6,
+    line_port,
+    line_irq,
+    line_dma,
+    line_rate_title,
+    line_rate_0,
+    line_rate_1,
+    line_rate_2,
+    line_rate_3,
+    line_rate_4,
+    line_colour_title,
+    line_colour_0,
 };
 const char* const line_texts[] = {
     "Chcesz namieszac w setupie czy nie (t/n)?",

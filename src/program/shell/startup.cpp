@@ -40,7 +40,7 @@ void give_back_on_exit() {
 void reset_state() { new (machine::data_segment()) ProgramState{}; }
 
 void program_main() {
-    reset_state();                               // 1
+    reset_state();  // 1
     ProgramState& s = state();
     step(1);
     machine::set_exit_procedure(&give_back_on_exit);

@@ -67,10 +67,7 @@ TEST(Options, TheMagazineIsThePositionalArgument) {
         const char* directory;
     };
     const Case cases[] = {
-        {"mag", "mag"},
-        {"--no-mouse mag --stats", "mag"},
-        {"--dir mag", "mag"},
-        {"-- --stats", "--stats"},
+        {"mag", "mag"},         {"--no-mouse mag --stats", "mag"}, {"--dir mag", "mag"}, {"-- --stats", "--stats"},
         {"--no-mouse --", "."},
     };
     for (const Case& c : cases) {

@@ -100,8 +100,8 @@ TEST(Reader, TheCurrentDirectoryIsNamedSo) {
 TEST(Reader, HelpListsTheOptions) {
     auto r = run_vorx({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    for (const char* option : {"--dir", "--headless", "--script", "--no-mouse", "--no-player", "--audio-out",
-                               "--trace", "--stats", "--scale", "--fullscreen"})
+    for (const char* option : {"--dir", "--headless", "--script", "--no-mouse", "--no-player", "--audio-out", "--trace",
+                               "--stats", "--scale", "--fullscreen"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 

@@ -45,8 +45,10 @@ public:
         ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
     }
     ~StateHome() {
-        if (saved_) ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
-        else ::unsetenv("XDG_STATE_HOME");
+        if (saved_)
+            ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
     }
 
 private:
@@ -86,8 +88,8 @@ TEST(ZipMagazine, TheSetupIsKeptInTheStateFolderAndTheZipStaysAsItWas) {
     const Bytes zip_before = kit::read_file(work / "issue.zip");
     const auto time_before = fs::last_write_time(work / "issue.zip");
 
-    test_support::VorxRun setup =
-        test_support::run_headless(work / "issue.zip", "type t04\nidle\nshot contents.png\npress esc\n", {}, work.path());
+    test_support::VorxRun setup = test_support::run_headless(
+        work / "issue.zip", "type t04\nidle\nshot contents.png\npress esc\n", {}, work.path());
     ASSERT_EQ(setup.exit_code, 0) << setup.err;
     EXPECT_EQ(kit::read_file(work / "issue.zip"), zip_before);
     EXPECT_EQ(fs::last_write_time(work / "issue.zip"), time_before);
@@ -100,16 +102,17 @@ TEST(ZipMagazine, TheSetupIsKeptInTheStateFolderAndTheZipStaysAsItWas) {
     // Read back: the setup declined, the colours of scheme 4 as the dialog left them, as a
     // folder with that vorx.cfg shows them.
     fs::rename(work / "contents.png", work / "after_setup.png");
-    test_support::VorxRun again =
-        test_support::run_headless(work / "issue.zip", "press n\nidle\nshot contents.png\npress esc\n", {}, work.path());
+    test_support::VorxRun again = test_support::run_headless(
+        work / "issue.zip", "press n\nidle\nshot contents.png\npress esc\n", {}, work.path());
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(kit::read_file(work / "contents.png"), kit::read_file(work / "after_setup.png"));
     TempDir plain("vorx-zip-plain");
     kit::write_file_atomic(plain / "issue.zip", sample_zip("", nullptr));
-    test_support::VorxRun unset =
-        test_support::run_headless(plain / "issue.zip", "press n\nidle\nshot contents.png\npress esc\n", {}, plain.path());
+    test_support::VorxRun unset = test_support::run_headless(
+        plain / "issue.zip", "press n\nidle\nshot contents.png\npress esc\n", {}, plain.path());
     ASSERT_EQ(unset.exit_code, 0) << unset.err;
-    EXPECT_NE(kit::read_file(plain / "contents.png"), kit::read_file(work / "contents.png")) << "scheme 4 looks like scheme 0";
+    EXPECT_NE(kit::read_file(plain / "contents.png"), kit::read_file(work / "contents.png"))
+        << "scheme 4 looks like scheme 0";
     EXPECT_EQ(kit::read_file(work / "issue.zip"), zip_before);
 }
 

@@ -81,10 +81,8 @@ void collect_scan_codes() {
 // Waits for vertical retraces for ever: busy, never waiting for input.
 void spin() {
     for (;;) {
-        while (!(machine::in8(0x3DA) & 0x08)) {
-        }
-        while (machine::in8(0x3DA) & 0x08) {
-        }
+        while (!(machine::in8(0x3DA) & 0x08)) {}
+        while (machine::in8(0x3DA) & 0x08) {}
     }
 }
 
@@ -180,10 +178,8 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
 // retrace: each frame shows the colour written in the blank before it.
 void pulse_background() {
     for (uint8_t v = 0;; v = uint8_t((v + 1) & 63)) {
-        while (!(machine::in8(0x3DA) & 0x08)) {
-        }
-        while (machine::in8(0x3DA) & 0x08) {
-        }
+        while (!(machine::in8(0x3DA) & 0x08)) {}
+        while (machine::in8(0x3DA) & 0x08) {}
         machine::out8(0x3C8, 0);
         machine::out8(0x3C9, v);
         machine::out8(0x3C9, 0);

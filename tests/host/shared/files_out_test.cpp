@@ -21,8 +21,8 @@ uint16_t u16(const kit::Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1]
 // as an 8-bit indexed PNG of the colours shown (colour type 3) unless more than 256 are shown.
 struct PngCase {
     int width, height, colours;
-    int palettes;           // the colours changed as the picture was drawn: palettes from rows h/n, 2h/n, ...
-    uint8_t colour_type;    // in the file's header: 3 indexed, 2 RGB
+    int palettes;            // the colours changed as the picture was drawn: palettes from rows h/n, 2h/n, ...
+    uint8_t colour_type;     // in the file's header: 3 indexed, 2 RGB
     size_t palette_entries;  // in its PLTE chunk
 };
 
@@ -43,7 +43,8 @@ TEST(PngFile, ReadsBackPixelForPixel) {
         p.palettes.resize(size_t(c.palettes));
         for (int k = 0; k < c.palettes; ++k) {
             p.palettes[size_t(k)].first_row = k * c.height / c.palettes;
-            for (size_t i = 0; i < 768; ++i) p.palettes[size_t(k)].rgb[i] = uint8_t(i * size_t(5 + 2 * k) + size_t(k) * 77 + 1);
+            for (size_t i = 0; i < 768; ++i)
+                p.palettes[size_t(k)].rgb[i] = uint8_t(i * size_t(5 + 2 * k) + size_t(k) * 77 + 1);
         }
         const std::vector<uint8_t> rgb = machine::picture_rgb(p);
         std::string error;
@@ -148,7 +149,8 @@ TEST(RewrittenFiles, AShotAndTheSoundOverLongerFilesLeaveOnlyThemselves) {
     TempDir dir;
     const auto png = dir / "shot.png", wav = dir / "sound.wav";
     for (const auto& f : {png, wav}) test_support::write_bytes(f, kit::Bytes(1'000'000, 0xEE));
-    machine::Picture p{4, 2, 16, std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0}, std::vector<machine::Picture::Palette>(1)};
+    machine::Picture p{4, 2, 16, std::vector<uint8_t>{0, 1, 2, 3, 3, 2, 1, 0},
+                       std::vector<machine::Picture::Palette>(1)};
     p.palettes[0].rgb[3] = 0xFF;
     std::string error;
     ASSERT_TRUE(host::write_png(png.string(), p, error)) << error;

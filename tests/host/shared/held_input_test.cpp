@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/shared/held_input.h"
-#include "machine/machine.h"
 #include "machine/core/machine_core.h"
+#include "machine/machine.h"
 #include "support/harness.h"
 
 namespace {

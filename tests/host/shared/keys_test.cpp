@@ -3,8 +3,8 @@
 #include <set>
 
 #include "host/shared/keys.h"
-#include "host/window/sdl_keys.h"
 #include "host/web/web_keys.h"
+#include "host/window/sdl_keys.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ TEST(KeyNames, NameTheirSetOneKeys) {
         Expected key;
     };
     const Case cases[] = {
-        {"esc", {0x01, false}},  {"enter", {0x1C, false}}, {"space", {0x39, false}}, {"shift", {0x2A, false}},
-        {"up", {0x48, true}},    {"down", {0x50, true}},   {"left", {0x4B, true}},   {"right", {0x4D, true}},
-        {"kp8", {0x48, false}},  {"kp2", {0x50, false}},   {"kp4", {0x4B, false}},   {"kp6", {0x4D, false}},
-        {"a", {0x1E, false}},    {"n", {0x31, false}},     {"t", {0x14, false}},     {"q", {0x10, false}},
-        {"z", {0x2C, false}},    {"m", {0x32, false}},     {"1", {0x02, false}},     {"9", {0x0A, false}},
+        {"esc", {0x01, false}}, {"enter", {0x1C, false}}, {"space", {0x39, false}}, {"shift", {0x2A, false}},
+        {"up", {0x48, true}},   {"down", {0x50, true}},   {"left", {0x4B, true}},   {"right", {0x4D, true}},
+        {"kp8", {0x48, false}}, {"kp2", {0x50, false}},   {"kp4", {0x4B, false}},   {"kp6", {0x4D, false}},
+        {"a", {0x1E, false}},   {"n", {0x31, false}},     {"t", {0x14, false}},     {"q", {0x10, false}},
+        {"z", {0x2C, false}},   {"m", {0x32, false}},     {"1", {0x02, false}},     {"9", {0x0A, false}},
         {"0", {0x0B, false}},
     };
     for (const Case& c : cases) expect_key(host::key_by_name(c.name), c.key, c.name);
@@ -50,10 +50,10 @@ TEST(TypedCharacters, TakeShiftWhereTheUsLayoutDoes) {
         bool shift;
     };
     const Case cases[] = {
-        {'t', 0x14, false}, {'T', 0x14, true},  {'5', 0x06, false}, {'%', 0x06, true},
-        {')', 0x0B, true},  {' ', 0x39, false}, {'-', 0x0C, false}, {'_', 0x0C, true},
-        {'.', 0x34, false}, {'>', 0x34, true},  {'/', 0x35, false}, {'?', 0x35, true},
-        {'\'', 0x28, false}, {'"', 0x28, true}, {'`', 0x29, false}, {'~', 0x29, true},
+        {'t', 0x14, false},  {'T', 0x14, true},  {'5', 0x06, false}, {'%', 0x06, true},
+        {')', 0x0B, true},   {' ', 0x39, false}, {'-', 0x0C, false}, {'_', 0x0C, true},
+        {'.', 0x34, false},  {'>', 0x34, true},  {'/', 0x35, false}, {'?', 0x35, true},
+        {'\'', 0x28, false}, {'"', 0x28, true},  {'`', 0x29, false}, {'~', 0x29, true},
     };
     for (const Case& c : cases) {
         auto k = host::key_for_char(c.c);
@@ -74,21 +74,36 @@ TEST(HostKeys, SdlScancodesAndBrowserCodesMapToThePcKeyboard) {
         Expected key;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, "Escape", {0x01, false}},     {SDL_SCANCODE_RETURN, "Enter", {0x1C, false}},
-        {SDL_SCANCODE_KP_ENTER, "NumpadEnter", {0x1C, true}}, {SDL_SCANCODE_A, "KeyA", {0x1E, false}},
-        {SDL_SCANCODE_Z, "KeyZ", {0x2C, false}},            {SDL_SCANCODE_1, "Digit1", {0x02, false}},
-        {SDL_SCANCODE_0, "Digit0", {0x0B, false}},          {SDL_SCANCODE_UP, "ArrowUp", {0x48, true}},
-        {SDL_SCANCODE_KP_8, "Numpad8", {0x48, false}},      {SDL_SCANCODE_LEFT, "ArrowLeft", {0x4B, true}},
-        {SDL_SCANCODE_RIGHT, "ArrowRight", {0x4D, true}},   {SDL_SCANCODE_DOWN, "ArrowDown", {0x50, true}},
-        {SDL_SCANCODE_KP_2, "Numpad2", {0x50, false}},      {SDL_SCANCODE_KP_0, "Numpad0", {0x52, false}},
-        {SDL_SCANCODE_LSHIFT, "ShiftLeft", {0x2A, false}},  {SDL_SCANCODE_RSHIFT, "ShiftRight", {0x36, false}},
-        {SDL_SCANCODE_LCTRL, "ControlLeft", {0x1D, false}}, {SDL_SCANCODE_RCTRL, "ControlRight", {0x1D, true}},
-        {SDL_SCANCODE_LALT, "AltLeft", {0x38, false}},      {SDL_SCANCODE_RALT, "AltRight", {0x38, true}},
-        {SDL_SCANCODE_F1, "F1", {0x3B, false}},             {SDL_SCANCODE_F10, "F10", {0x44, false}},
-        {SDL_SCANCODE_F11, "F11", {0x57, false}},           {SDL_SCANCODE_F12, "F12", {0x58, false}},
-        {SDL_SCANCODE_SEMICOLON, "Semicolon", {0x27, false}}, {SDL_SCANCODE_KP_DIVIDE, "NumpadDivide", {0x35, true}},
-        {SDL_SCANCODE_DELETE, "Delete", {0x53, true}},      {SDL_SCANCODE_KP_PERIOD, "NumpadDecimal", {0x53, false}},
-        {SDL_SCANCODE_APOSTROPHE, "Quote", {0x28, false}},  {SDL_SCANCODE_NONUSBACKSLASH, "IntlBackslash", {0x56, false}},
+        {SDL_SCANCODE_ESCAPE, "Escape", {0x01, false}},
+        {SDL_SCANCODE_RETURN, "Enter", {0x1C, false}},
+        {SDL_SCANCODE_KP_ENTER, "NumpadEnter", {0x1C, true}},
+        {SDL_SCANCODE_A, "KeyA", {0x1E, false}},
+        {SDL_SCANCODE_Z, "KeyZ", {0x2C, false}},
+        {SDL_SCANCODE_1, "Digit1", {0x02, false}},
+        {SDL_SCANCODE_0, "Digit0", {0x0B, false}},
+        {SDL_SCANCODE_UP, "ArrowUp", {0x48, true}},
+        {SDL_SCANCODE_KP_8, "Numpad8", {0x48, false}},
+        {SDL_SCANCODE_LEFT, "ArrowLeft", {0x4B, true}},
+        {SDL_SCANCODE_RIGHT, "ArrowRight", {0x4D, true}},
+        {SDL_SCANCODE_DOWN, "ArrowDown", {0x50, true}},
+        {SDL_SCANCODE_KP_2, "Numpad2", {0x50, false}},
+        {SDL_SCANCODE_KP_0, "Numpad0", {0x52, false}},
+        {SDL_SCANCODE_LSHIFT, "ShiftLeft", {0x2A, false}},
+        {SDL_SCANCODE_RSHIFT, "ShiftRight", {0x36, false}},
+        {SDL_SCANCODE_LCTRL, "ControlLeft", {0x1D, false}},
+        {SDL_SCANCODE_RCTRL, "ControlRight", {0x1D, true}},
+        {SDL_SCANCODE_LALT, "AltLeft", {0x38, false}},
+        {SDL_SCANCODE_RALT, "AltRight", {0x38, true}},
+        {SDL_SCANCODE_F1, "F1", {0x3B, false}},
+        {SDL_SCANCODE_F10, "F10", {0x44, false}},
+        {SDL_SCANCODE_F11, "F11", {0x57, false}},
+        {SDL_SCANCODE_F12, "F12", {0x58, false}},
+        {SDL_SCANCODE_SEMICOLON, "Semicolon", {0x27, false}},
+        {SDL_SCANCODE_KP_DIVIDE, "NumpadDivide", {0x35, true}},
+        {SDL_SCANCODE_DELETE, "Delete", {0x53, true}},
+        {SDL_SCANCODE_KP_PERIOD, "NumpadDecimal", {0x53, false}},
+        {SDL_SCANCODE_APOSTROPHE, "Quote", {0x28, false}},
+        {SDL_SCANCODE_NONUSBACKSLASH, "IntlBackslash", {0x56, false}},
     };
     for (const Case& c : cases) {
         expect_key(host::pc_key(c.scancode), c.key, "scancode " + std::to_string(int(c.scancode)));

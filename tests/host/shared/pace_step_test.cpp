@@ -14,8 +14,8 @@ using host::PaceStep;
 using std::chrono::milliseconds;
 using Duration = std::chrono::steady_clock::duration;
 
-const Duration frame = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(
-    double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
+const Duration frame = std::chrono::duration_cast<Duration>(
+    std::chrono::duration<double>(double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
 const Duration tick = Duration(1);
 
 struct Case {

@@ -33,8 +33,8 @@ TEST_F(PictureFolder, TheEnvironmentNamesItFirst) {
 TEST_F(PictureFolder, UserDirsNameItWithHomeExpanded) {
     fs::create_directories(home / ".config");
     std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                     "XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n";
+                                                      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                      "XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n";
     EXPECT_EQ(host::pictures_folder(), home / "Obrazy");
     setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
     EXPECT_EQ(host::pictures_folder(), fs::path()) << "the configuration folder moved: no user-dirs.dirs there";

@@ -137,12 +137,8 @@ std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int heigh
 // system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
 // F12 saves its pictures in home.
 test_support::Environment window_env(const VirtualDisplay& display, const fs::path& home) {
-    return {{"DISPLAY", display.name()},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", "detect_leaks=0"},
-            {"HOME", home.string()},
-            {"XDG_PICTURES_DIR", std::nullopt},
-            {"XDG_CONFIG_HOME", std::nullopt}};
+    return {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"},       {"LSAN_OPTIONS", "detect_leaks=0"},
+            {"HOME", home.string()},     {"XDG_PICTURES_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
 }
 
 std::string file_text(const fs::path& file) {
@@ -170,9 +166,9 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
 
     // The same script in a window, which then stays open (the pointer kept off the window).
     std::system(("DISPLAY=" + display.name() + " xdotool mousemove 0 0").c_str());
-    test_support::write_bytes(work / "window.script",
-                              test_support::bytes_of(magazine_script +
-                                                     "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
+    test_support::write_bytes(
+        work / "window.script",
+        test_support::bytes_of(magazine_script + "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
     TempDir home;  // whose desktop keeps its pictures in ~/Bilder
     fs::create_directories(home / ".config");
     fs::create_directories(home / "Bilder");

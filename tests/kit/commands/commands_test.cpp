@@ -69,7 +69,7 @@ TEST(KitPack, PacksListsAndExtractsFiles) {
     write_bytes(d / "src/empty", {});
     fs::path avd = d / "vorx.AVD";
     KitRun p = kit_run(d, {"pack", avd.string(), (d / "src/fnt.fnt").string(), (d / "src/Ega.Pal").string(),
-                        (d / "src/empty").string()});
+                           (d / "src/empty").string()});
     ASSERT_EQ(p.code, 0) << p.err;
 
     KitRun l = kit_run(d, {"list", avd.string()});
@@ -128,8 +128,8 @@ TEST(KitExtract, NeverWritesOutsideTheTargetDirectory) {
     for (const std::string& name : hostile) {
         TempDir d("kit");
         fs::path avd = d / "vorx.AVD";
-        write_bytes(avd, kit::build_raw_archive({{"GOOD", 4, 44, 1}, {name, uint8_t(name.size()), 44, 1}},
-                                                bytes_of("!")));
+        write_bytes(avd,
+                    kit::build_raw_archive({{"GOOD", 4, 44, 1}, {name, uint8_t(name.size()), 44, 1}}, bytes_of("!")));
         fs::create_directory(d / "deep");
         KitRun r = kit_run(d, {"extract", avd.string(), "-C", (d / "deep/out").string()});
         EXPECT_EQ(r.code, 1) << kit::printable(name);
@@ -168,8 +168,8 @@ TEST(KitList, RefusesATruncatedDirectory) {
 TEST(KitConfig, WritesTheTwelveBytesOfTheFlags) {
     TempDir d("kit");
     fs::path cfg = d / "vorx.cfg";
-    KitRun r = kit_run(d, {"config", "--sound-device", "6", "--rate-value=54", "--dma", "5", "--irq", "10",
-                        "--port", "0x2A0", "--colour-scheme", "9", "-o", cfg.string()});
+    KitRun r = kit_run(d, {"config", "--sound-device", "6", "--rate-value=54", "--dma", "5", "--irq", "10", "--port",
+                           "0x2A0", "--colour-scheme", "9", "-o", cfg.string()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(read_bytes(cfg), (Bytes{6, 0, 54, 0, 5, 0, 10, 0, 0xA0, 0x02, 9, 0}));
     ASSERT_EQ(kit_run(d, {"config", "-o", cfg.string()}).code, 0);
@@ -189,8 +189,8 @@ TEST(KitConfig, RefusesBadFlagsAndKeepsTheOldFile) {
     const Bytes old = bytes_of("old config file");
     write_bytes(cfg, old);
     const std::vector<std::vector<std::string>> bad = {
-        {"--irq", "65536"}, {"--irq", "-1"}, {"--dma", "seven"}, {"--port", "0x"}, {"--volume", "3"},
-        {"--irq"}, {"--irq", "12x"},
+        {"--irq", "65536"}, {"--irq", "-1"}, {"--dma", "seven"}, {"--port", "0x"},
+        {"--volume", "3"},  {"--irq"},       {"--irq", "12x"},
     };
     for (auto args : bad) {
         args.insert(args.begin(), "config");

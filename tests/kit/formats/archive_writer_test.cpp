@@ -12,9 +12,8 @@ using test_support::bytes_of;
 TEST(ArchiveWriter, LaysOutHeaderDirectoryAndData) {
     Bytes a = kit::build_archive({{"fnt.fnt", bytes_of("ABC")}, {"x", bytes_of("Z")}});
     Bytes expected = {1, 0,  // last_record: two records
-                      7, 'F', 'N', 'T', '.', 'F', 'N', 'T', 0, 0, 0, 0, 0, 44, 0, 0, 0, 3, 0, 0, 0,
-                      1, 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 47, 0, 0, 0, 1, 0, 0, 0,
-                      'A', 'B', 'C', 'Z'};
+                      7, 'F', 'N', 'T', '.', 'F', 'N', 'T', 0, 0, 0, 0,  0, 44, 0, 0, 0, 3, 0, 0,   0,   1,   'X',
+                      0, 0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 47, 0, 0,  0, 1, 0, 0, 0, 'A', 'B', 'C', 'Z'};
     EXPECT_EQ(a, expected);
 }
 
@@ -53,8 +52,7 @@ TEST(ArchiveWriter, RefusesNamesTheReaderCouldNotFindOrExtractSafely) {
             kit::build_archive({{c.name, bytes_of("x")}});
             ADD_FAILURE() << "accepted '" << c.name << "'";
         } catch (const kit::KitError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos)
-                << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << c.name << ": " << e.what();
         }
     }
     EXPECT_EQ(kit::stored_name("twelve.chars"), "TWELVE.CHARS");

@@ -10,8 +10,8 @@
 
 #include "kit/formats/bitmap_font.h"
 #include "kit/formats/cp852.h"
-#include "kit/magazine/font.h"
 #include "kit/formats/png_image.h"
+#include "kit/magazine/font.h"
 #include "machine/vga/text_font.h"
 #include "sample/sample_support.h"
 
@@ -103,8 +103,8 @@ Bytes bdf(int width = 8, int height = 12) {
         while (bottom > top && g.rows[size_t(bottom)] == 0) --bottom;
         const int h = top < 12 ? bottom - top + 1 : 0;
         // y offset of the box's bottom from the baseline (10 rows below the top).
-        s += "STARTCHAR g\nENCODING " + std::to_string(uint32_t(g.c)) + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(width) +
-             " 0\nBBX 8 " + std::to_string(h) + " 0 " +
+        s += "STARTCHAR g\nENCODING " + std::to_string(uint32_t(g.c)) + "\nSWIDTH 500 0\nDWIDTH " +
+             std::to_string(width) + " 0\nBBX 8 " + std::to_string(h) + " 0 " +
              std::to_string(h ? 10 - (bottom + 1) : 0) + "\nBITMAP\n";
         for (int r = top; r < top + h; ++r) {
             char hex[4];
@@ -123,7 +123,8 @@ Bytes sheet() {
     for (const TestGlyph& g : glyphs)
         for (int r = 0; r < 12; ++r)
             for (int x = 0; x < 8; ++x)
-                if ((g.rows[size_t(r)] >> (7 - x)) & 1) px[size_t((g.cp852 / 16 * 12 + r) * 128 + g.cp852 % 16 * 8 + x)] = 1;
+                if ((g.rows[size_t(r)] >> (7 - x)) & 1)
+                    px[size_t((g.cp852 / 16 * 12 + r) * 128 + g.cp852 % 16 * 8 + x)] = 1;
     return kit::encode_png_indexed(128, 192, px, {{230, 230, 230}, {10, 20, 90}});
 }
 
@@ -164,7 +165,8 @@ TEST(Font, TheFirstSourceWithAGlyphGivesIt) {
     kit::BitmapFont first = kit::read_bitmap_font(only_a, "first.bdf");
     first.glyphs.resize(1);  // 'A' only
     first.glyphs[0].rows.assign(12, 0xAA);
-    kit::MagazineFont f = kit::make_magazine_font({{"first.bdf", first}, {"second.psf", kit::read_bitmap_font(psf1(), "second.psf")}});
+    kit::MagazineFont f =
+        kit::make_magazine_font({{"first.bdf", first}, {"second.psf", kit::read_bitmap_font(psf1(), "second.psf")}});
     EXPECT_EQ(f.entry[16 * 0x41], 0xAA);
     EXPECT_EQ(Bytes(f.entry.begin() + 16 * 0xA4, f.entry.begin() + 16 * 0xA4 + 12),
               Bytes(glyphs[1].rows.begin(), glyphs[1].rows.end()));
@@ -184,7 +186,8 @@ TEST(Font, OtherCellSizesAreRefusedByTheirSize) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
-    sample_test::KitRun r = sample_test::vorxkit({"font", "/usr/share/fonts/X11/misc/ter-u12n_ibm852.pcf.gz", "/tmp/none.fnt"});
+    sample_test::KitRun r =
+        sample_test::vorxkit({"font", "/usr/share/fonts/X11/misc/ter-u12n_ibm852.pcf.gz", "/tmp/none.fnt"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("ter-u12n_ibm852.pcf.gz: glyphs of 6 x 12 pixels"), std::string::npos) << r.err;
 }
@@ -203,11 +206,14 @@ TEST(Font, PcfFontsAreReadWithTheirEncodingAndCharacterSet) {
             if (g.code == code) return Bytes(g.rows.begin(), g.rows.end());
         return Bytes{};
     };
-    EXPECT_EQ(rows_of(0x41), (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0, 0}));
-    EXPECT_EQ(rows_of(0xA4), (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x02, 0x04, 0x03, 0}));
+    EXPECT_EQ(rows_of(0x41),
+              (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0, 0}));
+    EXPECT_EQ(rows_of(0xA4),
+              (Bytes{0x00, 0x00, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0x02, 0x04, 0x03, 0}));
     EXPECT_EQ(rows_of(0xC9), (Bytes{0, 0, 0, 0, 0, 0, 0x3F, 0x20, 0x2F, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28}));
     // The machine's text screen shows the same glyphs: its generator reads the font this way.
-    for (int code : {0x41, 0xA4, 0xC9}) EXPECT_EQ(rows_of(code), Bytes(machine::text_font_8x16[code], machine::text_font_8x16[code] + 16));
+    for (int code : {0x41, 0xA4, 0xC9})
+        EXPECT_EQ(rows_of(code), Bytes(machine::text_font_8x16[code], machine::text_font_8x16[code] + 16));
     EXPECT_EQ(font.charset, "IBM-CP852");
     kit::assign_unicode(font, "");
     for (const kit::BitmapGlyph& g : font.glyphs)
@@ -221,20 +227,23 @@ TEST(Font, ThePrintedSheetConvertsBackToTheSameFont) {
     Bytes font = expected_font();
     font[16 * 0x7E + 3] = 0x81;  // a glyph drawn at its edges
     test_support::write_bytes(dir / "fnt.fnt", font);
-    sample_test::KitRun back = sample_test::vorxkit({"font", "--back", (dir / "fnt.fnt").string(), (dir / "sheet.png").string()});
+    sample_test::KitRun back =
+        sample_test::vorxkit({"font", "--back", (dir / "fnt.fnt").string(), (dir / "sheet.png").string()});
     ASSERT_EQ(back.exit_code, 0) << back.err;
     kit::Image im = kit::read_png(dir / "sheet.png");
     EXPECT_EQ(im.width, 145);
     EXPECT_EQ(im.height, 209);
     EXPECT_EQ(im.at(0, 0), (kit::Rgb{200, 208, 224}));  // the light grid
-    sample_test::KitRun again = sample_test::vorxkit({"font", (dir / "sheet.png").string(), (dir / "again.fnt").string()});
+    sample_test::KitRun again =
+        sample_test::vorxkit({"font", (dir / "sheet.png").string(), (dir / "again.fnt").string()});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(test_support::read_bytes(dir / "again.fnt"), font);
     // The characters no glyph was drawn for are named.
     EXPECT_NE(again.err.find("vorxkit font: warning: no glyph for U+0105 '\xC4\x85' (byte A5h)"), std::string::npos);
     // --back refuses an entry that is no font.
     test_support::write_bytes(dir / "short.fnt", Bytes(100, 0));
-    sample_test::KitRun bad = sample_test::vorxkit({"font", "--back", (dir / "short.fnt").string(), (dir / "x.png").string()});
+    sample_test::KitRun bad =
+        sample_test::vorxkit({"font", "--back", (dir / "short.fnt").string(), (dir / "x.png").string()});
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.err.find("short.fnt: 100 bytes: a font entry is 4096"), std::string::npos) << bad.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
@@ -253,7 +262,8 @@ TEST(Font, AConsoleFontWithoutUnicodeTableNeedsItsEncoding) {
     r = sample_test::vorxkit({"font", "--encoding", "ISO-8859-2", (dir / "l2.psf").string(), out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Bytes f = test_support::read_bytes(out);
-    EXPECT_EQ(Bytes(f.begin() + 16 * 0xA4, f.begin() + 16 * 0xA4 + 12), Bytes(glyphs[1].rows.begin(), glyphs[1].rows.end()));
+    EXPECT_EQ(Bytes(f.begin() + 16 * 0xA4, f.begin() + 16 * 0xA4 + 12),
+              Bytes(glyphs[1].rows.begin(), glyphs[1].rows.end()));
 }
 
 }  // namespace

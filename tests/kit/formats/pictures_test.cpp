@@ -21,7 +21,8 @@ kit::Palette16 test_palette() {
 
 // A PNG file's bytes decoded again, as the kit reads what an editor saved.
 Image through_png(const Image& image) {
-    return kit::decode_png(kit::encode_png_indexed(image.width, image.height, image.indices, image.palette), "test.png");
+    return kit::decode_png(kit::encode_png_indexed(image.width, image.height, image.indices, image.palette),
+                           "test.png");
 }
 
 Image indexed(int w, int h, const std::vector<Rgb>& palette8, unsigned seed, int colours) {
@@ -100,7 +101,7 @@ TEST(Pictures, BackgroundIsFoldedWithItsTail) {
     at(9, 218) = 4;
     at(319, 200) = 5;
     Bytes e = kit::fold_background(px);
-    ASSERT_EQ(e.size(), 70720u);  // 80 reads of 884 bytes exactly
+    ASSERT_EQ(e.size(), 70720u);         // 80 reads of 884 bytes exactly
     EXPECT_EQ(e[640 * 1 + 5], 1);        // even rows: left half of entry row y/2
     EXPECT_EQ(e[640 * 1 + 320 + 7], 2);  // odd rows: right half
     EXPECT_EQ(e[640 * 99 + 320], 3);
@@ -117,9 +118,9 @@ TEST(Pictures, ColoursThatDoNotFitAreMappedAndReported) {
     im.height = 27;
     Rgb text8 = kit::to8(Rgb{48, 48, 55});
     im.pixels.assign(640 * 27, kit::to8(file[5]));
-    im.pixels[0] = text8;                  // the text colour: entry 1 as the reader shows it
-    im.pixels[1] = kit::to8(file[1]);      // entry 1 as the file holds it: not on screen
-    im.pixels[2] = Rgb{250, 0, 250};       // no such colour
+    im.pixels[0] = text8;              // the text colour: entry 1 as the reader shows it
+    im.pixels[1] = kit::to8(file[1]);  // entry 1 as the file holds it: not on screen
+    im.pixels[2] = Rgb{250, 0, 250};   // no such colour
     im.pixels[3] = Rgb{250, 0, 250};
     kit::ColourReport report;
     Bytes e = kit::picture_to_entry(PictureKind::logo, im, file, report);
@@ -198,7 +199,8 @@ TEST(Packed, ShortestCodingOfAnyData) {
 
 TEST(Packed, TitleRoundTrips) {
     std::vector<Rgb> palette8;
-    for (int i = 0; i < 256; ++i) palette8.push_back(kit::to8(Rgb{uint8_t(i % 64), uint8_t(i / 4), uint8_t((i * 7) % 64)}));
+    for (int i = 0; i < 256; ++i)
+        palette8.push_back(kit::to8(Rgb{uint8_t(i % 64), uint8_t(i / 4), uint8_t((i * 7) % 64)}));
     Image png = indexed(320, 200, palette8, 11, 256);
     for (int i = 0; i < 20000; ++i) png.indices[size_t(i)] = 0xF9;  // long runs of the code values
     for (int i = 0; i < 20000; ++i) png.pixels[size_t(i)] = palette8[0xF9];
@@ -271,7 +273,8 @@ TEST(Palette, SourcesAsListsAndPictures) {
     }
     // A picture of 16 swatches, as the kit writes one, gives the palette back.
     Image swatches = kit::palette_to_picture(p);
-    test_support::write_bytes(dir / "p.png", kit::encode_png_indexed(swatches.width, swatches.height, swatches.indices, swatches.palette));
+    test_support::write_bytes(
+        dir / "p.png", kit::encode_png_indexed(swatches.width, swatches.height, swatches.indices, swatches.palette));
     EXPECT_EQ(kit::read_palette_source(dir / "p.png"), p);
     // The 48-byte entry itself.
     test_support::write_bytes(dir / "ega.pal", kit::palette_entry(p));

@@ -16,8 +16,9 @@ std::string line_of(const kit::Bytes& b, size_t n) {
 TEST(Cp852, PolishLettersHaveTheirCodes) {
     // The eighteen Polish letters and the bytes the font holds them at.
     const std::pair<const char*, uint8_t> letters[] = {
-        {"ą", 0xA5}, {"ć", 0x86}, {"ę", 0xA9}, {"ł", 0x88}, {"ń", 0xE4}, {"ó", 0xA2}, {"ś", 0x98}, {"ź", 0xAB}, {"ż", 0xBE},
-        {"Ą", 0xA4}, {"Ć", 0x8F}, {"Ę", 0xA8}, {"Ł", 0x9D}, {"Ń", 0xE3}, {"Ó", 0xE0}, {"Ś", 0x97}, {"Ź", 0x8D}, {"Ż", 0xBD},
+        {"ą", 0xA5}, {"ć", 0x86}, {"ę", 0xA9}, {"ł", 0x88}, {"ń", 0xE4}, {"ó", 0xA2},
+        {"ś", 0x98}, {"ź", 0xAB}, {"ż", 0xBE}, {"Ą", 0xA4}, {"Ć", 0x8F}, {"Ę", 0xA8},
+        {"Ł", 0x9D}, {"Ń", 0xE3}, {"Ó", 0xE0}, {"Ś", 0x97}, {"Ź", 0x8D}, {"Ż", 0xBD},
     };
     for (auto& [utf8, code] : letters) {
         std::u32string c = kit::decode_utf8(utf8);
@@ -30,8 +31,8 @@ TEST(Cp852, PolishLettersHaveTheirCodes) {
 TEST(Cp852, EveryByteRoundTrips) {
     for (int b = 0; b < 256; ++b) EXPECT_EQ(kit::unicode_to_cp852(kit::cp852_to_unicode(uint8_t(b))), b);
     EXPECT_FALSE(kit::unicode_to_cp852(U'€'));
-    EXPECT_THROW(kit::decode_utf8("ab\xC5"), kit::KitError);      // cut short
-    EXPECT_THROW(kit::decode_utf8("\xC0\xAF"), kit::KitError);    // overlong
+    EXPECT_THROW(kit::decode_utf8("ab\xC5"), kit::KitError);    // cut short
+    EXPECT_THROW(kit::decode_utf8("\xC0\xAF"), kit::KitError);  // overlong
 }
 
 TEST(Article, WrapsAtWordsIntoPaddedLinesWithCrLf) {
@@ -41,9 +42,15 @@ TEST(Article, WrapsAtWordsIntoPaddedLinesWithCrLf) {
         "  Wcięcie zostaje.\n");
     ASSERT_EQ(b.size(), 4u * 40);
     EXPECT_EQ(kit::cp852_to_utf8(line_of(b, 0)), "Zażółć gęślą jaźń, a potem czytaj     ");
-    EXPECT_EQ(line_of(b, 1), "dalej bez ko\xE4" "ca." + std::string(22, ' '));
+    EXPECT_EQ(line_of(b, 1),
+              "dalej bez ko\xE4"
+              "ca." +
+                  std::string(22, ' '));
     EXPECT_EQ(line_of(b, 2), std::string(38, ' '));
-    EXPECT_EQ(line_of(b, 3), "  Wci\xA9" "cie zostaje." + std::string(20, ' '));
+    EXPECT_EQ(line_of(b, 3),
+              "  Wci\xA9"
+              "cie zostaje." +
+                  std::string(20, ' '));
     for (size_t n = 0; n < 4; ++n) {
         EXPECT_EQ(b[40 * n + 38], 13);
         EXPECT_EQ(b[40 * n + 39], 10);
@@ -160,8 +167,7 @@ TEST(Contents, RecordsFromThePlainFile) {
     EXPECT_EQ(back[2].name(), "czytaj.txt");
     EXPECT_FALSE(back[0].is_article());
     EXPECT_FALSE(back[1].is_article());
-    EXPECT_EQ(kit::contents_table_to_text(t),
-              "= Na początek\n\nJak czytać | czytaj.txt\n  Wcięty tytuł | KIT.TXT\n");
+    EXPECT_EQ(kit::contents_table_to_text(t), "= Na początek\n\nJak czytać | czytaj.txt\n  Wcięty tytuł | KIT.TXT\n");
 }
 
 TEST(Contents, RefusedWithTheLineNumber) {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <random>
 
-#include "kit/formats/archive_reader.h"
 #include "kit/commands/editor_commands.h"
-#include "kit/magazine/check.h"
+#include "kit/formats/archive_reader.h"
 #include "kit/formats/pictures.h"
 #include "kit/hostile/allocation_count.h"
+#include "kit/magazine/check.h"
 #include "sample/sample_support.h"
 
 namespace {
@@ -156,14 +156,17 @@ TEST(HostileFiles, AnEndlessPackedTitleTakesBoundedMemory) {
 // before 16 million pixels take memory.
 TEST(HostileFiles, APictureOfTheWrongSizeIsRefusedBeforeItIsDecoded) {
     test_support::TempDir dir("vorx-big-png");
-    test_support::write_bytes(dir / "big.png", kit::encode_png_indexed(4096, 4096, std::vector<uint8_t>(4096 * 4096, 0), {{0, 0, 0}}));
+    test_support::write_bytes(dir / "big.png",
+                              kit::encode_png_indexed(4096, 4096, std::vector<uint8_t>(4096 * 4096, 0), {{0, 0, 0}}));
     test_support::write_bytes(dir / "ega.pal", Bytes(48, 0));
     const uint64_t before = allocation_count::bytes_requested();
     try {
-        kit::pictures_command({"--palette", (dir / "ega.pal").string(), (dir / "big.png").string(), (dir / "logo.raw").string()});
+        kit::pictures_command(
+            {"--palette", (dir / "ega.pal").string(), (dir / "big.png").string(), (dir / "logo.raw").string()});
         ADD_FAILURE() << "converted";
     } catch (const kit::KitError& e) {
-        EXPECT_NE(std::string(e.what()).find("the logo is 640 x 27, the picture is 4096 x 4096"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the logo is 640 x 27, the picture is 4096 x 4096"), std::string::npos)
+            << e.what();
     }
     const uint64_t used = allocation_count::bytes_requested() - before;
     EXPECT_LT(used, 2 * fs::file_size(dir / "big.png") + (64u << 10)) << used;

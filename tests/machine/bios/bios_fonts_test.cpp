@@ -95,9 +95,9 @@ TEST_P(BiosFont, PolishLetters) {
         bool mark_above;
     };
     const Letter letters[] = {
-        {0xA5, 'a', false}, {0xA4, 'A', false}, {0x86, 'c', true}, {0x8F, 'C', true}, {0xA9, 'e', false},
+        {0xA5, 'a', false}, {0xA4, 'A', false}, {0x86, 'c', true},  {0x8F, 'C', true}, {0xA9, 'e', false},
         {0xA8, 'E', false}, {0x88, 'l', false}, {0x9D, 'L', false}, {0xE4, 'n', true}, {0xE3, 'N', true},
-        {0xA2, 'o', true},  {0xE0, 'O', true},  {0x98, 's', true}, {0x97, 'S', true}, {0xAB, 'z', true},
+        {0xA2, 'o', true},  {0xE0, 'O', true},  {0x98, 's', true},  {0x97, 'S', true}, {0xAB, 'z', true},
         {0x8D, 'Z', true},  {0xBE, 'z', true},  {0xBD, 'Z', true},
     };
     for (const Letter& l : letters) {

@@ -18,20 +18,13 @@ struct Typed {
 };
 
 const Typed typed_cases[] = {
-    {"a", {0x1E, false}, false, 0x1E61},
-    {"shift a", {0x1E, false}, true, 0x1E41},
-    {"t", {0x14, false}, false, 0x1474},
-    {"digit 0", {0x0B, false}, false, 0x0B30},
-    {"digit 5", {0x06, false}, false, 0x0635},
-    {"shift 1", {0x02, false}, true, 0x0221},
-    {"enter", {0x1C, false}, false, 0x1C0D},
-    {"esc", {0x01, false}, false, 0x011B},
-    {"space", {0x39, false}, false, 0x3920},
-    {"comma", {0x33, false}, false, 0x332C},
-    {"shift slash", {0x35, false}, true, 0x353F},
-    {"arrow up (E0)", {0x48, true}, false, 0x4800},
-    {"keypad 8", {0x48, false}, false, 0x4800},
-    {"F1", {0x3B, false}, false, 0x3B00},
+    {"a", {0x1E, false}, false, 0x1E61},          {"shift a", {0x1E, false}, true, 0x1E41},
+    {"t", {0x14, false}, false, 0x1474},          {"digit 0", {0x0B, false}, false, 0x0B30},
+    {"digit 5", {0x06, false}, false, 0x0635},    {"shift 1", {0x02, false}, true, 0x0221},
+    {"enter", {0x1C, false}, false, 0x1C0D},      {"esc", {0x01, false}, false, 0x011B},
+    {"space", {0x39, false}, false, 0x3920},      {"comma", {0x33, false}, false, 0x332C},
+    {"shift slash", {0x35, false}, true, 0x353F}, {"arrow up (E0)", {0x48, true}, false, 0x4800},
+    {"keypad 8", {0x48, false}, false, 0x4800},   {"F1", {0x3B, false}, false, 0x3B00},
 };
 
 class BiosKeyboard : public ::testing::TestWithParam<Typed> {};

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "program/archive/archive.h"
-#include "program/display/display.h"
 #include "machine/bios/bios_fonts.h"
 #include "machine/core/machine_core.h"
+#include "program/archive/archive.h"
+#include "program/display/display.h"
 #include "support/magazine.h"
 
 // The display tests' harness (screen set-up, expected pictures), built into this program too.
@@ -40,7 +40,8 @@ const Step steps[] = {
     {"turn to pages 2 and 3", [] { vorx::turn_page(1); }},
     {"turn to pages 3 and 4, with the jump", [] { vorx::turn_page(1); }},
     {"turn back to pages 2 and 3", [] { vorx::turn_page(-1); }},
-    {"bar on the right-hand page", [] {
+    {"bar on the right-hand page",
+     [] {
          vorx::save_highlight_background(41, 5);
          vorx::draw_selection_bar(41, 5, 3 * 680 + 5 * 40);
      }},

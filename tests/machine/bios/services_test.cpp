@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "machine/test_host.h"
 #include "machine/bios/bios_fonts.h"
+#include "machine/test_host.h"
 
 namespace {
 
@@ -27,14 +27,13 @@ void bios_character(uint8_t ch, uint8_t colour) {
     machine::interrupt(0x10, r);
 }
 
-void dos_write(const std::string& text) {
-    dos(0x4000, put_string(0x200, text, false), 1, uint16_t(text.size()));
-}
+void dos_write(const std::string& text) { dos(0x4000, put_string(0x200, text, false), 1, uint16_t(text.size())); }
 
 // The BIOS data area's cursor of page 0: row, column.
 std::array<uint8_t, 2> bios_data_cursor() {
     machine::Machine& m = machine::current_machine();
-    return {*machine::far_bytes(m, machine::bios_data_segment, 0x51), *machine::far_bytes(m, machine::bios_data_segment, 0x50)};
+    return {*machine::far_bytes(m, machine::bios_data_segment, 0x51),
+            *machine::far_bytes(m, machine::bios_data_segment, 0x50)};
 }
 
 std::array<uint8_t, 2> service_cursor() {

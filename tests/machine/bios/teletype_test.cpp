@@ -51,7 +51,7 @@ class PlanarTeletype : public ::testing::TestWithParam<PlanarCase> {};
 TEST_P(PlanarTeletype, CellsAtTheBiosRowsOf80Bytes) {
     const PlanarCase& c = GetParam();
     auto vga = make_vga(0x10);
-    crtc(*vga, 0x13, 80);       // rows of 160 bytes
+    crtc(*vga, 0x13, 80);  // rows of 160 bytes
     start_address(*vga, 16000);
     vga->planes.fill(0xFFFFFFFF);
     machine::vga_set_cursor(*vga, uint8_t(c.row), uint8_t(c.column), 0);
@@ -59,8 +59,7 @@ TEST_P(PlanarTeletype, CellsAtTheBiosRowsOf80Bytes) {
 
     for (size_t i = 0; i < c.text.size(); ++i) {
         for (int y = 0; y < 14; ++y) {
-            EXPECT_EQ(planes_at(*vga, planar_byte(c.row, c.column + int(i), y)),
-                      drawn(uint8_t(c.text[i]), y, c.colour))
+            EXPECT_EQ(planes_at(*vga, planar_byte(c.row, c.column + int(i), y)), drawn(uint8_t(c.text[i]), y, c.colour))
                 << "character " << i << ", glyph row " << y;
         }
     }
@@ -73,14 +72,13 @@ TEST_P(PlanarTeletype, CellsAtTheBiosRowsOf80Bytes) {
     EXPECT_EQ(vga->cursor_column, c.column + int(c.text.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Teletype, PlanarTeletype,
-    ::testing::Values(PlanarCase{"grey_at_home", 0x07, 0, 0, "Plik"},
-                      PlanarCase{"yellow_at_row_3_column_70", 0x0E, 3, 70, "Ab"},
-                      PlanarCase{"white_full_block_row_24", 0x0F, 24, 10, "\xDB"},
-                      PlanarCase{"colour_0_leaves_cleared_cells", 0x00, 12, 40, "xyz"},
-                      PlanarCase{"high_bits_other_than_7_ignored", 0x71, 5, 0, "g"}),
-    [](const ::testing::TestParamInfo<PlanarCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Teletype, PlanarTeletype,
+                         ::testing::Values(PlanarCase{"grey_at_home", 0x07, 0, 0, "Plik"},
+                                           PlanarCase{"yellow_at_row_3_column_70", 0x0E, 3, 70, "Ab"},
+                                           PlanarCase{"white_full_block_row_24", 0x0F, 24, 10, "\xDB"},
+                                           PlanarCase{"colour_0_leaves_cleared_cells", 0x00, 12, 40, "xyz"},
+                                           PlanarCase{"high_bits_other_than_7_ignored", 0x71, 5, 0, "g"}),
+                         [](const ::testing::TestParamInfo<PlanarCase>& info) { return std::string(info.param.name); });
 
 // The full block fills its cell of 14 lines in exactly the colour's planes, independent of the
 // font's design.
@@ -88,7 +86,8 @@ TEST(PlanarTeletype, FullBlockFillsFourteenLines) {
     auto vga = make_vga(0x10);
     machine::vga_set_cursor(*vga, 2, 7, 0);
     type(*vga, "\xDB", 0x0A);  // planes 1 and 3
-    for (int y = 0; y < 14; ++y) EXPECT_EQ(planes_at(*vga, planar_byte(2, 7, y)), (std::array<uint8_t, 4>{0, 0xFF, 0, 0xFF}));
+    for (int y = 0; y < 14; ++y)
+        EXPECT_EQ(planes_at(*vga, planar_byte(2, 7, y)), (std::array<uint8_t, 4>{0, 0xFF, 0, 0xFF}));
     EXPECT_EQ(planes_at(*vga, planar_byte(2, 7, 14)), (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
@@ -116,13 +115,13 @@ TEST(PlanarTeletype, LeavesTheRegistersItProgramsAtTheirDefaults) {
     for (uint8_t colour : {uint8_t(0x07), uint8_t(0x8C)}) {
         SCOPED_TRACE(int(colour));
         auto vga = make_vga(0x10);
-        gc(*vga, 0, 0x0C);  // set/reset
-        gc(*vga, 1, 0x0F);  // enable set/reset
-        gc(*vga, 2, 0x05);  // colour compare
-        gc(*vga, 3, 0x13);  // OR, rotate 3
-        gc(*vga, 4, 0x02);  // read map select
-        gc(*vga, 5, 0x0A);  // write mode 2, read mode 1
-        gc(*vga, 8, 0x21);  // bit mask
+        gc(*vga, 0, 0x0C);   // set/reset
+        gc(*vga, 1, 0x0F);   // enable set/reset
+        gc(*vga, 2, 0x05);   // colour compare
+        gc(*vga, 3, 0x13);   // OR, rotate 3
+        gc(*vga, 4, 0x02);   // read map select
+        gc(*vga, 5, 0x0A);   // write mode 2, read mode 1
+        gc(*vga, 8, 0x21);   // bit mask
         seq(*vga, 2, 0x06);  // map mask
         type(*vga, "a", colour);
         EXPECT_EQ(seq_read(*vga, 2), 0x0F);
@@ -168,7 +167,8 @@ TEST(ChainedTeletype, PixelsOf8x8CellsIn40Columns) {
     run_to_frame(*vga, 2);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(pixel(vga->shown, x, y), x < 8 && y < 8 ? dac_rgb(0x3F, 0x3F, 0x3F) : dac_rgb(0, 0, 0)) << x << "," << y;
+            EXPECT_EQ(pixel(vga->shown, x, y), x < 8 && y < 8 ? dac_rgb(0x3F, 0x3F, 0x3F) : dac_rgb(0, 0, 0))
+                << x << "," << y;
 }
 
 // The screen as each mode's teletype sees it, for the tests below that run in all three.
@@ -187,7 +187,8 @@ struct ModeCase {
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 const ModeCase mode_cases[] = {
-    {"text_03h", 0x03, 80, 4000, 160, [](machine::Vga& v, int o) { return uint32_t(machine::vga_text_read(v, uint16_t(o))); },
+    {"text_03h", 0x03, 80, 4000, 160,
+     [](machine::Vga& v, int o) { return uint32_t(machine::vga_text_read(v, uint16_t(o))); },
      [](machine::Vga& v, int o, uint32_t b) { machine::vga_text_write(v, uint16_t(o), uint8_t(b), 0); }},
     {"planar_10h", 0x10, 80, 28000, 1120,
      [](machine::Vga& v, int o) {
@@ -197,14 +198,16 @@ const ModeCase mode_cases[] = {
      [](machine::Vga& v, int o, uint32_t b) {
          set_planes(v, uint16_t(o), {uint8_t(b), uint8_t(b >> 8), uint8_t(b >> 16), uint8_t(b >> 24)});
      }},
-    {"chained_13h", 0x13, 40, 64000, 2560, [](machine::Vga& v, int o) { return uint32_t(machine::vga_read(v, uint16_t(o), 0)); },
+    {"chained_13h", 0x13, 40, 64000, 2560,
+     [](machine::Vga& v, int o) { return uint32_t(machine::vga_read(v, uint16_t(o), 0)); },
      [](machine::Vga& v, int o, uint32_t b) { machine::vga_write(v, uint16_t(o), uint8_t(b), 0); }},
 };
 
 // Whether the cell at (row, column) shows `ch` as the mode's teletype draws it in `colour`.
 bool cell_holds(machine::Vga& v, int row, int column, uint8_t ch, uint8_t colour) {
     switch (v.mode) {
-    case machine::VideoMode::text: return machine::vga_text_read(v, uint16_t((row * 80 + column) * 2)) == ch;
+    case machine::VideoMode::text:
+        return machine::vga_text_read(v, uint16_t((row * 80 + column) * 2)) == ch;
     case machine::VideoMode::planar16:
         for (int y = 0; y < 14; ++y)
             if (planes_at(v, planar_byte(row, column, y)) != drawn(ch, y, colour)) return false;
@@ -255,7 +258,8 @@ TEST_P(EveryMode, ScrollsUpOneRowAtTheBottom) {
         const uint32_t want = text ? (o % 2 ? 0x4E : ' ') : 0;
         ASSERT_EQ(c.read(*vga, o), want) << "bottom row, byte " << o - moved;
     }
-    for (int o = c.screen_bytes; o < tail; ++o) ASSERT_EQ(c.read(*vga, o), before(o)) << "beyond the screen, byte " << o;
+    for (int o = c.screen_bytes; o < tail; ++o)
+        ASSERT_EQ(c.read(*vga, o), before(o)) << "beyond the screen, byte " << o;
 
     // The last column: the character, then the scroll takes it up to row 23.
     machine::vga_set_cursor(*vga, 24, uint8_t(c.columns - 1), 0);

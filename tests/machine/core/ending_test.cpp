@@ -48,37 +48,49 @@ struct Ending {
 
 const Ending endings[] = {
     {"returns", [] { take_keyboard_and_graphics(); }, 0, "", true},
-    {"exit code", [] {
+    {"exit code",
+     [] {
          take_keyboard_and_graphics();
          machine::exit_program(7);
-     }, 7, "", true},
-    {"int 21h 4Ch", [] {
+     },
+     7, "", true},
+    {"int 21h 4Ch",
+     [] {
          take_keyboard_and_graphics();
          machine::Registers r;
          r.ax = 0x4C03;
          machine::interrupt(0x21, r);
          ADD_FAILURE() << "int 21h 4Ch returned";
-     }, 3, "", true},
-    {"run-time error", [] {
+     },
+     3, "", true},
+    {"run-time error",
+     [] {
          take_keyboard_and_graphics();
          machine::runtime_error(2, machine::call_site(1, 3));
-     }, 2, "Runtime error 002 at 1001:0003.\r\n", true},
-    {"run-time error 150", [] {
+     },
+     2, "Runtime error 002 at 1001:0003.\r\n", true},
+    {"run-time error 150",
+     [] {
          take_keyboard_and_graphics();
          machine::runtime_error(150, machine::call_site(0x0A, 0x1F));
-     }, 150, "Runtime error 150 at 100A:001F.\r\n", true},
-    {"heap exhausted", [] {
+     },
+     150, "Runtime error 150 at 100A:001F.\r\n", true},
+    {"heap exhausted",
+     [] {
          take_keyboard_and_graphics();
          machine::heap_allocate(64000, machine::call_site(3, 2));
          machine::heap_allocate(56000, machine::call_site(3, 3));  // 120,000 in all: fits exactly
          machine::heap_allocate(1, machine::call_site(3, 4));
-     }, 203, "Runtime error 203 at 1003:0004.\r\n", true},
-    {"host closes", [] {
+     },
+     203, "Runtime error 203 at 1003:0004.\r\n", true},
+    {"host closes",
+     [] {
          take_keyboard_and_graphics();
          machine::request_close(machine::current_machine(), 130);
          machine::in8(0x80);
          ADD_FAILURE() << "the machine did not close";
-     }, 130, "", false},
+     },
+     130, "", false},
 };
 
 class Endings : public ::testing::TestWithParam<Ending> {};
@@ -108,12 +120,11 @@ TEST_P(Endings, ReportExitCodeExitProcedureAndCleanMachine) {
     expect_clean(rig.machine());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(endings),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, Endings, ::testing::ValuesIn(endings), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 }  // namespace

@@ -30,7 +30,7 @@ void draw_then_wait() {
 struct Seen {
     std::vector<uint64_t> lines;    // scan lines made by each frame boundary
     std::vector<uint64_t> serials;  // picture_serial at each
-    machine::Picture asked;              // the picture taken at frame 30
+    machine::Picture asked;         // the picture taken at frame 30
 };
 
 // A host that asks for the picture of every frame (as a window presents them), or only at

@@ -74,8 +74,8 @@ TEST(Mouse, FollowsTheHostPointerWithRowsOffsetBy100WithinTheRanges) {
             uint16_t cx, dx;
         };
         const Case cases[] = {
-            {0, 27, 0, 127},       {7, 100, 7, 200},     {639, 349, 632, 443},
-            {320, 0, 320, 127},    {100, 343, 100, 443}, {100, 342, 100, 442},
+            {0, 27, 0, 127},    {7, 100, 7, 200},     {639, 349, 632, 443},
+            {320, 0, 320, 127}, {100, 343, 100, 443}, {100, 342, 100, 442},
         };
         for (const Case& c : cases) {
             machine::mouse_move(r->machine(), c.x, c.line);

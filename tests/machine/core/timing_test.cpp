@@ -239,4 +239,3 @@ INSTANTIATE_TEST_SUITE_P(Timing, StatusReads,
                                            StatusReadCase{"mode10_key_held", 0x10, false, true},
                                            StatusReadCase{"mode13_key_held_retrace_moved", 0x13, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
-

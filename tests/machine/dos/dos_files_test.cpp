@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_size_limit.h"
 #include "machine/test_host.h"
+#include "support/file_size_limit.h"
 
 using namespace machine_test;
 namespace fs = std::filesystem;

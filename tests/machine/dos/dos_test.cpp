@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/file_size_limit.h"
 #include "machine/test_host.h"
+#include "support/file_size_limit.h"
 
 using namespace machine_test;
 
@@ -45,10 +45,9 @@ struct NameCase {
 // Names: found without regard to case; anything that is not a plain 8.3 name inside the
 // directory is "path not found"; a name that is plain but absent is "file not found".
 const NameCase name_cases[] = {
-    {"data.bin", 0},     {"DATA.BIN", 0},       {"Data.Bin", 0},    {"missing.bin", 2},
-    {"..\\data.bin", 3}, {"../data.bin", 3},    {"c:data.bin", 3},  {"sub\\data.bin", 3},
-    {"..", 3},           {"", 3},               {"a.b.c", 3},       {"da*a.bin", 3},
-    {"dataxxxxx.bin", 2}, {"data.binx", 0},  // cut to 8.3 as DOS does: DATAXXXX.BIN, DATA.BIN
+    {"data.bin", 0},    {"DATA.BIN", 0},   {"Data.Bin", 0},      {"missing.bin", 2}, {"..\\data.bin", 3},
+    {"../data.bin", 3}, {"c:data.bin", 3}, {"sub\\data.bin", 3}, {"..", 3},          {"", 3},
+    {"a.b.c", 3},       {"da*a.bin", 3},   {"dataxxxxx.bin", 2}, {"data.binx", 0},  // cut to 8.3 as DOS does: DATAXXXX.BIN, DATA.BIN
 };
 
 class DosNames : public DosTest, public ::testing::WithParamInterface<NameCase> {};
@@ -179,7 +178,7 @@ TEST_F(DosTest, SeekFromStartCurrentAndEnd) {
         g_results.push_back(seek(1, -3));
         read1();  // 5
         g_results.push_back(seek(2, -1));
-        read1();  // 9
+        read1();                            // 9
         g_results.push_back(seek(1, -20));  // before the start
     });
     EXPECT_EQ(got, "759");

@@ -25,10 +25,10 @@ constexpr unsigned dumped_bytes = 28000;  // per plane: the 640x350 screen at 80
 
 struct Op {
     enum Kind { set_gc, set_seq, read, write, copy, fill, in_gc } kind;
-    uint16_t a = 0;      // register index or offset (copy: source)
-    uint16_t b = 0;      // copy: destination
-    uint16_t n = 0;      // copy, fill: byte count (1..dumped_bytes)
-    uint8_t value = 0;   // register value or byte written
+    uint16_t a = 0;     // register index or offset (copy: source)
+    uint16_t b = 0;     // copy: destination
+    uint16_t n = 0;     // copy, fill: byte count (1..dumped_bytes)
+    uint8_t value = 0;  // register value or byte written
 };
 
 struct Sequence {
@@ -132,7 +132,8 @@ std::vector<Sequence> fixed_sequences() {
         b.seq(2, 0x0F);
         b.gc(0, 0x0F).gc(1, 0x0F);
         const uint8_t shape[7] = {0xC0, 0xF0, 0x7C, 0x7F, 0x3C, 0x36, 0x03};
-        for (int k = 0; k < 7; ++k) b.gc(8, shape[k]).read(uint16_t(8100 + 80 * k)).write(uint16_t(8100 + 80 * k), 0x00);
+        for (int k = 0; k < 7; ++k)
+            b.gc(8, shape[k]).read(uint16_t(8100 + 80 * k)).write(uint16_t(8100 + 80 * k), 0x00);
         out.push_back(b.s);
     }
     {
@@ -143,8 +144,13 @@ std::vector<Sequence> fixed_sequences() {
         for (int mode = 0; mode < 4; ++mode) {
             for (int function = 0; function < 4; ++function) {
                 for (int rotate : {0, 1, 3, 7}) {
-                    b.gc(5, uint8_t(mode)).gc(3, uint8_t(function << 3 | rotate)).gc(0, uint8_t(rotate * 5)).gc(1, uint8_t(function * 4 + 1));
-                    b.gc(8, uint8_t(0xF7 >> rotate)).read(uint16_t(offset + 1000)).write(offset, uint8_t(0x96 + mode * 16 + rotate));
+                    b.gc(5, uint8_t(mode))
+                        .gc(3, uint8_t(function << 3 | rotate))
+                        .gc(0, uint8_t(rotate * 5))
+                        .gc(1, uint8_t(function * 4 + 1));
+                    b.gc(8, uint8_t(0xF7 >> rotate))
+                        .read(uint16_t(offset + 1000))
+                        .write(offset, uint8_t(0x96 + mode * 16 + rotate));
                     b.gc(4, uint8_t(rotate & 3)).read(offset);
                     offset = uint16_t(offset + 7);
                 }
@@ -205,10 +211,18 @@ Result run_model(machine::Vga& vga, const Sequence& s) {
     auto out = [&](uint16_t port, uint8_t v) { machine::vga_out(vga, port, v, t++); };
     for (const Op& op : s.ops) {
         switch (op.kind) {
-        case Op::set_gc: out(0x3CE, uint8_t(op.a)), out(0x3CF, op.value); break;
-        case Op::set_seq: out(0x3C4, uint8_t(op.a)), out(0x3C5, op.value); break;
-        case Op::read: r.reads.push_back(machine::vga_read(vga, op.a, t++)); break;
-        case Op::write: machine::vga_write(vga, op.a, op.value, t++); break;
+        case Op::set_gc:
+            out(0x3CE, uint8_t(op.a)), out(0x3CF, op.value);
+            break;
+        case Op::set_seq:
+            out(0x3C4, uint8_t(op.a)), out(0x3C5, op.value);
+            break;
+        case Op::read:
+            r.reads.push_back(machine::vga_read(vga, op.a, t++));
+            break;
+        case Op::write:
+            machine::vga_write(vga, op.a, op.value, t++);
+            break;
         case Op::copy:
             // As the program does it: the byte read is the byte written.
             for (unsigned i = 0; i < op.n; ++i) {
@@ -259,16 +273,23 @@ std::string program(const std::vector<Sequence>& sequences) {
                   << hex(op.value) << "\n  out dx, al\n";
                 break;
             }
-            case Op::read: a << "  mov al, [es:" << hex(op.a) << "]\n  mov [bx], al\n  inc bx\n"; break;
-            case Op::write: a << "  mov byte [es:" << hex(op.a) << "], " << hex(op.value) << "\n"; break;
+            case Op::read:
+                a << "  mov al, [es:" << hex(op.a) << "]\n  mov [bx], al\n  inc bx\n";
+                break;
+            case Op::write:
+                a << "  mov byte [es:" << hex(op.a) << "], " << hex(op.value) << "\n";
+                break;
             case Op::copy:
-                a << "  mov si, " << hex(op.a) << "\n  mov di, " << hex(op.b) << "\n  mov cx, " << hex(op.n) << "\n  call copy\n";
+                a << "  mov si, " << hex(op.a) << "\n  mov di, " << hex(op.b) << "\n  mov cx, " << hex(op.n)
+                  << "\n  call copy\n";
                 break;
             case Op::fill:
-                a << "  mov di, " << hex(op.a) << "\n  mov cx, " << hex(op.n) << "\n  mov al, " << hex(op.value) << "\n  rep stosb\n";
+                a << "  mov di, " << hex(op.a) << "\n  mov cx, " << hex(op.n) << "\n  mov al, " << hex(op.value)
+                  << "\n  rep stosb\n";
                 break;
             case Op::in_gc:
-                a << "  mov dx, 0x3CE\n  mov al, " << hex(op.a) << "\n  out dx, al\n  inc dx\n  in al, dx\n  mov [bx], al\n  inc bx\n";
+                a << "  mov dx, 0x3CE\n  mov al, " << hex(op.a)
+                  << "\n  out dx, al\n  inc dx\n  in al, dx\n  mov [bx], al\n  inc bx\n";
                 break;
             }
         }
@@ -283,9 +304,14 @@ std::string program(const std::vector<Sequence>& sequences) {
          "dump:\n  push bx\n  mov dx, 0x3CE\n  mov al, 5\n  out dx, al\n  inc dx\n  xor al, al\n  out dx, al\n"
          "  xor bp, bp\n"
          ".plane:\n  mov dx, 0x3CE\n  mov al, 4\n  out dx, al\n  inc dx\n  mov ax, bp\n  out dx, al\n"
-         "  push ds\n  push es\n  mov ax, 0xA000\n  mov ds, ax\n  mov es, [cs:buffer_segment]\n  xor si, si\n  xor di, di\n"
-         "  mov cx, " << dumped_bytes << "\n  rep movsb\n  pop es\n  pop ds\n"
-         "  push ds\n  mov bx, [handle]\n  mov ds, [cs:buffer_segment]\n  xor dx, dx\n  mov cx, " << dumped_bytes << "\n"
+         "  push ds\n  push es\n  mov ax, 0xA000\n  mov ds, ax\n  mov es, [cs:buffer_segment]\n  xor si, si\n  xor di, "
+         "di\n"
+         "  mov cx, "
+      << dumped_bytes
+      << "\n  rep movsb\n  pop es\n  pop ds\n"
+         "  push ds\n  mov bx, [handle]\n  mov ds, [cs:buffer_segment]\n  xor dx, dx\n  mov cx, "
+      << dumped_bytes
+      << "\n"
          "  mov ah, 40h\n  int 21h\n  pop ds\n"
          "  inc bp\n  cmp bp, 4\n  jb .plane\n"
          "  pop cx\n  sub cx, reads\n  jz .done\n  mov dx, reads\n  mov bx, [handle]\n  mov ah, 40h\n  int 21h\n"
@@ -331,10 +357,10 @@ std::vector<Result> run_dosbox(const std::vector<Sequence>& sequences, const std
             return {};
         }
         const size_t half = sequences.size() / 2;
-        std::vector<Result> results =
-            run_dosbox({sequences.begin(), sequences.begin() + long(half)}, {read_counts.begin(), read_counts.begin() + long(half)});
-        std::vector<Result> rest =
-            run_dosbox({sequences.begin() + long(half), sequences.end()}, {read_counts.begin() + long(half), read_counts.end()});
+        std::vector<Result> results = run_dosbox({sequences.begin(), sequences.begin() + long(half)},
+                                                 {read_counts.begin(), read_counts.begin() + long(half)});
+        std::vector<Result> rest = run_dosbox({sequences.begin() + long(half), sequences.end()},
+                                              {read_counts.begin() + long(half), read_counts.end()});
         if (results.size() != half || rest.size() != sequences.size() - half) return {};
         for (Result& r : rest) results.push_back(std::move(r));
         return results;

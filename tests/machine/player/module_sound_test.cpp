@@ -30,15 +30,23 @@ TEST(DeviceSound, CodesAndRateValues) {
         int rate_hz;
     };
     const Case cases[] = {
-        {1, 298, SoundKind::mono8, 4004},   {2, 54, SoundKind::mono8, 22096},
-        {3, 149, SoundKind::mono8, 8008},   {5, 99, SoundKind::mono8, 12052},
-        {4, 74, SoundKind::speaker, 16124}, {6, 149, SoundKind::stereo8, 8008},
-        {7, 44000, SoundKind::stereo16, 44100}, {7, 149, SoundKind::stereo16, 44100},
+        {1, 298, SoundKind::mono8, 4004},
+        {2, 54, SoundKind::mono8, 22096},
+        {3, 149, SoundKind::mono8, 8008},
+        {5, 99, SoundKind::mono8, 12052},
+        {4, 74, SoundKind::speaker, 16124},
+        {6, 149, SoundKind::stereo8, 8008},
+        {7, 44000, SoundKind::stereo16, 44100},
+        {7, 149, SoundKind::stereo16, 44100},
         // Values the setup dialog never writes.
-        {3, 0, SoundKind::mono8, 4000},     {3, 1, SoundKind::mono8, 44100},
-        {3, 27, SoundKind::mono8, 44100},   {3, 28, SoundKind::mono8, 42614},
-        {3, 44000, SoundKind::mono8, 4000}, {0, 298, SoundKind::silent, 0},
-        {8, 149, SoundKind::silent, 0},     {0xFFFF, 149, SoundKind::silent, 0},
+        {3, 0, SoundKind::mono8, 4000},
+        {3, 1, SoundKind::mono8, 44100},
+        {3, 27, SoundKind::mono8, 44100},
+        {3, 28, SoundKind::mono8, 42614},
+        {3, 44000, SoundKind::mono8, 4000},
+        {0, 298, SoundKind::silent, 0},
+        {8, 149, SoundKind::silent, 0},
+        {0xFFFF, 149, SoundKind::silent, 0},
     };
     for (const Case& c : cases) {
         machine::DeviceSound d = machine::device_sound(c.code, c.rate_value);
@@ -70,9 +78,8 @@ TEST_F(ModuleSoundTest, EachDeviceIsHeardAtItsRateInItsFormat) {
         bool stereo;
     };
     const Case cases[] = {
-        {3, 149, 8000, 256, false}, {1, 298, 4000, 256, false}, {2, 54, 22000, 256, false},
-        {5, 74, 16000, 256, false}, {4, 99, 12000, 1024, false}, {6, 149, 8000, 256, true},
-        {7, 44000, 44100, 1, true},
+        {3, 149, 8000, 256, false},  {1, 298, 4000, 256, false}, {2, 54, 22000, 256, false}, {5, 74, 16000, 256, false},
+        {4, 99, 12000, 1024, false}, {6, 149, 8000, 256, true},  {7, 44000, 44100, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "device " << c.code << ", rate value " << c.rate_value);

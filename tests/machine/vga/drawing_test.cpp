@@ -148,7 +148,8 @@ TEST(VgaDrawing, ProgramOfAllWriteModesShowsTheExpectedPicture) {
         for (int x = 0; x < 640 && differences < 10; ++x) {
             const uint8_t c = y < 250 ? canvas.at(int(view) * 8 + x, 100 + y) : canvas.at(x, y - 250);
             if (pixel(shown, x, y) != ega(attribute_palette[c])) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " should be colour " << int(c) << ", is " << pixel(shown, x, y);
+                ADD_FAILURE() << "pixel " << x << "," << y << " should be colour " << int(c) << ", is "
+                              << pixel(shown, x, y);
                 ++differences;
             }
         }

@@ -130,7 +130,8 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
         machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
         const machine::Picture& reference = begin_frame_in_full(*full, f + 1);
         machine::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
-        ASSERT_TRUE(same_picture(machine::vga_picture(*vga), reference)) << "frame " << f << " in mode " << int(vga->mode);
+        ASSERT_TRUE(same_picture(machine::vga_picture(*vga), reference))
+            << "frame " << f << " in mode " << int(vga->mode);
         kept += vga->lines_made == lines_before;
         if (below(4) == 0) {
             ++asked;
@@ -147,7 +148,7 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
 struct Touch {
     const char* what;
     std::function<void(machine::Vga&, uint64_t)> act;
-    bool shown;  // changes what the picture shows
+    bool shown;                 // changes what the picture shows
     bool colours_only = false;  // ... in its colours alone
 };
 
@@ -163,49 +164,64 @@ std::unique_ptr<machine::Vga> settled_screen() {
 
 TEST(VgaKeeping, OnlyChangesOfWhatIsShownMakeFramesAgain) {
     const Touch touches[] = {
-        {"a DAC entry written with the value it has", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); }, false, false},
+        {"a DAC entry written with the value it has", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0, 0x2A, 0x2A, t); },
+         false, false},
         {"the map mask", [](machine::Vga& v, uint64_t t) { seq(v, 0x02, 0x05, t); }, false, false},
-        {"write mode, bit mask, set/reset", [](machine::Vga& v, uint64_t t) {
+        {"write mode, bit mask, set/reset",
+         [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x02, t);
              gc(v, 0x08, 0x0F, t);
              gc(v, 0x00, 0x07, t);
-         }, false, false},
+         },
+         false, false},
         {"the start address it has", [](machine::Vga& v, uint64_t t) { start_address(v, 0, t); }, false, false},
-        {"the start address away and back before the retrace", [](machine::Vga& v, uint64_t t) {
+        {"the start address away and back before the retrace",
+         [](machine::Vga& v, uint64_t t) {
              start_address(v, 800, t);
              start_address(v, 0, t + 100);
-         }, false, false},
-        {"cursor location and misc output", [](machine::Vga& v, uint64_t t) {
+         },
+         false, false},
+        {"cursor location and misc output",
+         [](machine::Vga& v, uint64_t t) {
              crtc(v, 0x0F, 0x44, t);
              machine::vga_out(v, 0x3C2, 0xE3, t);
-         }, false, false},
-        {"a video byte written with the value it holds", [](machine::Vga& v, uint64_t t) {
+         },
+         false, false},
+        {"a video byte written with the value it holds",
+         [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
              machine::vga_write(v, 10, machine::vga_plane_byte(v, 0, 10), t);
-         }, false, false},
-        {"a latch copy onto the same bytes", [](machine::Vga& v, uint64_t t) {
+         },
+         false, false},
+        {"a latch copy onto the same bytes",
+         [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x01, t);
              machine::vga_read(v, 200, t);
              machine::vga_write(v, 200, 0, t);
-         }, false, false},
-        {"reads of status, DAC and registers", [](machine::Vga& v, uint64_t t) {
+         },
+         false, false},
+        {"reads of status, DAC and registers",
+         [](machine::Vga& v, uint64_t t) {
              machine::vga_in(v, 0x3DA, t);
              machine::vga_out(v, 0x3C7, 5, t);
              machine::vga_in(v, 0x3C9, t);
              machine::vga_read(v, 100, t);
-         }, false, false},
+         },
+         false, false},
         {"a DAC entry", [](machine::Vga& v, uint64_t t) { dac(v, 3, 0x3F, 0, 0, t); }, true, true},
         {"a palette register", [](machine::Vga& v, uint64_t t) { attribute(v, 0x02, 0x3F, t); }, true, true},
         {"the pel mask", [](machine::Vga& v, uint64_t t) { machine::vga_out(v, 0x3C6, 0x07, t); }, true, true},
         {"the start address", [](machine::Vga& v, uint64_t t) { start_address(v, 80, t); }, true, false},
         {"the split", [](machine::Vga& v, uint64_t t) { crtc(v, 0x18, 100, t); }, true, false},
         {"the screen off", [](machine::Vga& v, uint64_t t) { seq(v, 0x01, 0x21, t); }, true, false},
-        {"a video byte", [](machine::Vga& v, uint64_t t) {
+        {"a video byte",
+         [](machine::Vga& v, uint64_t t) {
              gc(v, 0x05, 0x00, t);
              seq(v, 0x02, 0x01, t);
              machine::vga_write(v, 10, uint8_t(~machine::vga_plane_byte(v, 0, 10)), t);
-         }, true, false},
+         },
+         true, false},
         {"a mode set", [](machine::Vga& v, uint64_t t) { machine::vga_set_mode(v, 0x10, t); }, true, false},
     };
     for (const Touch& c : touches) {

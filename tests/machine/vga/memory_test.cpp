@@ -12,13 +12,13 @@ constexpr uint16_t at = 0x1234;
 
 struct WriteCase {
     const char* name;
-    uint8_t mode;          // graphics mode register (GC 5)
-    uint8_t set_reset;     // GC 0
-    uint8_t enable_sr;     // GC 1
-    uint8_t rotate;        // GC 3: data rotate and function
-    uint8_t bit_mask;      // GC 8
-    uint8_t map_mask;      // SEQ 2
-    uint8_t value;         // the byte the CPU writes
+    uint8_t mode;       // graphics mode register (GC 5)
+    uint8_t set_reset;  // GC 0
+    uint8_t enable_sr;  // GC 1
+    uint8_t rotate;     // GC 3: data rotate and function
+    uint8_t bit_mask;   // GC 8
+    uint8_t map_mask;   // SEQ 2
+    uint8_t value;      // the byte the CPU writes
     std::array<uint8_t, 4> after;
 };
 
@@ -36,7 +36,15 @@ const WriteCase write_cases[] = {
     {"mode0_xor", 0, 0, 0, 0x18, 0xFF, 0x0F, 0xFF, {0x0F, 0x33, 0x55, 0xF0}},
     {"mode0_xor_under_bit_mask", 0, 0, 0, 0x18, 0xF0, 0x0F, 0xFF, {0x00, 0x3C, 0x5A, 0xFF}},
     {"mode0_set_reset_with_and", 0, 0x05, 0x0F, 0x08, 0xFF, 0x0F, 0x00, {0xF0, 0x00, 0xAA, 0x00}},
-    {"mode1_latches_whatever_value_set_reset_and_function", 1, 0x0F, 0x0F, 0x18, 0xFF, 0x0F, 0x00, {0xF0, 0xCC, 0xAA, 0x0F}},
+    {"mode1_latches_whatever_value_set_reset_and_function",
+     1,
+     0x0F,
+     0x0F,
+     0x18,
+     0xFF,
+     0x0F,
+     0x00,
+     {0xF0, 0xCC, 0xAA, 0x0F}},
     {"mode2_one_pixel", 2, 0, 0, 0x00, 0x01, 0x0F, 0x05, {0xF1, 0xCC, 0xAB, 0x0E}},
     {"mode2_all_pixels_colour_9", 2, 0, 0, 0x00, 0xFF, 0x0F, 0x09, {0xFF, 0x00, 0x00, 0xFF}},
     {"mode2_ignores_high_bits_and_rotate", 2, 0, 0, 0x07, 0xFF, 0x0F, 0xF0, {0x00, 0x00, 0x00, 0x00}},
@@ -73,14 +81,16 @@ INSTANTIATE_TEST_SUITE_P(Vga, WriteModes, ::testing::ValuesIn(write_cases),
 
 TEST(VgaMemory, LatchCopyMovesAllFourPlanesOfEachByte) {
     auto vga = make_vga(0x10);
-    for (uint16_t i = 0; i < 80; ++i) set_planes(*vga, uint16_t(100 + i), {uint8_t(i), uint8_t(i * 3), uint8_t(~i), uint8_t(i ^ 0x5A)});
+    for (uint16_t i = 0; i < 80; ++i)
+        set_planes(*vga, uint16_t(100 + i), {uint8_t(i), uint8_t(i * 3), uint8_t(~i), uint8_t(i ^ 0x5A)});
     gc(*vga, 5, 0x01);
     gc(*vga, 8, 0x00);  // write mode 1 does not apply the bit mask
     for (uint16_t i = 0; i < 80; ++i) {
         machine::vga_read(*vga, uint16_t(100 + i), 0);
         machine::vga_write(*vga, uint16_t(50000 + i), 0xA5, 0);
     }
-    for (uint16_t i = 0; i < 80; ++i) ASSERT_EQ(planes_at(*vga, uint16_t(50000 + i)), planes_at(*vga, uint16_t(100 + i))) << i;
+    for (uint16_t i = 0; i < 80; ++i)
+        ASSERT_EQ(planes_at(*vga, uint16_t(50000 + i)), planes_at(*vga, uint16_t(100 + i))) << i;
     EXPECT_EQ(planes_at(*vga, 50080), (std::array<uint8_t, 4>{0, 0, 0, 0}));
 }
 
@@ -101,7 +111,8 @@ TEST(VgaMemory, ColourCompareReadMode) {
     struct Case {
         uint8_t compare, dont_care, result;
     };
-    for (Case c : {Case{7, 0x0F, 0x80}, Case{8, 0x0F, 0x01}, Case{3, 0x03, 0xC0}, Case{0, 0x08, 0xF0}, Case{9, 0x00, 0xFF}}) {
+    for (Case c :
+         {Case{7, 0x0F, 0x80}, Case{8, 0x0F, 0x01}, Case{3, 0x03, 0xC0}, Case{0, 0x08, 0xF0}, Case{9, 0x00, 0xFF}}) {
         gc(*vga, 2, c.compare);
         gc(*vga, 7, c.dont_care);
         gc(*vga, 5, 0x08);

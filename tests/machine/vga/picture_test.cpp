@@ -154,7 +154,8 @@ TEST(VgaPicture, AttributePaletteColourSelectAndPlaneEnable) {
         {"mode control bit 7: P4-P5 from colour select", 0x2B, 0x81, 0x0D, 0x0F, 0xDB},
         {"colour plane enable masks the pixel", 0x2B, 0x01, 0x00, 0x0A, 0x00},
     };
-    for (uint16_t i = 0; i < 256; ++i) dac(*vga, uint8_t(i), uint8_t(i & 0x3F), uint8_t(i >> 2), uint8_t(63 - (i & 0x3F)));
+    for (uint16_t i = 0; i < 256; ++i)
+        dac(*vga, uint8_t(i), uint8_t(i & 0x3F), uint8_t(i >> 2), uint8_t(63 - (i & 0x3F)));
     for (const Case& c : cases) {
         attribute(*vga, 0x05, c.palette5, vga->frame_start);
         attribute(*vga, 0x00, 0x00, vga->frame_start);
@@ -163,7 +164,8 @@ TEST(VgaPicture, AttributePaletteColourSelectAndPlaneEnable) {
         attribute(*vga, 0x12, c.plane_enable, vga->frame_start);
         run_to_frame(*vga, vga->frame_start / dots_per_frame + 1);
         const uint8_t i = c.dac_index;
-        EXPECT_EQ(pixel(vga->shown, 3, 0), dac_rgb(uint8_t(i & 0x3F), uint8_t(i >> 2), uint8_t(63 - (i & 0x3F)))) << c.what;
+        EXPECT_EQ(pixel(vga->shown, 3, 0), dac_rgb(uint8_t(i & 0x3F), uint8_t(i >> 2), uint8_t(63 - (i & 0x3F))))
+            << c.what;
     }
 }
 

@@ -128,12 +128,16 @@ namespace {
 
 // The converted code page 852 font: glyphs whose shape is known whatever the font's design.
 TEST(VgaTextFont, KnownShapesOfCodePage852) {
-    auto rows = [](uint8_t ch) { return std::vector<uint8_t>(machine::text_font_8x16[ch], machine::text_font_8x16[ch] + 16); };
+    auto rows = [](uint8_t ch) {
+        return std::vector<uint8_t>(machine::text_font_8x16[ch], machine::text_font_8x16[ch] + 16);
+    };
     EXPECT_EQ(rows(' '), std::vector<uint8_t>(16, 0x00));
     EXPECT_EQ(rows(0xDB), std::vector<uint8_t>(16, 0xFF)) << "full block";
-    EXPECT_EQ(rows(0xDC), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}))
+    EXPECT_EQ(rows(0xDC),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}))
         << "lower half block";
-    EXPECT_EQ(rows(0xDF), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(rows(0xDF),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "upper half block";
     // Box drawing: the vertical line is the same dot on every row; the horizontal line fills
     // one row from edge to edge.

@@ -86,7 +86,8 @@ constexpr Rgb dac_rgb(uint8_t r, uint8_t g, uint8_t b) { return {shown(r), shown
 // Runs the machine's frame boundaries up to and including the start of frame `frame` and asks
 // for the picture, so that `shown` holds frame `frame` - 1.
 inline void run_to_frame(machine::Vga& v, uint64_t frame) {
-    for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f) machine::vga_begin_frame(v, f * dots_per_frame);
+    for (uint64_t f = v.frame_start / dots_per_frame + 1; f <= frame; ++f)
+        machine::vga_begin_frame(v, f * dots_per_frame);
     machine::vga_picture(v);
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "program/archive/archive.h"
 #include "kit/formats/archive_writer.h"
+#include "program/archive/archive.h"
 #include "program/state.h"
 #include "support/magazine.h"
 #include "support/program_run.h"
@@ -79,9 +79,8 @@ TEST(ArchiveOpen, FindsUpperCasedNamesOnlyAndTheFirstMatch) {
     };
     const Case cases[] = {
         {"fnt.fnt", 1, base, 3}, {"FnT.fNt", 1, base, 3}, {"FNT.FNT", 1, base, 3},
-        {"lower.raw", -3, 0, 0},  // stored in lower case: never found
-        {"fnt.fn", -3, 0, 0},     {"fnt.fnt ", -3, 0, 0},
-        {"dup", 1, base + 5, 1},  // the record nearer the start wins
+        {"lower.raw", -3, 0, 0},                                                    // stored in lower case: never found
+        {"fnt.fn", -3, 0, 0},    {"fnt.fnt ", -3, 0, 0},  {"dup", 1, base + 5, 1},  // the record nearer the start wins
     };
     Outcome o = run_in(dir, [&] {
         for (const Case& c : cases) {
@@ -165,7 +164,8 @@ TEST(ArchiveRead, TheEndRuleOfAThousandByteEntry) {
     TempDir dir;
     Bytes entry(1000);
     for (size_t i = 0; i < entry.size(); ++i) entry[i] = uint8_t(i * 7 + 1);
-    test_support::write_archive(dir.path(), {{"before", bytes_of("xyz")}, {"big.raw", entry}, {"after", bytes_of("q")}});
+    test_support::write_archive(dir.path(),
+                                {{"before", bytes_of("xyz")}, {"big.raw", entry}, {"after", bytes_of("q")}});
     Outcome o = run_in(dir, [&] {
         uint8_t* dest = state().page_text;
         ArchiveHandle h{};
@@ -238,8 +238,11 @@ TEST(ArchiveRead, AnEmptyEntryAndUnfilledHandlesDeliverNothing) {
             uint8_t name_length;
             int32_t offset, size, position;
         };
-        const Bad bad[] = {{200, good.offset, 4, 0}, {8, -5, 4, 0}, {8, good.offset, -4, 0},
-                           {8, good.offset, 4, -1}, {8, good.offset, 4, 4}};
+        const Bad bad[] = {{200, good.offset, 4, 0},
+                           {8, -5, 4, 0},
+                           {8, good.offset, -4, 0},
+                           {8, good.offset, 4, -1},
+                           {8, good.offset, 4, 4}};
         for (const Bad& b : bad) {
             ArchiveHandle h = good;
             h.archive_name.length = b.name_length;

@@ -72,20 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Only the low byte of the width counts: 0xFFA0 is 160 bytes, offset register 80.
         PortCase{"row_pitch_low_byte", nullptr, [] { vorx::set_row_pitch(0xFFA0); }, {"out 3D4 5013"}},
-        PortCase{"start_address_high_then_low", nullptr, [] { vorx::set_start_address(16080); },
+        PortCase{"start_address_high_then_low",
+                 nullptr,
+                 [] { vorx::set_start_address(16080); },
                  {"out 3D4 3E0C", "out 3D4 D00D"}},
         PortCase{"write_mode_0", nullptr, [] { vorx::select_write_mode_0(); }, {"out 3CE 0005"}},
         PortCase{"write_mode_1", nullptr, [] { vorx::select_write_mode_1(); }, {"out 3CE 0105"}},
         PortCase{"write_mode_3", nullptr, [] { vorx::select_write_mode_3(); }, {"out 3CE 0305"}},
         // Write mode 2 keeps the other bits of the mode register (here read mode 1, bit 6).
-        PortCase{"write_mode_2_keeps_other_bits", [] { machine::out16(0x3CE, 0x4B05); },
-                 [] { vorx::select_write_mode_2(); }, {"out 3CE 05", "in 3CF 4B", "out 3CF 4A"}},
-        PortCase{"attribute_register", nullptr, [] { vorx::set_attribute_register(3, 7); },
+        PortCase{"write_mode_2_keeps_other_bits",
+                 [] { machine::out16(0x3CE, 0x4B05); },
+                 [] { vorx::select_write_mode_2(); },
+                 {"out 3CE 05", "in 3CF 4B", "out 3CF 4A"}},
+        PortCase{"attribute_register",
+                 nullptr,
+                 [] { vorx::set_attribute_register(3, 7); },
                  {"out 3C0 03", "out 3C0 07", "out 3C0 20"}},
-        PortCase{"plot_sets_bit_mask_only", nullptr, [] { vorx::plot_pixel_80(0, 7, 2, 9); },
-                 {"out 3CE 08", "out 3CF 01"}},
-        PortCase{"plot_160_bit_mask", nullptr, [] { vorx::plot_pixel_160(0, 653, 1, 9); },
-                 {"out 3CE 08", "out 3CF 04"}},
+        PortCase{
+            "plot_sets_bit_mask_only", nullptr, [] { vorx::plot_pixel_80(0, 7, 2, 9); }, {"out 3CE 08", "out 3CF 01"}},
+        PortCase{
+            "plot_160_bit_mask", nullptr, [] { vorx::plot_pixel_160(0, 653, 1, 9); }, {"out 3CE 08", "out 3CF 04"}},
         PortCase{"copy_selects_write_mode_1_once", nullptr, [] { vorx::copy_logo(0); }, {"out 3CE 0105"}},
         PortCase{"identity_attributes", nullptr, [] { vorx::set_identity_attributes(); },
                  [] {
@@ -157,7 +163,7 @@ TEST_P(LineCompare, SetsTheTenBitsAndKeepsTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapter, LineCompare,
-                         testing::Values(LineCompareCase{249, -1},   // start-up: bit 8 and 9 clear
+                         testing::Values(LineCompareCase{249, -1},    // start-up: bit 8 and 9 clear
                                          LineCompareCase{249, 0xFF},  // only bit 6 of 9 cleared
                                          LineCompareCase{300, -1},    // bit 8 set in register 7
                                          LineCompareCase{1023, 0x00}));
@@ -191,7 +197,7 @@ TEST(Adapter, PlotChangesOnePixelOfOneByte) {
         write_pattern(0, 480);
         before = copy_video(0, 480);
         vorx::select_write_mode_2();
-        vorx::plot_pixel_80(0, 7, 2, 0xFC);  // y doubled: row 1 of the 160-byte rows
+        vorx::plot_pixel_80(0, 7, 2, 0xFC);     // y doubled: row 1 of the 160-byte rows
         vorx::plot_pixel_160(0, 653, 2, 0x03);  // bit 2 of byte 320 + 81
         after = copy_video(0, 480);
     });

@@ -88,8 +88,7 @@ TEST(Assets, EveryAssetLandsInItsStore) {
     // The tail: background rows 200..218, 40 bytes each.
     for (int by = 200; by < 219; ++by)
         for (int bx = 0; bx < 320; ++bx)
-            ASSERT_EQ(l.video.colour(uint32_t(58160 + 40 * (by - 200) + bx / 8), 7 - bx % 8),
-                      background_colour(bx, by))
+            ASSERT_EQ(l.video.colour(uint32_t(58160 + 40 * (by - 200) + bx / 8), 7 - bx % 8), background_colour(bx, by))
                 << "tail pixel " << bx << "," << by;
 }
 
@@ -128,8 +127,8 @@ TEST_P(BackgroundTail, EndsWhereTheEntryEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, BackgroundTail,
-                         testing::Values(TailCase{64640 + 6080, 6080},     // 80 reads of 884 exactly
-                                         TailCase{64640 + 1000, 1000},     // ends inside a chunk
+                         testing::Values(TailCase{64640 + 6080, 6080},  // 80 reads of 884 exactly
+                                         TailCase{64640 + 1000, 1000},  // ends inside a chunk
                                          TailCase{64640 + 12800 + 500, 12800}));
 
 // An entry shorter than its picture: once it is exhausted every refill delivers its last byte

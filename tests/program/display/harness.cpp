@@ -34,13 +34,9 @@ std::vector<std::string> between_marks(const std::string& trace, int n, bool por
 }
 }  // namespace
 
-std::vector<std::string> ports_between_marks(const std::string& trace, int n) {
-    return between_marks(trace, n, true);
-}
+std::vector<std::string> ports_between_marks(const std::string& trace, int n) { return between_marks(trace, n, true); }
 
-std::vector<std::string> lines_between_marks(const std::string& trace, int n) {
-    return between_marks(trace, n, false);
-}
+std::vector<std::string> lines_between_marks(const std::string& trace, int n) { return between_marks(trace, n, false); }
 
 uint8_t plane_byte(int plane, uint16_t offset) {
     machine::out16(0x3CE, uint16_t((plane << 8) | 0x04));  // read map select
@@ -105,9 +101,7 @@ IndexedPicture indexed(const machine::Picture& picture) {
 
 // --- Test assets ------------------------------------------------------------------------------
 
-uint8_t with_junk(uint8_t colour, uint32_t position) {
-    return uint8_t(colour | (((position * 7 + 3) % 16) << 4));
-}
+uint8_t with_junk(uint8_t colour, uint32_t position) { return uint8_t(colour | (((position * 7 + 3) % 16) << 4)); }
 
 uint8_t logo_colour(int x, int y) { return uint8_t((x / 8 * 3 + y + (x % 8 > 3 ? 5 : 0)) % 16); }
 uint8_t background_colour(int x, int y) { return uint8_t(((x * 5) / 7 + y * 3) % 16); }
@@ -173,8 +167,8 @@ std::vector<uint8_t> palette_entry() {
 }
 
 std::vector<kit::Entry> standard_entries() {
-    return {{"fnt.fnt", font_entry()},    {"ega.pal", palette_entry()}, {"dzial.raw", sections_entry()},
-            {"logo.raw", logo_entry()},   {"szp.raw", background_entry()}, {"dol.raw", panel_entry()}};
+    return {{"fnt.fnt", font_entry()},  {"ega.pal", palette_entry()},    {"dzial.raw", sections_entry()},
+            {"logo.raw", logo_entry()}, {"szp.raw", background_entry()}, {"dol.raw", panel_entry()}};
 }
 
 std::vector<kit::Entry> with_entry(std::vector<kit::Entry> entries, const std::string& name,
@@ -248,8 +242,7 @@ uint8_t expected_page_pixel(int page, bool contents, int x, int video_row) {
     return c;
 }
 
-ExpectedView::ExpectedView(std::array<int, 4> slot_pages, bool contents)
-    : virtual_pixels_(1280 * 223, -1) {
+ExpectedView::ExpectedView(std::array<int, 4> slot_pages, bool contents) : virtual_pixels_(1280 * 223, -1) {
     for (int slot = 0; slot < 4; ++slot) {
         if (slot_pages[size_t(slot)] < 0) continue;
         for (int y = 0; y < 223; ++y)

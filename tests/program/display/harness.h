@@ -135,11 +135,11 @@ std::array<int, 3> dac_at(const machine::Picture& picture, int x, int y);
 // Pixel bytes carry junk in their high 4 bits, which the loaders must ignore.
 uint8_t with_junk(uint8_t colour, uint32_t position);
 
-uint8_t logo_colour(int x, int y);                    // 640 x 27
-uint8_t background_colour(int x, int y);              // 320 x 219 (and beyond for the tail)
-uint8_t panel_colour(int x, int y);                   // 640 x 100
-uint8_t section_colour(int k, int x, int y);          // picture 1..6, 320 x 50
-uint8_t font_row(int glyph, int row);                 // rows 0..15; glyph 0 blank, 255 solid
+uint8_t logo_colour(int x, int y);            // 640 x 27
+uint8_t background_colour(int x, int y);      // 320 x 219 (and beyond for the tail)
+uint8_t panel_colour(int x, int y);           // 640 x 100
+uint8_t section_colour(int k, int x, int y);  // picture 1..6, 320 x 50
+uint8_t font_row(int glyph, int row);         // rows 0..15; glyph 0 blank, 255 solid
 
 std::vector<uint8_t> font_entry();
 std::vector<uint8_t> logo_entry();
@@ -151,8 +151,7 @@ std::vector<uint8_t> palette_entry();
 // The archive entries of a test magazine: font, palette, section pictures, logo, background and
 // panel. with_entry replaces (or adds) one entry.
 std::vector<kit::Entry> standard_entries();
-std::vector<kit::Entry> with_entry(std::vector<kit::Entry> entries, const std::string& name,
-                                   std::vector<uint8_t> data);
+std::vector<kit::Entry> with_entry(std::vector<kit::Entry> entries, const std::string& name, std::vector<uint8_t> data);
 
 // page_text bytes of a test text: every page different, CR LF at 38 and 39 of every line.
 uint8_t text_byte(uint32_t index);

@@ -112,20 +112,17 @@ TEST_P(PageTurn, FrameByFrame) {
     const uint8_t colours[8] = {4, 5, 6, 7, 7, 6, 5, 4};
     int block = c.direction == 1 ? c.current_page : c.current_page - 1;
     for (int j = 0; j < 8; ++j)
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(last.at(48 + 4 * block + i, 276 + j), c.direction == 1 ? colours[j] : 4);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(last.at(48 + 4 * block + i, 276 + j), c.direction == 1 ? colours[j] : 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turns, PageTurn,
-    testing::Values(
-        TurnCase{"state0_forward", 0, 1, 3, {3, 4, 5, -1}, -1, 0, 40, 1},
-        TurnCase{"state0_backward_jumps_to_80", 0, -1, 3, {3, 2, 3, 4}, 80, 80, 40, 1},
-        TurnCase{"state1_forward", 1, 1, 3, {-1, 3, 4, 5}, -1, 40, 80, 2},
-        TurnCase{"state1_backward", 1, -1, 3, {2, 3, 4, -1}, -1, 40, 0, 0},
-        TurnCase{"state2_forward_jumps_to_0", 2, 1, 3, {3, 4, 5, 4}, 0, 0, 40, 1},
-        TurnCase{"state2_backward", 2, -1, 3, {-1, 2, 3, 4}, -1, 80, 40, 1}),
-    [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Turns, PageTurn,
+                         testing::Values(TurnCase{"state0_forward", 0, 1, 3, {3, 4, 5, -1}, -1, 0, 40, 1},
+                                         TurnCase{"state0_backward_jumps_to_80", 0, -1, 3, {3, 2, 3, 4}, 80, 80, 40, 1},
+                                         TurnCase{"state1_forward", 1, 1, 3, {-1, 3, 4, 5}, -1, 40, 80, 2},
+                                         TurnCase{"state1_backward", 1, -1, 3, {2, 3, 4, -1}, -1, 40, 0, 0},
+                                         TurnCase{"state2_forward_jumps_to_0", 2, 1, 3, {3, 4, 5, 4}, 0, 0, 40, 1},
+                                         TurnCase{"state2_backward", 2, -1, 3, {-1, 2, 3, 4}, -1, 80, 40, 1}),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 // The contents from page 0: five forward turns go through states 1, 2, 1, 2, 1; the third and
 // fifth start from state 2 and jump; the last leaves contents pages 5 and 6 in view.

@@ -49,15 +49,14 @@ TEST_P(PagesOnScreen, PixelByPixel) {
     EXPECT_EQ(panel_mismatches(shot), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PagesOnScreen,
-    testing::Values(ViewCase{"contents_pages_0_1_with_pictures", 0, 0, true},
-                    ViewCase{"contents_page_2_has_no_picture", 2, 1, true},
-                    ViewCase{"contents_pages_5_6", 5, 2, true},
-                    ViewCase{"article_pages_have_no_pictures", 0, 1, false},
-                    // Page 44 runs past the end of page_text: blank glyphs from byte 30001 on.
-                    ViewCase{"last_pages_of_the_buffer", 43, 2, false}),
-    [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PagesOnScreen,
+                         testing::Values(ViewCase{"contents_pages_0_1_with_pictures", 0, 0, true},
+                                         ViewCase{"contents_page_2_has_no_picture", 2, 1, true},
+                                         ViewCase{"contents_pages_5_6", 5, 2, true},
+                                         ViewCase{"article_pages_have_no_pictures", 0, 1, false},
+                                         // Page 44 runs past the end of page_text: blank glyphs from byte 30001 on.
+                                         ViewCase{"last_pages_of_the_buffer", 43, 2, false}),
+                         [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 // The selection bar: a band of colour 5 over the line with its characters in colour 1; the four
 // rows above it and everything else unchanged; restoring the saved rectangle brings the page back.
@@ -114,8 +113,7 @@ TEST_P(SelectionBar, ColourFiveWithTheTextShowingThrough) {
     EXPECT_EQ(view.page_area_mismatches(indexed(restored), 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SelectionBar,
-                         testing::Values(BarCase{0, 0}, BarCase{1, 16}, BarCase{0, 7}));
+INSTANTIATE_TEST_SUITE_P(Pages, SelectionBar, testing::Values(BarCase{0, 0}, BarCase{1, 16}, BarCase{0, 7}));
 
 // draw_section_picture leaves map mask, enable set/reset and bit mask at 0xFF whether or not the
 // page has a picture; draw_page on an article page never calls it.
@@ -157,17 +155,19 @@ TEST_P(SectionRegisters, FramedByItsRegisterWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, SectionRegisters,
-    testing::Values(
-        SectionRegisterCase{"article_page", 0, 0, {"out 3CE 0105"}},
-        SectionRegisterCase{"contents_page_without_picture", 1, 2,
-                            {"out 3CE 0105", "out 3CE 0005", "out 3C4 FF02", "out 3CE FF01", "out 3CE FF08"}},
-        SectionRegisterCase{"contents_page_with_picture", 1, 4,
-                            {"out 3CE 0105", "out 3CE 0005",
-                             "out 3C4 0102", "out 3CE 0001", "out 3CE FF08",
-                             "out 3C4 0202", "out 3CE 0001", "out 3CE FF08",
-                             "out 3C4 0402", "out 3CE 0001", "out 3CE FF08",
-                             "out 3C4 0802", "out 3CE 0001", "out 3CE FF08",
-                             "out 3C4 FF02", "out 3CE FF01", "out 3CE FF08"}}),
+    testing::Values(SectionRegisterCase{"article_page", 0, 0, {"out 3CE 0105"}},
+                    SectionRegisterCase{
+                        "contents_page_without_picture",
+                        1,
+                        2,
+                        {"out 3CE 0105", "out 3CE 0005", "out 3C4 FF02", "out 3CE FF01", "out 3CE FF08"}},
+                    SectionRegisterCase{
+                        "contents_page_with_picture",
+                        1,
+                        4,
+                        {"out 3CE 0105", "out 3CE 0005", "out 3C4 0102", "out 3CE 0001", "out 3CE FF08", "out 3C4 0202",
+                         "out 3CE 0001", "out 3CE FF08", "out 3C4 0402", "out 3CE 0001", "out 3CE FF08", "out 3C4 0802",
+                         "out 3CE 0001", "out 3CE FF08", "out 3C4 FF02", "out 3CE FF01", "out 3CE FF08"}}),
     [](const testing::TestParamInfo<SectionRegisterCase>& info) { return std::string(info.param.name); });
 
 // The blit of a section picture into slot 2 touches bytes 80..119 of rows 127..176 only.

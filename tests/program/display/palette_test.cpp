@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,7 @@ TEST(Palette, LoadFixesEntriesOneAndZero) {
     ASSERT_EQ(r.exit_code, 0);
     std::array<uint8_t, 48> want{};
     std::memcpy(want.data(), file.data(), 48);
-    want[3] = 48, want[4] = 48, want[5] = 55;         // entry 1: the text colour, always
+    want[3] = 48, want[4] = 48, want[5] = 55;                   // entry 1: the text colour, always
     want[0] = file[9], want[1] = file[10], want[2] = file[11];  // entry 0: entry 3 of the file
     EXPECT_EQ(loaded, want);
 }
@@ -90,16 +90,15 @@ TEST_P(ColourScheme, ScreenShowsTheMappedChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Palette, ColourScheme,
-    testing::Values(SchemeCase{-1, 0, {0, 1, 2}}, SchemeCase{-1, 1, {0, 2, 1}},
-                    SchemeCase{-1, 2, {1, 0, 2}}, SchemeCase{-1, 3, {1, 2, 0}},
-                    SchemeCase{-1, 4, {2, 0, 1}}, SchemeCase{-1, 5, {2, 1, 0}},
-                    SchemeCase{-1, 6, {0, 0, 0}}, SchemeCase{-1, 7, {0, 0, 1}},
-                    SchemeCase{-1, 8, {0, 1, 0}}, SchemeCase{-1, 9, {1, 0, 0}},
-                    // Other numbers keep the map: grey from red on a fresh start, else the last.
-                    SchemeCase{-1, 10, {0, 0, 0}}, SchemeCase{-1, 255, {0, 0, 0}},
-                    SchemeCase{4, 10, {2, 0, 1}}));
+INSTANTIATE_TEST_SUITE_P(Palette, ColourScheme,
+                         testing::Values(SchemeCase{-1, 0, {0, 1, 2}}, SchemeCase{-1, 1, {0, 2, 1}},
+                                         SchemeCase{-1, 2, {1, 0, 2}}, SchemeCase{-1, 3, {1, 2, 0}},
+                                         SchemeCase{-1, 4, {2, 0, 1}}, SchemeCase{-1, 5, {2, 1, 0}},
+                                         SchemeCase{-1, 6, {0, 0, 0}}, SchemeCase{-1, 7, {0, 0, 1}},
+                                         SchemeCase{-1, 8, {0, 1, 0}}, SchemeCase{-1, 9, {1, 0, 0}},
+                                         // Other numbers keep the map: grey from red on a fresh start, else the last.
+                                         SchemeCase{-1, 10, {0, 0, 0}}, SchemeCase{-1, 255, {0, 0, 0}},
+                                         SchemeCase{4, 10, {2, 0, 1}}));
 
 // The DAC updates of a stretch of trace: each is 16 times (index, red, green, blue) with the
 // index written before every entry; `frames_before` counts the frame lines since the previous
@@ -216,7 +215,7 @@ TEST(Palette, FadeInSeenFrameByFrame) {
         vorx::set_graphics_mode();
         vorx::set_identity_attributes();
         std::memset(state().base_palette, 0, 48);
-        state().base_palette[9] = 63;   // entry 3: red 63, green 5, blue 0
+        state().base_palette[9] = 63;  // entry 3: red 63, green 5, blue 0
         state().base_palette[10] = 5;
         vorx::set_colour_scheme(0);
         vorx::palette_black();

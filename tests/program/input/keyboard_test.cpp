@@ -1,16 +1,16 @@
 // The keyboard handler and the input wait, seen through the trace and the waits' results.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
-#include "program/input/input.h"
 #include "program/display/display.h"
+#include "program/input/input.h"
 #include "program/input/screen.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -187,10 +187,11 @@ std::vector<harness::Step> hold_a() {
 const KeyCase key_cases[] = {
     // A press and a release end two waits: the make code, then the break code.
     {"press_and_release", &press_a,
-     [](const std::vector<uint8_t>& r) { return r == std::vector<uint8_t>{0x1E, 0x9E}; }},
+     [](const std::vector<uint8_t>& r) {
+         return r == std::vector<uint8_t>{0x1E, 0x9E};
+     }},
     // A byte 0 cannot be told from nothing: only its break code ends a wait.
-    {"byte_zero", &press_zero,
-     [](const std::vector<uint8_t>& r) { return r == std::vector<uint8_t>{0x80}; }},
+    {"byte_zero", &press_zero, [](const std::vector<uint8_t>& r) { return r == std::vector<uint8_t>{0x80}; }},
     // The E0 prefix ends a wait like any byte.
     {"extended_key", &press_extended_right,
      [](const std::vector<uint8_t>& r) {

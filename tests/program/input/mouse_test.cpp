@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
 #include "program/input/input.h"
 #include "program/input/screen.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct Position {
     uint16_t column, row;
 };
 const Position positions[] = {
-    {0, 27, 0, 127},   {7, 100, 0, 200},  {8, 100, 1, 200},  {631, 249, 78, 349},
+    {0, 27, 0, 127},     {7, 100, 0, 200},    {8, 100, 1, 200},  {631, 249, 78, 349},
     {632, 250, 79, 350}, {639, 349, 79, 443}, {300, 0, 37, 127},
 };
 
@@ -116,9 +116,7 @@ struct Buttons {
 };
 void PrintTo(const Buttons& c, std::ostream* os) { *os << c.name; }
 const Buttons button_cases[] = {
-    {"left", true, false, 1},
-    {"right", false, true, 2},
-    {"both", true, true, 2},  // the right button wins
+    {"left", true, false, 1}, {"right", false, true, 2}, {"both", true, true, 2},  // the right button wins
 };
 
 class HeldButtons : public ::testing::TestWithParam<Buttons> {};

@@ -4,10 +4,10 @@
 #include <ostream>
 #include <string>
 
-#include "support/harness.h"
 #include "program/input/input.h"
 #include "program/input/screen.h"
 #include "program/state.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ void PrintTo(const Place& c, std::ostream* os) { *os << c.name; }
 // Scroll area at the three scroll offsets, bottom panel, across the split line (rows 345..349
 // above it, 350 and 351 below), and the lowest row the mouse range allows.
 const Place places[] = {
-    {"scroll_0", 10, 200, 0},      {"scroll_40", 33, 127, 40}, {"scroll_80", 79, 300, 80},
-    {"panel", 5, 400, 0},          {"straddling", 20, 345, 40}, {"straddling_at_80", 41, 347, 80},
-    {"lowest", 0, 443, 80},
+    {"scroll_0", 10, 200, 0},    {"scroll_40", 33, 127, 40},        {"scroll_80", 79, 300, 80}, {"panel", 5, 400, 0},
+    {"straddling", 20, 345, 40}, {"straddling_at_80", 41, 347, 80}, {"lowest", 0, 443, 80},
 };
 
 class PointerPlace : public ::testing::TestWithParam<Place> {};
@@ -82,10 +81,8 @@ TEST_P(PointerPlace, DrawnInColour15AtItsPlaceAndErasedCleanly) {
             if (ink)
                 ASSERT_EQ(screen::colour_at(drawn, x, y), 15) << "x " << x << " y " << y;
             else
-                ASSERT_EQ(harness::pixel(drawn, x, y), harness::pixel(before, x, y))
-                    << "x " << x << " y " << y;
-            ASSERT_EQ(harness::pixel(erased, x, y), harness::pixel(before, x, y))
-                << "x " << x << " y " << y;
+                ASSERT_EQ(harness::pixel(drawn, x, y), harness::pixel(before, x, y)) << "x " << x << " y " << y;
+            ASSERT_EQ(harness::pixel(erased, x, y), harness::pixel(before, x, y)) << "x " << x << " y " << y;
         }
     }
     // The test screen itself: scroll area above the split, panel below it.

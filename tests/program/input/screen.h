@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "machine/machine.h"
 #include "program/display/display.h"
 #include "support/harness.h"
-#include "machine/machine.h"
 
 namespace screen {
 

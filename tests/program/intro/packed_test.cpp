@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "program/intro/intro.h"
-#include "support/harness.h"
-#include "program/intro/packed.h"
 #include "machine/bios/bios_fonts.h"
 #include "machine/machine.h"
+#include "program/intro/intro.h"
+#include "program/intro/packed.h"
 #include "program/state.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace {
@@ -42,7 +42,8 @@ void read_picture_memory() {
 void decode_program() {
     set_mode_13h_and_mark();
     // The packed bytes lie in conventional memory as they would in the program's buffer.
-    machine::FarPtr buffer = machine::heap_allocate(uint32_t(std::max<size_t>(g_packed.size(), 1)), machine::call_site(99, 1));
+    machine::FarPtr buffer =
+        machine::heap_allocate(uint32_t(std::max<size_t>(g_packed.size(), 1)), machine::call_site(99, 1));
     std::copy(g_packed.begin(), g_packed.end(), machine::memory(buffer));
     vorx::decode_packed(machine::memory(buffer), uint16_t(g_packed.size()), g_destination);
     read_picture_memory();
@@ -70,7 +71,8 @@ Bytes expected_memory(uint32_t at, const Bytes& bytes) {
 std::string first_difference(const Bytes& got, const Bytes& want) {
     for (size_t i = 0; i < want.size(); ++i)
         if (got[i] != want[i])
-            return "offset " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+            return "offset " + std::to_string(i) + ": " + std::to_string(got[i]) + " instead of " +
+                   std::to_string(want[i]);
     return "none";
 }
 
@@ -86,8 +88,10 @@ TEST(DecodePacked, Codes) {
         {"0xF9 with count 0 writes nothing", {0xF9, 0x00, 0x00, 0x11}, 0, {}},
         {"0xF9 count low byte first", {0xF9, 0x2C, 0x01, 0x07}, 0, Bytes(300, 0x07)},
         {"0xFA run", {0xFA, 0xFF, 0x03}, 0, Bytes(255, 0x03)},
-        {"literals and runs of the two code values", {0x00, 0xFA, 0x01, 0xF9, 0xFA, 0x02, 0xFA, 0xFF},
-         0, {0x00, 0xF9, 0xFA, 0xFA, 0xFF}},
+        {"literals and runs of the two code values",
+         {0x00, 0xFA, 0x01, 0xF9, 0xFA, 0x02, 0xFA, 0xFF},
+         0,
+         {0x00, 0xF9, 0xFA, 0xFA, 0xFF}},
         {"a count of 0 between literals", {0x01, 0xFA, 0x00, 0x09, 0x02}, 0, {0x01, 0x02}},
         {"from a destination other than 0", {0x21, 0xFA, 0x03, 0x22}, 1000, {0x21, 0x22, 0x22, 0x22}},
         // Cut short by the end of the input: every whole code is written, the cut one is not.

@@ -7,9 +7,9 @@
 #include "program/display/display.h"
 #include "program/input/input.h"
 #include "program/intro/intro.h"
-#include "support/harness.h"
 #include "program/intro/packed.h"
 #include "program/state.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace {
@@ -32,7 +32,7 @@ void intro_program() {
 }
 
 struct Frame {
-    Palette dac{};     // the colour table, 6-bit components, from the picture's bottom row
+    Palette dac{};      // the colour table, 6-bit components, from the picture's bottom row
     bool black = true;  // every pixel black
     int shows = 0;      // bit t - 1 set: every pixel is title t's index through dac
 };
@@ -56,8 +56,8 @@ protected:
 
     // Runs the intro; press(frame) may press keys as each frame begins.
     std::vector<Frame> run(std::function<void(machine::Machine&, uint64_t)> input = {}) {
-        test_support::Magazine mag({}, {{"mag.adp", intro_test::pack(pictures[0])},
-                                        {"vorx.adp", intro_test::pack(pictures[1])}});
+        test_support::Magazine mag(
+            {}, {{"mag.adp", intro_test::pack(pictures[0])}, {"vorx.adp", intro_test::pack(pictures[1])}});
         std::vector<Frame> frames;
         harness::Run host;
         host.on_frame = [&](machine::Machine& m, uint64_t) {
@@ -71,8 +71,7 @@ protected:
             for (int t = 0; t < 2; ++t) {
                 bool all = true;
                 for (size_t p = 0; p < intro_test::pixel_bytes && all; ++p)
-                    for (int c = 0; c < 3; ++c)
-                        all = all && rgb[p * 3 + c] == to8(f.dac[pictures[t][p] * 3 + c]);
+                    for (int c = 0; c < 3; ++c) all = all && rgb[p * 3 + c] == to8(f.dac[pictures[t][p] * 3 + c]);
                 if (all) f.shows |= 1 << t;
             }
             frames.push_back(f);
@@ -160,9 +159,9 @@ TEST_F(Titles, EdgeComponents) {
     size_t out = in + 65;
     for (int k = 1; k <= 65; ++k) {
         const Palette& d = frames[out + k - 1].dac;
-        EXPECT_EQ(d[1], 0) << k;                          // 1 goes at the first step
-        EXPECT_EQ(d[2], std::max(2 - k, 0)) << k;         // and stays at 0
-        EXPECT_EQ(d[18], std::max(63 - k, 0)) << k;       // 63 needs all 63 steps
+        EXPECT_EQ(d[1], 0) << k;                     // 1 goes at the first step
+        EXPECT_EQ(d[2], std::max(2 - k, 0)) << k;    // and stays at 0
+        EXPECT_EQ(d[18], std::max(63 - k, 0)) << k;  // 63 needs all 63 steps
     }
     EXPECT_EQ(frames[out + 62].dac[18], 0);
     EXPECT_EQ(frames[out + 61].dac[18], 1);
@@ -173,7 +172,8 @@ TEST_F(Titles, EdgeComponents) {
 TEST_F(Titles, KeysChangeNothing) {
     std::vector<Frame> quiet = run();
     std::vector<Frame> typed = run([](machine::Machine& m, uint64_t frame) {
-        static const machine::KeyCode keys[] = {{0x1C, false}, {0x01, false}, {0x39, false}, {0x4D, true}, {0x1E, false}};
+        static const machine::KeyCode keys[] = {
+            {0x1C, false}, {0x01, false}, {0x39, false}, {0x4D, true}, {0x1E, false}};
         if (frame % 23 == 5) machine::key_down(m, keys[frame / 23 % 5]);
         if (frame % 23 == 7) machine::key_up(m, keys[frame / 23 % 5]);
     });

@@ -16,7 +16,7 @@ namespace {
 
 struct MagazineRun {
     int exit_code = -1;
-    std::vector<int16_t> audio;   // the whole run, stereo at 44,100 Hz from time 0
+    std::vector<int16_t> audio;             // the whole run, stereo at 44,100 Hz from time 0
     std::vector<std::string> player_calls;  // "int 66 AX=...": the trace's lines
     std::vector<uint64_t> call_frames;      // the frame in which each was made
     uint64_t frames = 0;
@@ -58,7 +58,8 @@ std::vector<kit::Entry> stand_in_entries() {
 }
 
 // module: the bytes of "simply.mod", none when empty.
-MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bool player = true, int contents_frames = 140) {
+MagazineRun run_magazine(const kit::Config& config, const kit::Bytes& module, bool player = true,
+                         int contents_frames = 140) {
     test_support::Magazine mag(config, stand_in_entries());
     if (!module.empty()) kit::write_file_atomic(mag.path() / "simply.mod", module);
 
@@ -103,7 +104,8 @@ TEST(PlayerRun, MusicFromStartToStopAndSilenceAround) {
 
     EXPECT_TRUE(silent(frames_of(run, 0, start))) << "music before player_start";
     EXPECT_FALSE(silent(frames_of(run, start, start + 1))) << "no music in the frame of player_start";
-    for (uint64_t f = start + 1; f < stop; ++f) ASSERT_FALSE(silent(frames_of(run, f, f + 1))) << "a silent frame " << f;
+    for (uint64_t f = start + 1; f < stop; ++f)
+        ASSERT_FALSE(silent(frames_of(run, f, f + 1))) << "a silent frame " << f;
     EXPECT_TRUE(silent(frames_of(run, stop + 1, run.frames + 1))) << "music after player_stop";
     // It is the module's tone that is heard.
     EXPECT_NEAR(music_test::crossing_hz(frames_of(run, start + 10, stop)), music_test::tone_hz(), 3.0);

@@ -3,10 +3,10 @@
 // though the host takes the sound only once a frame.
 #include <gtest/gtest.h>
 
-#include "program/display/display.h"
 #include "kit/formats/kit_files.h"
-#include "program/music/music.h"
 #include "machine/core/machine_core.h"
+#include "program/display/display.h"
+#include "program/music/music.h"
 #include "program/state.h"
 #include "support/harness.h"
 #include "support/magazine.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "support/harness.h"
 #include "program/navigation/navigation.h"
 #include "program/state.h"
+#include "support/harness.h"
 #include "support/magazine.h"
 
 namespace {
@@ -53,13 +53,11 @@ TEST(StartsWithKeyword, ComparesTheKeywordsLettersWithTheFieldsFirstBytes) {
         PascalString<38> f;
         bool empty, dzial;
     } cases[] = {
-        {field("empty"), true, false},
-        {field("emptyX"), true, false},         // a longer name counts as well
-        {field("dzial"), false, true},
-        {field("dzialy.txt"), false, true},
-        {field("EMPTY"), false, false},         // byte for byte: no case folding
-        {field("empt"), false, false},          // the fifth byte is a space
-        {field("empty", 2), true, false},       // the field's length takes no part
+        {field("empty"), true, false},    {field("emptyX"), true, false},  // a longer name counts as well
+        {field("dzial"), false, true},    {field("dzialy.txt"), false, true},
+        {field("EMPTY"), false, false},    // byte for byte: no case folding
+        {field("empt"), false, false},     // the fifth byte is a space
+        {field("empty", 2), true, false},  // the field's length takes no part
         {field("a7.txt"), false, false},
     };
     for (const Case& c : cases) {
@@ -122,13 +120,13 @@ TEST(ArticleTable, LoadsAndBuildsTheContentsText) {
         std::string title = "Title " + std::to_string(k);
         std::string name = "a" + std::to_string(k) + ".txt";
         uint8_t name_length = 38;
-        if (k == 1) title = std::string(38, 'L');                   // all 38 letters, length byte 5
+        if (k == 1) title = std::string(38, 'L');  // all 38 letters, length byte 5
         if (k == 2) name = "empty";
         if (k == 3) name = "emptyX";
         if (k == 4) name = "dzial";
         if (k == 5) name = "  abcdefg";
         if (k == 6) name = "";
-        if (k == 7) name_length = 200;                              // longer than the field
+        if (k == 7) name_length = 200;  // longer than the field
         kit::Bytes r = record(k == 1 ? 5 : uint8_t(title.size()), title, name_length, name);
         table.insert(table.end(), r.begin(), r.end());
     }

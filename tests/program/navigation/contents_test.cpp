@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
 #include "program/navigation/reader_magazine.h"
 #include "program/navigation/session.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST(Contents, FirstScreen) {
     ASSERT_EQ(p.width, 640);
 
     std::vector<int> left = numbers(1, 17), right = numbers(18, 34);
-    left[1] = 0;    // article 2 is "empty"
-    right[2] = 0;   // article 20 is "emptyness"
+    left[1] = 0;   // article 2 is "empty"
+    right[2] = 0;  // article 20 is "emptyness"
     EXPECT_EQ(reader::contents_lines(p, 0), left);
     EXPECT_EQ(reader::contents_lines(p, 1), right);
     // Section pictures 1 and 2 at the top of contents pages 0 and 1, over the page background.
@@ -163,12 +163,12 @@ TEST(Contents, HeadingsBlankAndRecordlessLinesCannotBeChosen) {
         const char* name;
         std::vector<std::pair<machine::KeyCode, int>> setup;
     } cases[] = {
-        {"dzial", {{harness::up, 6}}},                                            // article 1
-        {"empty", {{harness::up, 5}}},                                            // article 2
-        {"dzialy", {{harness::right, 1}, {harness::up, 6}}},                      // article 18
-        {"emptyness", {{harness::right, 1}, {harness::up, 4}}},                   // article 20
-        {"line 9 of page 6", {{harness::right, 11}, {harness::down, 3}}},         // k = 112
-        {"line 16 of page 6", {{harness::right, 11}, {harness::down, 10}}},       // k = 119
+        {"dzial", {{harness::up, 6}}},                                       // article 1
+        {"empty", {{harness::up, 5}}},                                       // article 2
+        {"dzialy", {{harness::right, 1}, {harness::up, 6}}},                 // article 18
+        {"emptyness", {{harness::right, 1}, {harness::up, 4}}},              // article 20
+        {"line 9 of page 6", {{harness::right, 11}, {harness::down, 3}}},    // k = 112
+        {"line 16 of page 6", {{harness::right, 11}, {harness::down, 10}}},  // k = 119
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +232,7 @@ TEST(Contents, ArticleMarkersAreClearedAndTheContentsMarkersRestored) {
     Session s(false);
     s.keys(harness::right, 6);  // pages 3 and 4, three position blocks
     s.shot("contents");
-    s.key(harness::enter);      // article 58: three pages
+    s.key(harness::enter);  // article 58: three pages
     s.key(harness::right);
     s.key(harness::right);
     s.shot("article");
@@ -251,18 +251,18 @@ TEST(Contents, ArticleMarkersAreClearedAndTheContentsMarkersRestored) {
 
 // Mouse positions: pixel x and scan line y of the host pointer; the program sees byte column
 // x / 8 and virtual row y + 100.
-constexpr int title_x = 80;                       // byte column 10
+constexpr int title_x = 80;  // byte column 10
 inline int line_y(int line) { return 36 + 12 * line + 5; }
 
 TEST(Contents, ClickOnATitleOpensItAndTheBarStaysWhereItWas) {
     Session s;
-    s.mouse(title_x, line_y(3));     // article 4 on the left page
+    s.mouse(title_x, line_y(3));  // article 4 on the left page
     s.shot("before");
     s.click();
     s.shot("article");
-    s.click(1);                      // the right button closes it
+    s.click(1);  // the right button closes it
     s.shot("back");
-    s.mouse(340, line_y(10));        // article 28 on the right page
+    s.mouse(340, line_y(10));  // article 28 on the right page
     s.click();
     s.shot("article 28");
     s.key(harness::esc);
@@ -281,21 +281,20 @@ TEST(Contents, ClicksOutsideTheRegionsDoNothing) {
     struct Case {
         int x, y, button;
     } cases[] = {
-        {title_x, 36, 0},                    // virtual row 136
-        {title_x, 239, 0},                   // virtual row 339
-        {8, line_y(5), 0},                   // byte column 1
-        {304, line_y(5), 0},                 // 38
-        {312, line_y(5), 0},                 // 39
-        {320, line_y(5), 0},                 // 40
-        {624, line_y(5), 0},                 // 78
-        {title_x, line_y(3), 1},             // right button on a title
-        {632, line_y(3), 1},                 // right button on column 79
-        {632, 245, 0},                       // column 79 below the edge rows (virtual row 345)
-        {0, 300, 0},                         // column 0 in the bottom panel
+        {title_x, 36, 0},         // virtual row 136
+        {title_x, 239, 0},        // virtual row 339
+        {8, line_y(5), 0},        // byte column 1
+        {304, line_y(5), 0},      // 38
+        {312, line_y(5), 0},      // 39
+        {320, line_y(5), 0},      // 40
+        {624, line_y(5), 0},      // 78
+        {title_x, line_y(3), 1},  // right button on a title
+        {632, line_y(3), 1},      // right button on column 79
+        {632, 245, 0},            // column 79 below the edge rows (virtual row 345)
+        {0, 300, 0},              // column 0 in the bottom panel
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " button " +
-                     std::to_string(c.button));
+        SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " button " + std::to_string(c.button));
         Session s;
         s.mouse(c.x, c.y);
         s.shot("before");

@@ -53,7 +53,7 @@ inline std::map<int, Record> special_records() {
         {10, {Kind::article, entry_name(10), 30001}},
         {11, {Kind::article, entry_name(11), 40000}},
         {12, {Kind::missing, "nothere.txt"}},
-        {18, {Kind::heading, "dzialy"}},     // longer names that begin with a keyword
+        {18, {Kind::heading, "dzialy"}},  // longer names that begin with a keyword
         {20, {Kind::blank, "emptyness"}},
         {35, {Kind::heading, "dzial"}},
     };
@@ -228,8 +228,7 @@ inline ShownPage article_page(const machine::Picture& p, int side) {
 // The article numbers of the 17 lines of a contents page as shown (0 for a blank line).
 inline std::vector<int> contents_lines(const machine::Picture& p, int side) {
     std::vector<int> lines;
-    for (int i = 0; i < lines_per_page; ++i)
-        lines.push_back(ink(p, side, i, 37) ? number_on_line(p, side, i, 7) : 0);
+    for (int i = 0; i < lines_per_page; ++i) lines.push_back(ink(p, side, i, 37) ? number_on_line(p, side, i, 7) : 0);
     return lines;
 }
 

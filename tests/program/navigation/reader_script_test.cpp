@@ -69,8 +69,7 @@ TEST(ReaderScript, ReadingSessionThroughTheHeadlessHost) {
         "idle\n"
         "shot back.png\n"
         "press esc\n";
-    auto run = test_support::run_headless(magazine.path(), script, {"--no-mouse", "--trace", "trace.txt"},
-                                          work.path());
+    auto run = test_support::run_headless(magazine.path(), script, {"--no-mouse", "--trace", "trace.txt"}, work.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     machine::Picture first = load(work / "first.png");

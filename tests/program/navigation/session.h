@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "support/harness.h"
 #include "program/navigation/reader_magazine.h"
 #include "program/shell/shell.h"
+#include "support/harness.h"
 
 namespace reader {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/harness.h"
 #include "program/navigation/reader_magazine.h"
 #include "program/navigation/session.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -92,8 +92,8 @@ std::vector<uint8_t> contents_text(int p) {
     for (int i = 0; i < 17; ++i) {
         int k = 17 * p + i + 1;
         if (k > 111) break;
-        std::string line = reader::record(k).kind == reader::Kind::blank ? std::string(38, ' ')
-                                                                          : reader::number_line(k, 7);
+        std::string line =
+            reader::record(k).kind == reader::Kind::blank ? std::string(38, ' ') : reader::number_line(k, 7);
         for (int j = 0; j < 38; ++j) text[size_t(40 * i + j)] = uint8_t(line[size_t(j)]);
     }
     return text;
@@ -129,8 +129,7 @@ std::string pair_in_view(const machine::Picture& picture) {
         if (shows(picture, 0, contents_text(p)) && shows(picture, 1, contents_text(p + 1)))
             return "contents " + std::to_string(p);
     reader::ShownPage left = reader::article_page(picture, 0);
-    if (left.article > 0 && left.page >= 0 &&
-        shows(picture, 0, article_page_text(left.article, left.page)) &&
+    if (left.article > 0 && left.page >= 0 && shows(picture, 0, article_page_text(left.article, left.page)) &&
         shows(picture, 1, article_page_text(left.article, left.page + 1)))
         return "article " + std::to_string(left.article) + " page " + std::to_string(left.page);
     // An empty article (a missing entry) shows two blank pages.
@@ -162,10 +161,10 @@ TEST(Session, EveryFrameAtRestShowsTwoCompletePages) {
     s.mouse(600, 320);
     s.keys(harness::left, 3);
     s.keys(harness::up, 6);
-    s.keys(harness::down, 9);   // article 12
+    s.keys(harness::down, 9);  // article 12
     s.key(harness::enter);
     s.key(harness::esc);
-    s.keys(harness::up, 2);     // article 10
+    s.keys(harness::up, 2);  // article 10
     s.key(harness::enter);
     s.keys(harness::right, 2);
     s.key(harness::esc);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/harness.h"
 #include "program/navigation/reader_magazine.h"
 #include "program/navigation/session.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -26,18 +26,17 @@ void open(Session& s, int k) {
 struct SizeCase {
     const char* name;
     int article;
-    int page_count;       // blocks in the page-count row: page_count - 1
-    int last_left_page;   // after more Right presses than there are pages
+    int page_count;                           // blocks in the page-count row: page_count - 1
+    int last_left_page;                       // after more Right presses than there are pages
     int last_right_article, last_right_page;  // what the last right-hand page shows (-1: nothing)
 };
 void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase size_cases[] = {
-    {"bytes_680", 8, 1, 0, -1, -1},
-    {"bytes_1400", 9, 2, 1, 9, -1},        // page 2 holds one line: the article number
-    {"bytes_2040", 7, 3, 2, -1, -1},       // an exact multiple: the last right page is empty
-    {"bytes_30001", 10, 44, 43, 10, 44},   // the first 81 bytes of page 44
-    {"bytes_40000", 11, 44, 43, 11, 44},   // read only as far as the buffer holds
+    {"bytes_680", 8, 1, 0, -1, -1},      {"bytes_1400", 9, 2, 1, 9, -1},  // page 2 holds one line: the article number
+    {"bytes_2040", 7, 3, 2, -1, -1},      // an exact multiple: the last right page is empty
+    {"bytes_30001", 10, 44, 43, 10, 44},  // the first 81 bytes of page 44
+    {"bytes_40000", 11, 44, 43, 11, 44},  // read only as far as the buffer holds
 };
 
 class ArticleSizes : public ::testing::TestWithParam<SizeCase> {};
@@ -102,11 +101,11 @@ TEST(Viewer, ClicksOnTheEdgeColumnsTurnPages) {
         int x, y;
         int page_after;
     } cases[] = {
-        {632, 27, 1},    // column 79, virtual row 127
-        {639, 244, 1},   // column 79, virtual row 344
-        {632, 245, 0},   // virtual row 345: nothing
-        {624, 100, 0},   // column 78: nothing
-        {0, 100, 0},     // column 0 on page 0: refused
+        {632, 27, 1},   // column 79, virtual row 127
+        {639, 244, 1},  // column 79, virtual row 344
+        {632, 245, 0},  // virtual row 345: nothing
+        {624, 100, 0},  // column 78: nothing
+        {0, 100, 0},    // column 0 on page 0: refused
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("x " + std::to_string(c.x) + " y " + std::to_string(c.y));

@@ -72,12 +72,9 @@ const std::vector<std::string> card = {
     "Wybierz numer DMA ( 0,1,3,5,6,7 )",
 };
 const std::vector<std::string> rates = {
-    "Wybierz czestotliwosc:",
-    "0 -  4000 Hz ( dla b. powolnych zlomow )",
-    "1 -  8000 Hz",
-    "2 - 12000 Hz",
-    "3 - 16000 Hz",
-    "4 - 22000 Hz",
+    "Wybierz czestotliwosc:", "0 -  4000 Hz ( dla b. powolnych zlomow )",
+    "1 -  8000 Hz",           "2 - 12000 Hz",
+    "3 - 16000 Hz",           "4 - 22000 Hz",
 };
 const std::vector<std::string> colours = {
     "Wybierz kolor ekranu:",
@@ -135,17 +132,16 @@ TEST_P(DialogDevice, ShowsItsLinesAndWritesItsRecord) {
         << "the dialog leaves nothing but vorx.cfg";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, DialogDevice,
-    testing::Values(
-        // keys: the answer, the device, then port, IRQ and DMA, rate, colour as asked.
-        DeviceCase{"t04", false, false, {0, 298, 1, 7, 0x220, 4}},
-        DeviceCase{"T120", false, true, {1, 99, 1, 7, 0x220, 0}},
-        DeviceCase{"t249", false, true, {2, 54, 1, 7, 0x220, 9}},
-        DeviceCase{"t3bf001", true, true, {3, 298, 0, 15, 0x2B0, 1}},
-        DeviceCase{"t415", false, true, {4, 149, 1, 7, 0x220, 5}},
-        DeviceCase{"t50a738", true, true, {6, 74, 7, 10, 0x200, 8}},
-        DeviceCase{"t69132", true, false, {7, 44000, 3, 1, 0x290, 2}}));
+INSTANTIATE_TEST_SUITE_P(Keys, DialogDevice,
+                         testing::Values(
+                             // keys: the answer, the device, then port, IRQ and DMA, rate, colour as asked.
+                             DeviceCase{"t04", false, false, {0, 298, 1, 7, 0x220, 4}},
+                             DeviceCase{"T120", false, true, {1, 99, 1, 7, 0x220, 0}},
+                             DeviceCase{"t249", false, true, {2, 54, 1, 7, 0x220, 9}},
+                             DeviceCase{"t3bf001", true, true, {3, 298, 0, 15, 0x2B0, 1}},
+                             DeviceCase{"t415", false, true, {4, 149, 1, 7, 0x220, 5}},
+                             DeviceCase{"t50a738", true, true, {6, 74, 7, 10, 0x200, 8}},
+                             DeviceCase{"t69132", true, false, {7, 44000, 3, 1, 0x290, 2}}));
 
 TEST(Dialog, LineCountsForNoMusicAndTheSoundBlaster) {
     TempDir dir;
@@ -158,12 +154,12 @@ TEST(Dialog, IgnoresKeysEachQuestionDoesNotTake) {
     TempDir dir;
     test_support::write_config(dir.path(), odd_file);
     std::string a = keys("y1") + press("esc") + press("up") + keys("t") +  // setup?
-                            keys("79a") + press("enter") + keys("3") +              // device
-                            keys("BcF") + keys("a") +                                              // port
-                            keys("0Ag") + keys("f") +                                              // IRQ
-                            keys("2489") + keys("6") +                                             // DMA
-                            keys("59a") + keys("2") +                                              // rate
-                            keys("aZ") + keys("7");                                                // colour
+                    keys("79a") + press("enter") + keys("3") +             // device
+                    keys("BcF") + keys("a") +                              // port
+                    keys("0Ag") + keys("f") +                              // IRQ
+                    keys("2489") + keys("6") +                             // DMA
+                    keys("59a") + keys("2") +                              // rate
+                    keys("aZ") + keys("7");                                // colour
     DialogRun r = run_dialog(dir, a);
     ASSERT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.keys_left, 0u);

@@ -106,8 +106,10 @@ TEST(HostileFiles, ACompressedModuleIsSilenceAndWritesNothing) {
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     const fs::path wav = tmp.path().parent_path() / (tmp.path().filename().string() + ".wav");
     test_support::VorxRun r = test_support::run_headless(mag.path(), read_through, {"--audio-out", wav.string()});
-    if (saved) ::setenv("TMPDIR", saved_value.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (saved)
+        ::setenv("TMPDIR", saved_value.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(loudest(wav), 0);
     fs::remove(wav);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -252,7 +252,8 @@ TEST(Startup, TheSaveNeverWritesThroughALink) {
         const Bytes before = test_support::read_bytes(outside / "precious");
         test_support::Magazine mag(old, bare);
         fs::remove(mag.config_file());
-        if (std::string(link_name) == "vorx.cfg") fs::create_symlink(outside / "precious", mag.config_file());
+        if (std::string(link_name) == "vorx.cfg")
+            fs::create_symlink(outside / "precious", mag.config_file());
         else {
             test_support::write_config(mag.path(), old);
             fs::create_symlink(outside / "precious", mag.path() / link_name);
@@ -312,8 +313,10 @@ TEST(Startup, TheExitProcedureGivesBackWhatStartUpHadTaken) {
         std::rewind(trace);
         std::string line;
         for (int c; (c = std::fgetc(trace)) != EOF;) {
-            if (c != '\n') line += char(c);
-            else t.push_back(std::exchange(line, {}));
+            if (c != '\n')
+                line += char(c);
+            else
+                t.push_back(std::exchange(line, {}));
         }
         std::fclose(trace);
         EXPECT_EQ(r.exit_code, 203);
