@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick
+# The style check (tools/check_format, a test) runs Debian's clang-format 14.
+TEST_PACKAGES += clang-format-14
 # The kit's font tests make a PCF font of their own from a BDF one (bdftopcf).
 TEST_PACKAGES += xfonts-utils
 # What `make deb` adds (dpkg-shlibdeps declares the package's dependencies).
@@ -37,7 +39,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
+.PHONY: format setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -142,6 +144,10 @@ test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
 # page turns against the clock.
 bench-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
 	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node bench/web_page.js build-web
+
+# Rewrites every C++ file in the tree's style (.clang-format); the tests check it.
+format:
+	git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 -i
 
 clean:
 	rm -rf build build-asan build-fuzz build-web
