@@ -21,13 +21,15 @@
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
-// The page's side, in web/page/reader.js (Module.vorxPage).
+// The page's side, in web/page/reader.js (Module.vorxPage). The bodies are JavaScript, which
+// clang-format would take for C++.
+// clang-format off
 EM_JS(void, page_show_picture, (const uint8_t* rgba, int width, int height),
       { Module.vorxPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_JS(void, page_sound, (const int16_t* samples, int count),
       { Module.vorxPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, page_console, (const char* text, int length), { Module.vorxPage.console(UTF8ToString(text, length)); });
-EM_JS(void, page_frame, (double frame, int waiting), { Module.vorxPage.frame(frame, waiting != = 0); });
+EM_JS(void, page_frame, (double frame, int waiting), { Module.vorxPage.frame(frame, waiting !== 0); });
 EM_JS(void, page_ended, (int exit_code), { Module.vorxPage.ended(exit_code); });
 // The next input event the page collected: its kind (0 when there is none), four numbers in
 // `values`, and for keys the KeyboardEvent.code in `code`.
@@ -39,9 +41,10 @@ EM_JS(int, page_next_event, (int* values, char* code, int code_size), {
     return e.kind;
 });
 // Resolves after `ms` milliseconds, or at the first input event when wake_on_input.
-EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input != = 0); });
+EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
 // Resolves when the page has put a magazine's files in /magazine.
 EM_ASYNC_JS(void, page_wait_for_magazine, (), { await Module.vorxPage.waitForMagazine(); });
+// clang-format on
 
 namespace host {
 
