@@ -118,32 +118,45 @@ WEB_PACKAGES := emscripten chromium dpkg-dev
 # npm, is left as it is).
 WEB_PACKAGES += $(shell command -v node >/dev/null || echo nodejs) $(shell command -v npm >/dev/null || echo npm)
 WEB_NODE := build-web/node
+# The static server's npm modules (serve-static, compression), pinned by tools/web's lockfile.
+WEB_SERVE_NODE := build-web/node-serve
+WEB_NODE_PATH := $(CURDIR)/$(WEB_SERVE_NODE)/node_modules:$(CURDIR)/$(WEB_NODE)/node_modules
 
 setup-web:
 	$(call install_missing,$(WEB_PACKAGES))
 
-web: setup-run setup-web
+web: setup-run setup-web $(WEB_SERVE_NODE)/installed
 	@mkdir -p build
 	$(configure_reader) >/dev/null
 	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
 	tools/web/build_web build-web build $(JOBS)
 
 web-run: web
-	node tools/web/serve.js build-web
+	NODE_PATH=$(CURDIR)/$(WEB_SERVE_NODE)/node_modules node tools/web/serve.js build-web
 
-$(WEB_NODE)/node_modules/playwright-core/package.json: tests/host/web/package.json
-	mkdir -p $(WEB_NODE)
-	cp tests/host/web/package.json $(WEB_NODE)/package.json
-	cd $(WEB_NODE) && npm install --no-audit --no-fund --loglevel=error
-	touch $@
+# npm modules installed as their lockfile pins them: $(1) the folder with package.json and
+# package-lock.json, $(2) where they go.
+define npm_install
+	rm -rf $(2) && mkdir -p $(2)
+	cp $(1)/package.json $(1)/package-lock.json $(2)/
+	cd $(2) && npm ci --no-audit --no-fund --loglevel=error
+	touch $(2)/installed
+endef
 
-test-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
-	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node tests/host/web/reader_test.js build-web build
+$(WEB_SERVE_NODE)/installed: tools/web/package.json tools/web/package-lock.json
+	$(call npm_install,tools/web,$(WEB_SERVE_NODE))
+
+$(WEB_NODE)/installed: tests/host/web/package.json tests/host/web/package-lock.json
+	$(call npm_install,tests/host/web,$(WEB_NODE))
+
+test-web: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/serve_test.js
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/reader_test.js build-web build
 
 # The page's figures (README "The reader in a browser"): transfer size, first title, idle CPU,
 # page turns against the clock.
-bench-web: web $(WEB_NODE)/node_modules/playwright-core/package.json
-	NODE_PATH=$(CURDIR)/$(WEB_NODE)/node_modules node bench/web_page.js build-web
+bench-web: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
 
 # Rewrites every C++ file in the tree's style (.clang-format); the tests check it.
 format:

@@ -1,0 +1,141 @@
+// The static server of build-web/ (tools/web/serve.js) against requests a browser would not send:
+// malformed paths get 400 and the server answers the next request; no redirect leaves the host;
+// a path whose real place (links followed) is outside the folder gets 404; the wasm goes out as
+// application/wasm, compressed when asked; it listens on 127.0.0.1 only.
+//
+// Usage: node tests/host/web/serve_test.js (NODE_PATH finding the server's modules)
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { serve } = require('../../../tools/web/serve');
+
+// A served folder and, beside it, files that must never be served.
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-serve-test-'));
+const root = path.join(work, 'site');
+const outside = path.join(work, 'private');
+fs.mkdirSync(path.join(root, 'sample'), { recursive: true });
+fs.mkdirSync(outside);
+fs.writeFileSync(path.join(root, 'index.html'), '<!doctype html><title>page</title>\n');
+fs.writeFileSync(path.join(root, 'vorx.wasm'), Buffer.concat([Buffer.from('\0asm\x01\0\0\0'), Buffer.alloc(4096)]));
+fs.writeFileSync(path.join(root, 'sample', 'vorx.AVD'), 'magazine\n');
+fs.writeFileSync(path.join(outside, 'secret'), 'secret\n');
+fs.symlinkSync(path.join(outside, 'secret'), path.join(root, 'secret'));
+fs.symlinkSync(outside, path.join(root, 'elsewhere'));
+fs.symlinkSync('/etc/passwd', path.join(root, 'passwd'));
+fs.symlinkSync(path.join(root, 'sample', 'vorx.AVD'), path.join(root, 'alias.AVD'));
+fs.symlinkSync('sample', path.join(root, 'samples'));
+
+// Sends `request` as it stands (raw bytes, no normalisation) and resolves with the status, the
+// headers (lower-case names) and the body of the answer.
+function send(port, request) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1');
+    const chunks = [];
+    socket.on('data', (c) => chunks.push(c));
+    socket.on('error', reject);
+    socket.on('end', () => {
+      const raw = Buffer.concat(chunks);
+      const split = raw.indexOf('\r\n\r\n');
+      const head = raw.subarray(0, split < 0 ? raw.length : split).toString('latin1').split('\r\n');
+      const status = Number((head[0].match(/^HTTP\/1\.1 (\d{3})/) || [])[1]);
+      const headers = {};
+      for (const line of head.slice(1)) {
+        const colon = line.indexOf(':');
+        headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+      }
+      resolve({ status, headers, body: split < 0 ? Buffer.alloc(0) : raw.subarray(split + 4) });
+    });
+    socket.write(request);
+  });
+}
+
+const get = (port, target, extra = '') =>
+  send(port, `GET ${target} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nConnection: close\r\n${extra}\r\n`);
+
+let server;
+let address;
+let port;
+test.before(async () => {
+  ({ server, address } = await serve(root));
+  port = server.address().port;
+});
+test.after(() => {
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('it listens on 127.0.0.1 only', () => {
+  assert.strictEqual(server.address().address, '127.0.0.1');
+  assert.strictEqual(address, `http://127.0.0.1:${port}/`);
+});
+
+test('paths that decode to nothing or to a NUL get 400, and the server answers on', async () => {
+  for (const target of ['/%00', '/%', '/%ff', '/sample/%00vorx.AVD', '/%E0%A4%A', '/sample/%c0%af', '/%zz']) {
+    const r = await get(port, target);
+    assert.strictEqual(r.status, 400, `GET ${target}`);
+    assert.strictEqual((await get(port, '/sample/vorx.AVD')).status, 200, `the server answers after GET ${target}`);
+  }
+  // A request line the HTTP parser refuses: 400 as well, and on.
+  const broken = await send(port, 'GET /\x01 HTTP/1.1\r\n\r\n');
+  assert.strictEqual(broken.status, 400);
+  assert.strictEqual((await get(port, '/')).status, 200);
+});
+
+test('a folder asked without its slash is redirected on this host', async () => {
+  for (const [target, pathname] of [['/sample', '/sample/'], ['/.//sample', null], ['//sample', '/sample/'],
+                                    ['///sample', '/sample/'], ['/samples', '/samples/'], ['/sample?x=1', '/sample/']]) {
+    const r = await get(port, target);
+    assert.strictEqual(r.status, 301, `GET ${target}`);
+    const to = new URL(r.headers.location, address);
+    assert.strictEqual(to.origin, new URL(address).origin, `GET ${target} is sent to ${r.headers.location}`);
+    if (pathname) assert.strictEqual(to.pathname, pathname, `GET ${target}`);
+  }
+});
+
+test('a path whose real place is outside the folder gets 404; links inside it are followed', async () => {
+  const cases = [
+    ['/secret', 404], ['/elsewhere/secret', 404], ['/elsewhere/', 404], ['/passwd', 404],
+    ['/../private/secret', 404], ['/sample/../../private/secret', 404], ['/%2e%2e/private/secret', 404],
+    ['/sample/..%2f..%2fprivate%2fsecret', 404], ['/nothing-here', 404], ['/.hidden', 404],
+    ['/alias.AVD', 200], ['/samples/vorx.AVD', 200], ['/sample/vorx.AVD', 200], ['/', 200],
+  ];
+  for (const [target, status] of cases) {
+    const r = await get(port, target);
+    assert.strictEqual(r.status, status, `GET ${target}`);
+    assert.ok(!r.body.toString('latin1').includes('secret'), `GET ${target} shows nothing from outside`);
+    assert.ok(!r.body.toString('latin1').includes('root:'), `GET ${target} shows nothing from outside`);
+  }
+});
+
+test('the wasm goes out as application/wasm, gzip-compressed when the browser accepts it', async () => {
+  const plain = await get(port, '/vorx.wasm');
+  assert.strictEqual(plain.status, 200);
+  assert.strictEqual(plain.headers['content-type'], 'application/wasm');
+  assert.deepStrictEqual(plain.body, fs.readFileSync(path.join(root, 'vorx.wasm')));
+
+  const packed = await get(port, '/vorx.wasm', 'Accept-Encoding: gzip, deflate\r\n');
+  assert.strictEqual(packed.headers['content-encoding'], 'gzip');
+  // Without Content-Length the body comes in chunks: "size\r\ndata\r\n" ... "0\r\n\r\n".
+  let body = packed.body;
+  if (packed.headers['transfer-encoding'] === 'chunked') {
+    const parts = [];
+    for (let at = 0; ;) {
+      const eol = body.indexOf('\r\n', at);
+      const size = parseInt(body.subarray(at, eol).toString(), 16);
+      if (!size) break;
+      parts.push(body.subarray(eol + 2, eol + 2 + size));
+      at = eol + 2 + size + 2;
+    }
+    body = Buffer.concat(parts);
+  }
+  assert.ok(body.length < 200, `the zeros pack small (${body.length} bytes)`);
+  assert.deepStrictEqual(zlib.gunzipSync(body), plain.body);
+
+  assert.strictEqual((await get(port, '/')).headers['content-type'], 'text/html; charset=utf-8');
+  assert.strictEqual((await send(port, `POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n`)).status, 405);
+});
