@@ -9,7 +9,7 @@ namespace {
 // When the wall clock has run this far ahead of the machine (a stall, a dragged window, a tab in
 // the background), the machine does not race to catch up: pacing starts afresh from the present.
 constexpr auto behind = std::chrono::milliseconds(200);
-constexpr auto frame_time = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+constexpr auto frame_time = std::chrono::duration_cast<PaceClock::duration>(
     std::chrono::duration<double>(double(machine::dots_per_frame) / double(machine::dot_clock_hz)));
 // While the program waits for input and the picture stands still, the machine runs up to this
 // far ahead of the wall clock and then sleeps it off in one go: the host wakes a few times less
@@ -19,16 +19,16 @@ constexpr auto lead = 4 * frame_time;
 
 }  // namespace
 
-std::chrono::steady_clock::duration run_ahead() { return lead; }
-std::chrono::steady_clock::duration behind_limit() { return behind; }
-std::chrono::steady_clock::duration frame_duration() { return frame_time; }
+PaceClock::duration run_ahead() { return lead; }
+PaceClock::duration behind_limit() { return behind; }
+PaceClock::duration frame_duration() { return frame_time; }
 
-std::chrono::steady_clock::duration virtual_duration(uint64_t dots) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+PaceClock::duration virtual_duration(uint64_t dots) {
+    return std::chrono::duration_cast<PaceClock::duration>(
         std::chrono::duration<double>(double(dots) / double(machine::dot_clock_hz)));
 }
 
-PaceStep pace_step(std::chrono::steady_clock::duration ahead, bool quiet) {
+PaceStep pace_step(PaceClock::duration ahead, bool quiet) {
     PaceStep step;
     if (-ahead > behind) {
         step.restart = true;
@@ -39,6 +39,34 @@ PaceStep pace_step(std::chrono::steady_clock::duration ahead, bool quiet) {
     else
         step.wait = ahead > ahead.zero() ? PaceStep::sleep : PaceStep::none;
     return step;
+}
+
+PaceClock::time_point frame_due(const Pacer& pacer, uint64_t dots) {
+    return pacer.anchor_wall + virtual_duration(dots - pacer.anchor_dots);
+}
+
+PaceClock::time_point picture_due(const Pacer& pacer, uint64_t dots, PaceClock::time_point now) {
+    if (!pacer.started || pacer.input_since_wait) return now;
+    PaceClock::time_point shown_at = frame_due(pacer, dots) - frame_time;
+    return shown_at > now ? shown_at : now;
+}
+
+PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_point now) {
+    if (!pacer.started) {
+        pacer.started = true;
+        pacer.anchor_wall = now;
+        pacer.anchor_dots = dots;
+        return {PaceStep::none, now};
+    }
+    PaceClock::time_point when = frame_due(pacer, dots);
+    PaceStep step = pace_step(when - now, quiet);
+    if (step.restart) {
+        pacer.anchor_wall = now;
+        pacer.anchor_dots = dots;
+        when = now;
+    }
+    if (step.wait != PaceStep::run_on) pacer.input_since_wait = false;
+    return {step.wait, when};
 }
 
 }  // namespace host

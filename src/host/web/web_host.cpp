@@ -76,7 +76,6 @@ public:
 private:
     bool take_input(machine::Machine& machine);
     void send_sound();
-    double due_ms(machine::Machine& machine) const;
     void pace(machine::Machine& machine, bool quiet);
 
     HeldInput held_;
@@ -85,20 +84,12 @@ private:
     bool shown_any_ = false;
     std::vector<uint8_t> rgba_;
     std::vector<int16_t> sound_, pending_sound_;
-    bool paced_ = false;
-    bool input_since_wait_ = false;
-    double anchor_ms_ = 0;
-    uint64_t anchor_dots_ = 0;
+    Pacer pacer_;
 };
 
 namespace {
 
-double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::chrono::steady_clock::duration duration_ms(double ms) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(ms));
-}
+double ms(PaceClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
 
@@ -115,18 +106,16 @@ void WebHost::frame(machine::Machine& machine) {
     bool input = held_.new_frame(machine);
     input = take_input(machine) || input;
     if (closing_) return;
-    if (input) input_since_wait_ = true;
+    if (input) pacer_.input_since_wait = true;
 
-    // A new picture made while the machine ran ahead is held back until its frame's time, so that
-    // changes the program makes while waiting (a blink) keep their pace. Not after input: its
-    // answer is shown at once.
+    // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = !shown_any_ || machine::picture_serial(machine) != shown_serial_;
-    if (new_picture && paced_ && !input_since_wait_) {
-        double shown_at = due_ms(machine) - ms(frame_duration());
-        double now = emscripten_get_now();
+    if (new_picture) {
+        PaceClock::time_point now = PaceClock::now();
+        PaceClock::time_point shown_at = picture_due(pacer_, machine::virtual_dots(machine), now);
         if (shown_at > now) {
             send_sound();
-            page_wait(shown_at - now, 0);
+            page_wait(ms(shown_at - now), 0);
         }
     }
     bool presented = present(machine);
@@ -202,34 +191,14 @@ void WebHost::send_sound() {
     pending_sound_.clear();
 }
 
-// The frame that begins at virtual time t is due at anchor + t, on performance.now()'s clock.
-double WebHost::due_ms(machine::Machine& machine) const {
-    return anchor_ms_ + ms(virtual_duration(machine::virtual_dots(machine) - anchor_dots_));
-}
-
-// As the window host paces (host/pacing.h), and yielding to the browser at least once a frame
-// that is not run on ahead: a late frame yields for no time at all.
+// As the window host paces (host/shared/pacing.h), and yielding to the browser at least once a
+// frame that is not run on ahead: a late frame, and the first, yield for no time at all.
 void WebHost::pace(machine::Machine& machine, bool quiet) {
-    double now = emscripten_get_now();
-    if (!paced_) {
-        paced_ = true;
-        anchor_ms_ = now;
-        anchor_dots_ = machine::virtual_dots(machine);
-        send_sound();
-        page_wait(0, 0);
-        return;
-    }
-    double when = due_ms(machine);
-    PaceStep step = pace_step(duration_ms(when - now), quiet);
-    if (step.restart) {
-        anchor_ms_ = now;
-        anchor_dots_ = machine::virtual_dots(machine);
-        when = now;
-    }
+    PaceClock::time_point now = PaceClock::now();
+    PaceWait step = pace_frame(pacer_, machine::virtual_dots(machine), quiet, now);
     if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
     send_sound();
-    input_since_wait_ = false;
-    page_wait(when > now ? when - now : 0, step.wait == PaceStep::until_event);
+    page_wait(step.until > now ? ms(step.until - now) : 0, step.wait == PaceStep::until_event);
 }
 
 }  // namespace host

@@ -118,15 +118,14 @@ void WindowHost::frame(machine::Machine& machine) {
         audio_.send();
         return;
     }
-    if (input) input_since_wait_ = true;
+    if (input) pacer_.input_since_wait = true;
 
-    // A new picture made while the machine ran ahead is held back until its frame's time, so that
-    // changes the program makes while waiting (a blink) keep their pace. Not after input: its
-    // answer is shown at once.
+    // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
-    if (new_picture && paced_ && !input_since_wait_) {
-        Clock::time_point shown_at = due(machine) - frame_duration();
-        if (shown_at > Clock::now()) {
+    if (new_picture) {
+        Clock::time_point now = Clock::now();
+        Clock::time_point shown_at = picture_due(pacer_, machine::virtual_dots(machine), now);
+        if (shown_at > now) {
             audio_.send();
             std::this_thread::sleep_until(shown_at);
         }
@@ -239,35 +238,15 @@ bool WindowHost::present(machine::Machine& machine) {
     return true;
 }
 
-// Virtual time is held to the wall clock: the frame that begins at virtual time t is shown at
-// anchor + t. Measured from one anchor, not frame to frame, so rounding never adds up to drift.
-WindowHost::Clock::time_point WindowHost::due(machine::Machine& machine) const {
-    return anchor_wall_ + virtual_duration(machine::virtual_dots(machine) - anchor_dots_);
-}
-
-// Waits until the frame that begins now is due. While `quiet` (the program waits for input and
-// the picture stands still) the machine runs on without waiting until it is run_ahead in front of
-// the wall clock, then waits the whole lead off at once, woken early by any event of the window.
+// Waits until the frame that begins now is due (host/shared/pacing.h). While `quiet` the machine
+// runs on without waiting until it is run_ahead in front of the wall clock, then waits the whole
+// lead off at once, woken early by any event of the window.
 void WindowHost::pace(machine::Machine& machine, bool quiet) {
-    Clock::time_point now = Clock::now();
-    if (!paced_) {
-        paced_ = true;
-        anchor_wall_ = now;
-        anchor_dots_ = machine::virtual_dots(machine);
-        audio_.send();
-        return;
-    }
-    Clock::time_point when = due(machine);
-    PaceStep step = pace_step(when - now, quiet);
-    if (step.restart) {
-        anchor_wall_ = now;
-        anchor_dots_ = machine::virtual_dots(machine);
-        when = now;
-    }
+    PaceWait step = pace_frame(pacer_, machine::virtual_dots(machine), quiet, Clock::now());
     if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
     audio_.send();
-    input_since_wait_ = false;
     if (step.wait == PaceStep::none) return;
+    Clock::time_point when = step.until;
     if (step.wait == PaceStep::sleep) {
         std::this_thread::sleep_until(when);
         return;

@@ -33,11 +33,10 @@ public:
     void frame(machine::Machine& machine) override;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = PaceClock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
     bool present(machine::Machine& machine);
-    Clock::time_point due(machine::Machine& machine) const;
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
     Rect area_in_window() const;
@@ -58,10 +57,7 @@ private:
 
     HeldInput held_;
 
-    bool paced_ = false;
-    bool input_since_wait_ = false;  // an event from the window came after the last wait
-    Clock::time_point anchor_wall_;
-    uint64_t anchor_dots_ = 0;
+    Pacer pacer_;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
-// How the window host paces a frame: how far the frame that begins is ahead of the wall clock,
-// and whether the program sits quiet, decide between going on, running on ahead, sleeping until
-// the frame is due, waiting for a window event, and starting the pacing afresh. No window needed.
+// How the hosts pace a frame: how far the frame that begins is ahead of the wall clock, and
+// whether the program sits quiet, decide between going on, running on ahead, sleeping until the
+// frame is due, waiting for an input event, and starting the pacing afresh; a new picture made
+// ahead of its time waits for it. On a clock of the test's own: no window needed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,84 @@ TEST(PaceStep, TheLeadIsAFewFrames) {
     EXPECT_GE(host::run_ahead(), 2 * frame);
     EXPECT_LE(host::run_ahead(), 6 * frame);
     EXPECT_LT(host::run_ahead(), host::behind_limit());
+}
+
+// The pacer against a clock of the test's: frames of virtual time one after another, each ending
+// at a wall-clock moment of its own.
+TEST(Pacer, HoldsVirtualTimeToTheAnchor) {
+    using T = host::PaceClock::time_point;
+    const uint64_t dots = machine::dots_per_frame;
+    const T start = T() + std::chrono::hours(1);
+    host::Pacer p;
+
+    // The first frame only sets the anchor.
+    host::PaceWait w = host::pace_frame(p, 5 * dots, false, start);
+    EXPECT_EQ(w.wait, PaceStep::none);
+    EXPECT_TRUE(p.started);
+    EXPECT_EQ(p.anchor_wall, start);
+    EXPECT_EQ(p.anchor_dots, 5 * dots);
+
+    struct Step {
+        const char* name;
+        uint64_t frames;    // virtual time since the anchor, in frames
+        Duration at;        // the wall clock since the anchor
+        bool quiet, input;  // input: came before this frame's end
+        PaceStep::Wait wait;
+        Duration until;  // since the anchor (which a restart moves to the present)
+        bool restart;
+    };
+    const Step steps[] = {
+        {"a frame made in no time: sleeps until it is due", 1, milliseconds(2), false, false, PaceStep::sleep, frame,
+         false},
+        {"ten frames, a millisecond late: goes on at once", 10, 10 * frame + milliseconds(1), false, false,
+         PaceStep::none, 10 * frame, false},
+        {"quiet, two frames ahead: runs on", 12, 10 * frame, true, false, PaceStep::run_on, 12 * frame, false},
+        {"quiet, input came: still runs on, input kept", 13, 10 * frame, true, true, PaceStep::run_on, 13 * frame,
+         false},
+        {"quiet, past the lead: waits for an event", 17, 12 * frame, true, false, PaceStep::until_event, 17 * frame,
+         false},
+        {"a stall of a second: starts afresh", 18, 16 * frame + std::chrono::seconds(1), false, false, PaceStep::none,
+         Duration::zero(), true},
+    };
+    T anchor = start;
+    uint64_t anchor_dots = 5 * dots;
+    for (const Step& s : steps) {
+        if (s.input) p.input_since_wait = true;
+        T now = anchor + s.at;
+        w = host::pace_frame(p, anchor_dots + s.frames * dots, s.quiet, now);
+        EXPECT_EQ(w.wait, s.wait) << s.name;
+        if (s.restart) {
+            EXPECT_EQ(p.anchor_wall, now) << s.name;
+            EXPECT_EQ(p.anchor_dots, anchor_dots + s.frames * dots) << s.name;
+            EXPECT_EQ(w.until, now) << s.name;
+            anchor = now;
+            anchor_dots += s.frames * dots;
+        } else {
+            EXPECT_EQ(p.anchor_wall, anchor) << s.name;
+            // Frames of virtual time and of the clock differ by the rounding to the clock's ticks.
+            EXPECT_LE(std::chrono::abs(w.until - (anchor + s.until)), std::chrono::microseconds(1)) << s.name;
+        }
+        // Input is kept until a wait that sends the sound; a run-on frame keeps it.
+        EXPECT_EQ(p.input_since_wait, s.wait == PaceStep::run_on && s.input) << s.name;
+    }
+}
+
+// A new picture of a frame that ran ahead waits until its frame is shown: the frame before the
+// one now beginning. Not before pacing has begun, and not after input.
+TEST(Pacer, ANewPictureWaitsForItsFrame) {
+    using T = host::PaceClock::time_point;
+    const uint64_t dots = machine::dots_per_frame;
+    const T start = T() + std::chrono::hours(1);
+    host::Pacer p;
+    EXPECT_EQ(host::picture_due(p, 3 * dots, start), start) << "before the first frame: at once";
+    host::pace_frame(p, 0, false, start);
+
+    const T due = host::picture_due(p, 3 * dots, start);
+    EXPECT_LE(std::chrono::abs(due - (start + 2 * frame)), std::chrono::microseconds(1))
+        << "ahead: at its frame's time";
+    EXPECT_EQ(host::picture_due(p, 3 * dots, start + 3 * frame), start + 3 * frame) << "late: at once";
+    p.input_since_wait = true;
+    EXPECT_EQ(host::picture_due(p, 3 * dots, start), start) << "after input: at once";
 }
 
 }  // namespace
