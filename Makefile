@@ -153,7 +153,7 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/serve_test.js
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/reader_test.js build-web build
 
-# The page's figures (README "The reader in a browser"): transfer size, first title, idle CPU,
+# The page's figures (docs/performance.md): transfer size, first title, idle CPU,
 # page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
