@@ -1,5 +1,6 @@
 #include "host/headless/script_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -43,6 +44,33 @@ bool ScriptRunner::put_picture(const std::string& path, const machine::Picture& 
     return sink_ ? sink_(path, picture, error) : write_png(path, picture, error);
 }
 
+void ScriptRunner::note_held(const Step& step) {
+    const bool key = step.kind == Step::Kind::key_down || step.kind == Step::Kind::key_up;
+    const bool down = key ? step.kind == Step::Kind::key_down : step.down;
+    auto same = [&](const Held& h) {
+        return h.key == key &&
+               (key ? h.code.make == step.key.make && h.code.extended == step.key.extended : h.button == step.button);
+    };
+    auto it = std::find_if(held_.begin(), held_.end(), same);
+    if (down && it == held_.end()) held_.push_back({key, step.key, step.button, step.line});
+    if (!down && it != held_.end()) held_.erase(it);
+}
+
+std::string ScriptRunner::held_down() const {
+    if (held_.empty()) return {};
+    const Held& h = held_.front();
+    std::string since = h.line > 0 ? " (line " + std::to_string(h.line) + ")" : "";
+    if (h.key) {
+        Step s;
+        s.kind = Step::Kind::key_down;
+        s.key = h.code;
+        return "the key " + describe(s).substr(5) + " is held down" + since +
+               ": a held key repeats, so the program never waits for input; put it up first";
+    }
+    return std::string(h.button ? "the right" : "the left") + " button is held down" + since +
+           ": the program takes a held button at every poll, so it never waits for input; put it up first";
+}
+
 bool ScriptRunner::idle_reached(machine::Machine& machine) {
     bool waiting = machine::waiting_for_input(machine);
     bool reached = waiting && was_waiting_;
@@ -82,21 +110,35 @@ void ScriptRunner::frame(machine::Machine& machine) {
         switch (step.kind) {
         case Step::Kind::key_down:
             machine::key_down(machine, step.key);
+            note_held(step);
             break;
         case Step::Kind::key_up:
             machine::key_up(machine, step.key);
+            note_held(step);
             break;
         case Step::Kind::mouse_move:
             machine::mouse_move(machine, step.x, step.y);
+            moved_at_ = frames_;
             break;
         case Step::Kind::button:
+            if (moved_at_ == frames_) {
+                // The pointer moved at this boundary: the button changes at the next one.
+                --next_;
+                resume_at_ = frames_ + 1;
+                return;
+            }
             machine::mouse_button(machine, step.button, step.down);
+            note_held(step);
             break;
         case Step::Kind::wait:
             if (step.frames == 0) break;
             resume_at_ = frames_ + step.frames;
             return;
         case Step::Kind::idle:
+            if (std::string held = held_down(); !held.empty()) {
+                fail_step(machine, step, "idle: " + held);
+                return;
+            }
             idling_ = true;
             idle_since_ = frames_;
             was_waiting_ = false;  // only boundaries after this one count

@@ -5,8 +5,12 @@
 // (so that the picture shown then is a frame that was made wholly while the program waited).
 // After the last step the runner waits the same way and then closes the machine with 130, as a
 // window closed by its user. A step that cannot be carried out (`idle` not reached within 100,000
-// frames, a picture that cannot be written) closes the machine with 125 after a one-line message
-// on standard error.
+// frames, `idle` while a key or a button the script pressed is still down, a picture that cannot
+// be written) closes the machine with 125 after a one-line message on standard error.
+//
+// A button that changes at the boundary where the pointer moved waits for the next boundary: the
+// program reads the position and the buttons in calls of their own, and a boundary may fall
+// between them; a frame at the new place first makes the press land there, as a hand's would.
 //
 // `record DIR` writes the picture of every frame that ends after it, DIR/000000.png first,
 // counting from the record command; a later `record` starts again at 000000 in its directory.
@@ -46,6 +50,9 @@ public:
 
 private:
     bool idle_reached(machine::Machine& machine);
+    // Why `idle` cannot be reached now (a key or a button still down), or empty.
+    std::string held_down() const;
+    void note_held(const Step& step);
     bool put_picture(const std::string& path, const machine::Picture& picture, std::string& error);
     void fail_step(machine::Machine& machine, const Step& step, const std::string& message);
     void close(machine::Machine& machine, int exit_code);
@@ -58,6 +65,14 @@ private:
     bool idling_ = false;
     uint64_t idle_since_ = 0;
     bool was_waiting_ = false;
+    uint64_t moved_at_ = 0;  // the boundary of the last mouse_move step (0: none yet)
+    struct Held {
+        bool key;  // a key, or else a button
+        machine::KeyCode code;
+        int button;
+        int line;
+    };
+    std::vector<Held> held_;  // keys and buttons the script has put down and not up again
     std::optional<std::string> record_dir_;
     uint64_t recorded_ = 0;
     int record_line_ = 0;

@@ -209,6 +209,105 @@ TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
     EXPECT_EQ(distinct.size(), 3u);
 }
 
+// Polls the mouse as the reader does, one driver call for each reading (horizontal, vertical,
+// left, right), after spending a start offset of port reads (one ISA cycle each): the offsets
+// put the script's frame boundaries at every place of the poll. The horizontal position read in
+// the poll that first finds the left button down is kept.
+int poll_offset = 0;
+int clicked_at = -1;
+void poll_like_the_reader() {
+    machine::Registers reset;
+    machine::interrupt(0x33, reset);
+    for (int i = 0; i < poll_offset; ++i) machine::in8(0x80);
+    for (;;) {
+        auto reading = [] {
+            machine::Registers r;
+            r.ax = 0x0003;
+            machine::interrupt(0x33, r);
+            return r;
+        };
+        const int x = reading().cx;
+        reading();
+        const bool left = reading().bx & 1;
+        reading();
+        if (left) {
+            clicked_at = x;
+            machine::exit_program(0);
+        }
+    }
+}
+
+TEST(ScriptRunner, AClickAfterAMoveLandsAtTheNewPlaceAtEveryTimingWithinAFrame) {
+    // One poll is four driver calls (252 dots and an interrupt's 50 each); offsets of 0 to 60
+    // port cycles (25 dots) move the boundary through more than a whole poll, beyond the moment
+    // between the reading of the position and that of the button.
+    const std::vector<std::string> scripts = {"wait 3\nmouse 600 100\nclick left\nwait 5\n",
+                                              "wait 3\nmouse 600 100\nbutton left down\nwait 5\n"};
+    for (const std::string& script : scripts) {
+        for (poll_offset = 0; poll_offset <= 60; ++poll_offset) {
+            SCOPED_TRACE(script + " offset " + std::to_string(poll_offset));
+            clicked_at = -1;
+            Outcome r = run(script, &poll_like_the_reader);
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(clicked_at, 600);
+        }
+    }
+}
+
+TEST(ScriptRunner, AButtonWithoutAMoveInItsFrameIsNotDelayed) {
+    // The press lands at the boundary of its step: the poll sees it within the frame after it.
+    poll_offset = 0;
+    clicked_at = -1;
+    Outcome moved = run("wait 3\nmouse 600 100\nwait 1\nclick left\nwait 5\n", &poll_like_the_reader);
+    Outcome still = run("wait 4\nclick left\nwait 5\n", &poll_like_the_reader);
+    EXPECT_EQ(moved.exit_code, 0);
+    EXPECT_EQ(still.exit_code, 0);
+    EXPECT_EQ(moved.frames, still.frames);
+    EXPECT_EQ(clicked_at, 320);  // the driver's centre: the host's pointer has not moved
+}
+
+struct Refused {
+    int exit_code;
+    uint64_t frames;
+    std::string message;
+};
+
+Refused run_refused(const std::string& script) {
+    testing::internal::CaptureStderr();
+    Outcome r = run(script, &collect_scan_codes);
+    return {r.exit_code, r.frames, testing::internal::GetCapturedStderr()};
+}
+
+TEST(ScriptRunner, IdleWhileAKeyOrAButtonIsHeldIsRefusedAtOnceSayingWhy) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"wait 2\ndown right\nidle\n",
+         "vorx: script line 3: idle: the key E0 4D is held down (line 2): a held key repeats, so the program never "
+         "waits for input; put it up first\n"},
+        {"wait 2\nbutton left down\nwait 3\nidle\n",
+         "vorx: script line 4: idle: the left button is held down (line 2): the program takes a held button at every "
+         "poll, so it never waits for input; put it up first\n"},
+        {"down a\nbutton right down\nup a\n",
+         "vorx: after the script: idle: the right button is held down (line 2): the program takes a held button at "
+         "every poll, so it never waits for input; put it up first\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Refused r = run_refused(c.script);
+        EXPECT_EQ(r.exit_code, host::exit_script_failed);
+        EXPECT_LT(r.frames, 10u);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(ScriptRunner, IdleAfterEverythingIsUpAgainIsReached) {
+    Refused r = run_refused("down right\nbutton left down\nwait 3\nup right\nbutton left up\nidle\nwait 7\n");
+    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.message, "");
+}
+
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
     test_support::TempDir out;
     Outcome r = run("type a\nshot " + (out / "missing" / "a.png").string() + "\ntype b\n", &echo_keys);
