@@ -40,7 +40,6 @@ struct Registers {
 // Port I/O. A 16-bit write to an index port (3C4h, 3CEh, 3D4h) writes the low byte to the index
 // port and the high byte to the data port after it, as the adapter's 16-bit bus cycle does.
 uint8_t in8(uint16_t port);
-uint16_t in16(uint16_t port);
 void out8(uint16_t port, uint8_t value);
 void out16(uint16_t port, uint16_t value);
 

@@ -62,14 +62,6 @@ uint8_t in8(uint16_t port) {
         });
 }
 
-uint16_t in16(uint16_t port) {
-    Machine& m = current_machine();
-    call_point(m, cost_port);
-    const uint16_t value = uint16_t(port_in(m, port) | (port_in(m, uint16_t(port + 1)) << 8));
-    if (tracing(m)) trace_line(m, "in %X %04X", port, value);
-    return value;
-}
-
 void out8(uint16_t port, uint8_t value) {
     program_call(
         cost_port, [ port, value ](Machine & m) __attribute__((always_inline)) {
