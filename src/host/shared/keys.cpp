@@ -1,68 +1,58 @@
 #include "host/shared/keys.h"
 
-#include <cstdint>
-
 #include "host/shared/pc_keys.h"
 
 namespace host {
 
 namespace {
 
-// The script's names of keys that the PC keyboard's table names otherwise.
-struct ScriptName {
-    std::string_view name;
+// The keys a script names besides the letters, the digits and shift, under the PC keyboard's
+// names for them (pc_keys.h).
+constexpr std::string_view script_key_names[] = {
+    "esc", "enter", "space", "up", "down", "left", "right", "kp2", "kp4", "kp6", "kp8",
+};
+
+// The keys of the US layout that type one character plain and another shifted, besides the
+// letters: the digits with the characters over them, and the punctuation.
+struct TypingKey {
+    char plain;
+    char shifted;
     std::string_view pc_name;
 };
 
-constexpr ScriptName script_names[] = {
-    {"esc", "esc"},     {"enter", "enter"}, {"space", "space"}, {"up", "up"},   {"down", "down"}, {"left", "left"},
-    {"right", "right"}, {"kp8", "kp8"},     {"kp2", "kp2"},     {"kp4", "kp4"}, {"kp6", "kp6"},   {"shift", "lshift"},
+constexpr TypingKey typing_keys[] = {
+    {'1', '!', "1"},         {'2', '@', "2"},           {'3', '#', "3"},        {'4', '$', "4"},
+    {'5', '%', "5"},         {'6', '^', "6"},           {'7', '&', "7"},        {'8', '*', "8"},
+    {'9', '(', "9"},         {'0', ')', "0"},           {'`', '~', "grave"},    {'-', '_', "minus"},
+    {'=', '+', "equals"},    {'[', '{', "lbracket"},    {']', '}', "rbracket"}, {'\\', '|', "backslash"},
+    {';', ':', "semicolon"}, {'\'', '"', "apostrophe"}, {',', '<', "comma"},    {'.', '>', "period"},
+    {'/', '?', "slash"},
 };
 
-machine::KeyCode main_block_key(char c) { return *pc_key_named(std::string_view(&c, 1)); }
+// A key of the table by its name; every name used here is one of the table's.
+machine::KeyCode pc_key(std::string_view name) { return pc_key_named(name).value(); }
 
-// Punctuation of the US layout: the unshifted and the shifted character of each key.
-struct Punctuation {
-    char plain;
-    char shifted;
-    uint8_t make;
-};
-
-constexpr Punctuation punctuation[] = {
-    {'`', '~', 0x29}, {'-', '_', 0x0C},  {'=', '+', 0x0D}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {'\\', '|', 0x2B},
-    {';', ':', 0x27}, {'\'', '"', 0x28}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},
-};
-
-// Shifted digits on the US layout: !@#$%^&*() over 1..9, 0.
-constexpr std::string_view shifted_digits = "!@#$%^&*()";
-
-// The keys of the letters a..z and the digits 0..9 of the main block.
-machine::KeyCode letter_key(char lower) { return main_block_key(lower); }
-machine::KeyCode digit_key(char digit) { return main_block_key(digit); }
+bool letter(char c) { return c >= 'a' && c <= 'z'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 std::optional<machine::KeyCode> key_by_name(std::string_view name) {
-    for (const ScriptName& n : script_names)
-        if (n.name == name) return pc_key_named(n.pc_name);
-    if (name.size() == 1) {
-        char c = name[0];
-        if (c >= 'a' && c <= 'z') return letter_key(c);
-        if (c >= '0' && c <= '9') return digit_key(c);
-    }
+    if (name == "shift") return left_shift;
+    if (name.size() == 1 && (letter(name[0]) || digit(name[0]))) return pc_key(name);
+    for (std::string_view n : script_key_names)
+        if (n == name) return pc_key(name);
     return std::nullopt;
 }
 
 std::optional<TypedKey> key_for_char(char c) {
-    if (c >= 'a' && c <= 'z') return TypedKey{letter_key(c), false};
-    if (c >= 'A' && c <= 'Z') return TypedKey{letter_key(char(c - 'A' + 'a')), true};
-    if (c >= '0' && c <= '9') return TypedKey{digit_key(c), false};
-    if (c == ' ') return TypedKey{*pc_key_named("space"), false};
-    if (size_t i = shifted_digits.find(c); i != std::string_view::npos)
-        return TypedKey{digit_key(i == 9 ? '0' : char('1' + i)), true};
-    for (const Punctuation& p : punctuation) {
-        if (c == p.plain) return TypedKey{{p.make, false}, false};
-        if (c == p.shifted) return TypedKey{{p.make, false}, true};
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (upper) c = char(c - 'A' + 'a');
+    if (letter(c)) return TypedKey{pc_key(std::string_view(&c, 1)), upper};
+    if (c == ' ') return TypedKey{pc_key("space"), false};
+    for (const TypingKey& k : typing_keys) {
+        if (c == k.plain) return TypedKey{pc_key(k.pc_name), false};
+        if (c == k.shifted) return TypedKey{pc_key(k.pc_name), true};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "host/shared/keys.h"
 #include "host/web/web_keys.h"
@@ -63,6 +64,19 @@ TEST(TypedCharacters, TakeShiftWhereTheUsLayoutDoes) {
         EXPECT_EQ(k->shift, c.shift) << c.c;
     }
     for (char c : {'\t', '\n', '\x7F', '\xA2'}) EXPECT_FALSE(host::key_for_char(c)) << int(c);
+}
+
+// Every printable ASCII character is typed by a key of the main block, and no two characters the
+// same way (a key and whether shift is held).
+TEST(TypedCharacters, EveryPrintableCharacterHasAKeyOfItsOwn) {
+    std::set<std::pair<int, bool>> typed;
+    for (char c = 0x20; c <= 0x7E; ++c) {
+        auto k = host::key_for_char(c);
+        ASSERT_TRUE(k) << c;
+        EXPECT_FALSE(k->key.extended) << c;
+        EXPECT_TRUE(typed.insert({k->key.make, k->shift}).second) << c;
+    }
+    EXPECT_EQ(typed.size(), 95u);
 }
 
 // The window's SDL scancodes and the browser's KeyboardEvent.code name the same keys of the PC
