@@ -51,16 +51,17 @@ setup-deb: setup-run
 	$(call install_missing,$(DEB_PACKAGES))
 
 # --- Builds -----------------------------------------------------------------------------------
+# The project's own builds stop at any warning (VORX_WERROR); a packager's build does not.
 build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_TESTS=ON -DVORX_BENCH=ON >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_WERROR=ON -DVORX_TESTS=ON -DVORX_BENCH=ON >/dev/null
 	cmake --build build -j $(JOBS)
 
 build-asan: setup
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORX_SANITIZE=ON -DVORX_BENCH=OFF >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORX_WERROR=ON -DVORX_SANITIZE=ON -DVORX_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
 build-fuzz: setup
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_WERROR=ON -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
 test: build build-asan build-fuzz deb

@@ -36,7 +36,7 @@ inline std::string slurp(const fs::path& f) {
 // vorxkit with arguments (each single-quoted for the shell), its output captured.
 inline KitRun vorxkit(const std::vector<std::string>& args) {
     test_support::TempDir capture("vorxkit-run");
-    std::string cmd = "'" + (build_dir() / "vorxkit").string() + "'";
+    std::string cmd = '\'' + (build_dir() / "vorxkit").string() + '\'';
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
     int status = std::system(cmd.c_str());

@@ -48,7 +48,7 @@ std::optional<uint64_t> number(std::string_view s) {
     return v;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return '\'' + std::string(s) + '\''; }
 
 // One line's steps, or an error message.
 struct LineResult {

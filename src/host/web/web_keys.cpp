@@ -82,7 +82,7 @@ std::optional<machine::KeyCode> pc_key_for_code(std::string_view code) {
     if (auto number = after(code, "F"); number && !number->empty() && number->size() <= 2 &&
                                         number->find_first_not_of("0123456789") == std::string_view::npos) {
         int n = std::stoi(std::string(*number));
-        if (n >= 1 && n <= 12) return pc_key_named("f" + std::to_string(n));
+        if (n >= 1 && n <= 12) return pc_key_named('f' + std::to_string(n));
         return std::nullopt;
     }
     for (const WebKey& k : web_keys)

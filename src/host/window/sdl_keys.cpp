@@ -82,7 +82,7 @@ std::optional<machine::KeyCode> pc_key(SDL_Scancode s) {
         return pc_key_named(std::string(1, char('1' + (s - SDL_SCANCODE_1))));
     if (s == SDL_SCANCODE_0) return pc_key_named("0");
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
-        return pc_key_named("f" + std::to_string(1 + (s - SDL_SCANCODE_F1)));
+        return pc_key_named('f' + std::to_string(1 + (s - SDL_SCANCODE_F1)));
     for (const SdlKey& k : sdl_keys)
         if (k.scancode == s) return pc_key_named(k.pc_name);
     return std::nullopt;

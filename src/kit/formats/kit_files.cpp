@@ -85,7 +85,7 @@ void write_file_atomic(const fs::path& path, const std::function<void(const Piec
         throw KitError(path.string() + ": not a plain file; refusing to replace it");
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string pattern = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string pattern = (dir / ('.' + path.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

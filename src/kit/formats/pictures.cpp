@@ -120,7 +120,7 @@ std::string ColourReport::summary(const std::string& what) const {
     if (pixels_off == 0) return {};
     std::string s = what + ": " + std::to_string(pixels_off) + " pixels in " + std::to_string(colours_off) +
                     " colours are not in the palette and were mapped to the nearest:";
-    for (auto& [c, i] : mapped) s += " " + rgb_text(c) + "->" + std::to_string(i);
+    for (auto& [c, i] : mapped) s += ' ' + rgb_text(c) + "->" + std::to_string(i);
     if (colours_off > mapped.size()) s += " ...";
     return s;
 }

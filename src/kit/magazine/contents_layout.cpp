@@ -19,7 +19,7 @@ std::string quoted_title(const LayoutRecord& r) {
     std::string t = r.title;
     while (!t.empty() && t.back() == ' ') t.pop_back();
     size_t b = t.find_first_not_of(' ');
-    return "\"" + cp852_to_utf8(b == std::string::npos ? std::string() : t.substr(b)) + "\"";
+    return '"' + cp852_to_utf8(b == std::string::npos ? std::string() : t.substr(b)) + '"';
 }
 
 std::string place(size_t record) {

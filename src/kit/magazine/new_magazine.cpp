@@ -315,7 +315,7 @@ void write_new_magazine(const fs::path& folder) {
     }
     const std::vector<SourceFile> files = new_magazine_files();
     fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
-    std::string pattern = (parent / ("." + folder.filename().string() + ".new-XXXXXX")).string();
+    std::string pattern = (parent / ('.' + folder.filename().string() + ".new-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) throw KitError(folder.string() + ": cannot write in " + parent.string());

@@ -162,13 +162,13 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
     };
     ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, host::exit_host_closed);
     ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, host::exit_host_closed);
-    std::set<kit::Bytes> distinct;
+    std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (int i = 0; i < 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%06d.png", i);
         kit::Bytes a = test_support::read_bytes(lazy / "frames" / name);
         EXPECT_EQ(a, test_support::read_bytes(every / "frames" / name)) << name;
-        distinct.insert(a);
+        distinct.insert(std::string(a.begin(), a.end()));
     }
     EXPECT_GE(distinct.size(), 2u);
     EXPECT_EQ(test_support::read_bytes(lazy / "last.png"), test_support::read_bytes(every / "last.png"));
@@ -200,11 +200,11 @@ TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
     };
     ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, host::exit_host_closed);
     ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, host::exit_host_closed);
-    std::set<kit::Bytes> distinct;
+    std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         kit::Bytes a = test_support::read_bytes(lazy / name);
         EXPECT_TRUE(a == test_support::read_bytes(every / name)) << name;
-        distinct.insert(a);
+        distinct.insert(std::string(a.begin(), a.end()));
     }
     EXPECT_EQ(distinct.size(), 3u);
 }

@@ -9,7 +9,10 @@ std::string steps_of(std::string_view text) {
     host::ParsedScript s = host::parse_script(text);
     if (s.error) return "error " + std::to_string(s.error->line) + ": " + s.error->message;
     std::string out;
-    for (const host::Step& step : s.steps) out += (out.empty() ? "" : "|") + host::describe(step);
+    for (const host::Step& step : s.steps) {
+        if (!out.empty()) out += '|';
+        out += host::describe(step);
+    }
     return out;
 }
 

@@ -96,7 +96,7 @@ class VirtualDisplay {
 public:
     VirtualDisplay() : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {}) {
         if (!server_.read_until("\n")) throw std::runtime_error("Xvfb did not start");
-        name_ = ":" + server_.output.substr(0, server_.output.find('\n'));
+        name_ = ':' + server_.output.substr(0, server_.output.find('\n'));
     }
     ~VirtualDisplay() { server_.stop(SIGTERM); }
     const std::string& name() const { return name_; }

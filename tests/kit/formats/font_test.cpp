@@ -251,8 +251,10 @@ TEST(Font, ThePrintedSheetConvertsBackToTheSameFont) {
 
 TEST(Font, AConsoleFontWithoutUnicodeTableNeedsItsEncoding) {
     test_support::TempDir dir("vorx-font");
-    Bytes latin2 = {0x36, 0x04, 0x00, 12};
-    latin2.resize(4 + 256 * 12, 0);
+    Bytes latin2(4 + 256 * 12, 0);
+    latin2[0] = 0x36;
+    latin2[1] = 0x04;
+    latin2[3] = 12;
     std::copy(glyphs[1].rows.begin(), glyphs[1].rows.end(), latin2.begin() + 4 + 12 * 0xA1);  // Ą in ISO-8859-2
     test_support::write_bytes(dir / "l2.psf", latin2);
     const std::string out = (dir / "fnt.fnt").string();

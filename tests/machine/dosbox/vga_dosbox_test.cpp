@@ -344,7 +344,7 @@ std::vector<Result> run_dosbox(const std::vector<Sequence>& sequences, const std
                 "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
                 "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n[midi]\nmpu401=none\n[autoexec]\n";
     }
-    const std::string q = "'" + dir.path().string() + "'";
+    const std::string q = '\'' + dir.path().string() + '\'';
     const std::string assemble = "nasm -f bin -o " + q + "/c/TEST.COM " + q + "/test.asm 2>" + q + "/nasm.log";
     if (std::system(assemble.c_str()) != 0) {
         std::ifstream log(dir.path() / "nasm.log");

@@ -118,7 +118,7 @@ TEST(ArticleTable, LoadsAndBuildsTheContentsText) {
     kit::Bytes table;
     for (int k = 1; k <= 111; ++k) {
         std::string title = "Title " + std::to_string(k);
-        std::string name = "a" + std::to_string(k) + ".txt";
+        std::string name = 'a' + std::to_string(k) + ".txt";
         uint8_t name_length = 38;
         if (k == 1) title = std::string(38, 'L');  // all 38 letters, length byte 5
         if (k == 2) name = "empty";

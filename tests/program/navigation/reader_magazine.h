@@ -41,7 +41,7 @@ struct Record {
     int size = 3 * page_bytes;
 };
 
-inline std::string entry_name(int k) { return "a" + std::to_string(k) + ".txt"; }
+inline std::string entry_name(int k) { return 'a' + std::to_string(k) + ".txt"; }
 
 // The article table: 111 records. Those not listed are articles of three pages.
 inline std::map<int, Record> special_records() {

@@ -172,7 +172,7 @@ TEST(Dialog, DeclinedLeavesTheFileAsItWas) {
         TempDir dir;
         // Longer than 12 bytes, with values the dialog never writes: read as they stand.
         Bytes file = record_bytes(odd_file);
-        file.insert(file.end(), {0xAA, 0xBB, 0xCC});
+        for (uint8_t extra : {0xAA, 0xBB, 0xCC}) file.push_back(extra);
         test_support::write_bytes(dir / "vorx.cfg", file);
         const auto old_time = fs::last_write_time(dir / "vorx.cfg");
         struct stat before {};
