@@ -1,6 +1,6 @@
 // The text screen at B800h: character and attribute bytes (kept in planes 0 and 1, one cell per
 // plane address, as the VGA's odd/even addressing stores them), and the BIOS cursor. The
-// teletype is in vga_teletype.cpp.
+// teletype is in bios/teletype.cpp.
 #include "machine/vga/vga_internal.h"
 
 namespace machine {

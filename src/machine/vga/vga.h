@@ -178,7 +178,7 @@ void vga_text_write(Vga& vga, uint16_t offset, uint8_t value, uint64_t now);
 // mode: CR, LF, BS, glyphs, scrolling at the bottom; the cursor moves on. The bell (07h) is the
 // caller's to sound; it is not drawn. `colour` (BL) is the foreground in the graphics modes
 // (mode 10h: bits 0..3, bit 7 XOR; mode 13h: all 8 bits); the text screen keeps each cell's
-// attribute. Details in vga_teletype.cpp.
+// attribute. Details in bios/teletype.cpp.
 void vga_teletype(Vga& vga, uint8_t ch, uint64_t now, uint8_t colour = 0x07);
 
 // BIOS cursor position (int 10h AH = 02h): row 0..24, column 0..79; also the CRTC cursor
