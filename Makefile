@@ -16,6 +16,8 @@ TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox n
 TEST_PACKAGES += clang-format-14
 # The kit's font tests make a PCF font of their own from a BDF one (bdftopcf).
 TEST_PACKAGES += xfonts-utils
+# The kit's export tests check its pages with an HTML checker (tidy).
+TEST_PACKAGES += tidy
 # What `make deb` adds (dpkg-shlibdeps declares the package's dependencies).
 DEB_PACKAGES := dpkg-dev file
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES)
@@ -126,7 +128,15 @@ WEB_NODE_PATH := $(CURDIR)/$(WEB_SERVE_NODE)/node_modules:$(CURDIR)/$(WEB_NODE)/
 setup-web:
 	$(call install_missing,$(WEB_PACKAGES))
 
-web: setup-run setup-web $(WEB_SERVE_NODE)/installed
+# The shelf's search library (vorxkit site), from npm as its lockfile pins it, kept in the build
+# tree and copied into the web build; never fetched when a page runs.
+SEARCH_NODE := build-web/search-node
+SEARCH_PAGE := src/kit/site/page
+
+$(SEARCH_NODE)/installed: $(SEARCH_PAGE)/package.json $(SEARCH_PAGE)/package-lock.json
+	$(call npm_install,$(SEARCH_PAGE),$(SEARCH_NODE))
+
+web: setup-run setup-web $(WEB_SERVE_NODE)/installed $(SEARCH_NODE)/installed
 	@mkdir -p build
 	$(configure_reader) >/dev/null
 	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
