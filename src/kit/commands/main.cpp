@@ -5,6 +5,7 @@
 
 #include "kit/commands/commands.h"
 #include "kit/commands/editor_commands.h"
+#include "kit/commands/site_commands.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ const Command commands[] = {
     {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
     {"build", kit::build_command, "a whole magazine from a source folder"},
     {"check", kit::check_command, "everything a reader would trip over in a magazine folder"},
+    {"export", kit::export_command, "one magazine as a static HTML site (a folder or a zip)"},
+    {"site", kit::site_command, "a shelf of issues with a search across them"},
 };
 
 void usage(std::FILE* out) {

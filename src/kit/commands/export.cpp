@@ -1,0 +1,90 @@
+// vorxkit export MAG -o DIR: one magazine as a static HTML site, a folder or a zip.
+#include <cstdio>
+
+#include "kit/commands/site_commands.h"
+#include "kit/site/export_site.h"
+#include "kit/site/magazine_input.h"
+#include "kit/site/shelf_site.h"
+#include "kit/site/site_output.h"
+
+namespace kit {
+
+namespace {
+
+const char* const export_help =
+    "usage: vorxkit export MAGAZINE -o OUT [--web DIR | --no-reader] [--language CODE]\n"
+    "\n"
+    "Writes the magazine (a folder holding vorx.AVD, the archive itself, or a zip of the folder)\n"
+    "as a static site into OUT, a folder, or a zip when OUT ends in .zip: index.html with the\n"
+    "contents pages and their section pictures (PNG), every title linked to its article's page,\n"
+    "one page per article with all its text in UTF-8 (decoded from code page 852) and its page\n"
+    "breaks marked, links back and forth. The pages read without JavaScript.\n"
+    "\n"
+    "The web reader is copied into OUT/reader/ with the magazine's own files in OUT/magazine/,\n"
+    "and every page links to the same place in it. The reader comes from --web DIR, else from\n"
+    "the installation's share/vorx/web, else from build-web/www beside the build ('make web');\n"
+    "--no-reader leaves it out.\n"
+    "\n"
+    "  -o OUT            the site's folder or zip: new, empty, or an earlier output of vorxkit,\n"
+    "                    which is replaced as a whole once the new one is complete\n"
+    "  --language CODE   the pages' language (default: pl)\n";
+
+}  // namespace
+
+int export_command(const Args& args) {
+    if (wants_help(args)) {
+        std::fputs(export_help, stdout);
+        return 0;
+    }
+    std::string out_path, web, language = "pl", magazine;
+    bool no_reader = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto value = [&](const char* what) -> std::string {
+            if (++i == args.size()) throw UsageError(args[i - 1] + " needs " + what);
+            return args[i];
+        };
+        if (args[i] == "-o" || args[i] == "--output")
+            out_path = value("a folder or a .zip");
+        else if (args[i] == "--web")
+            web = value("a folder");
+        else if (args[i] == "--language")
+            language = value("a language code");
+        else if (args[i] == "--no-reader")
+            no_reader = true;
+        else if (args[i].size() > 1 && args[i][0] == '-')
+            throw UsageError("unknown option " + args[i]);
+        else if (magazine.empty())
+            magazine = args[i];
+        else
+            throw UsageError("one magazine at a time ('vorxkit site' makes a shelf of many)");
+    }
+    if (magazine.empty()) throw UsageError("needs a magazine");
+    if (out_path.empty()) throw UsageError("needs -o OUT");
+    if (no_reader && !web.empty()) throw UsageError("--web and --no-reader go separately");
+    bool valid_language = !language.empty() && language.size() <= 35;
+    for (char c : language)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') valid_language = false;
+    if (!valid_language) throw UsageError("--language takes a language tag such as pl or en-GB");
+
+    MagazineInput input = open_magazine(magazine);
+    std::filesystem::path web_dir;
+    if (!no_reader) web_dir = find_web_build(web);
+    std::unique_ptr<SiteOutput> out = open_output(out_path, "vorxkit export");
+    ExportOptions options;
+    options.language = language;
+    if (!web_dir.empty()) {
+        out->put_tree(web_dir, "reader/", {"sample", "search", ".vorxkit-output"});
+        options.reader = "reader/index.html";
+        options.magazine_from_reader = "../magazine/";
+    }
+    ExportSummary summary = export_magazine(input, *out, "", options);
+    out->commit();
+    std::fprintf(stderr, "vorxkit export: %s: %d articles to %s\n", input.name.c_str(), summary.articles,
+                 out_path.c_str());
+    if (summary.missing)
+        std::fprintf(stderr, "vorxkit export: %d articles of the contents have no entry in the archive\n",
+                     summary.missing);
+    return 0;
+}
+
+}  // namespace kit

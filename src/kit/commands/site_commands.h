@@ -1,0 +1,11 @@
+// The kit's subcommands for the web: one magazine as a static site, a shelf of issues.
+#pragma once
+
+#include "kit/commands/commands.h"
+
+namespace kit {
+
+int export_command(const Args& args);
+int site_command(const Args& args);
+
+}  // namespace kit

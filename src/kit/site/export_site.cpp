@@ -1,0 +1,164 @@
+#include "kit/site/export_site.h"
+
+#include "common/magazine_format.h"
+#include "kit/formats/png_image.h"
+#include "kit/site/magazine_view.h"
+#include "kit/site/web_text.h"
+
+namespace kit {
+
+const char* const export_style =
+    R"(:root { color-scheme: light dark; --paper: #f6f4ee; --ink: #1d1d28; --soft: #5b5b6e; --line: #c9c6ba; }
+@media (prefers-color-scheme: dark) { :root { --paper: #16161e; --ink: #e8e6df; --soft: #a4a2b4; --line: #3a3a48; } }
+* { box-sizing: border-box; }
+body { margin: 0; background: var(--paper); color: var(--ink); font: 1rem/1.5 system-ui, sans-serif; }
+header, main, footer { max-width: 44rem; margin: 0 auto; padding: 0 1rem; }
+header { padding-top: 1rem; }
+h1 { font-size: 1.6rem; margin: .2rem 0 .6rem; }
+a { color: inherit; }
+nav ul { list-style: none; padding: 0; margin: .4rem 0; display: flex; flex-wrap: wrap; gap: .4rem 1.2rem; }
+.contents-page { margin: 1.2rem 0 2rem; }
+.contents-page img, .cover { display: block; max-width: 100%; height: auto; image-rendering: pixelated; }
+.lines { list-style: none; padding: 0; margin: .4rem 0; font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
+.lines li { white-space: pre; min-height: 1.5em; overflow-x: auto; }
+.lines .heading { font-weight: bold; }
+.mark { font-size: .8rem; font-weight: normal; color: var(--soft); border-top: 1px dashed var(--line); margin: 1.4rem 0 .4rem; padding-top: .2rem; }
+pre.text { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 1rem; margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
+.missing { color: var(--soft); font-style: italic; }
+footer { color: var(--soft); font-size: .85rem; padding-bottom: 2rem; }
+)";
+
+namespace {
+
+std::string article_file(int record) { return "article-" + std::to_string(record) + ".html"; }
+
+std::string page_head(const std::string& language, const std::string& title, const std::string& style) {
+    return "<!DOCTYPE html>\n<html lang=\"" + html_escape(language) +
+           "\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+           html_escape(title) + "</title>\n<style>\n" + style + "</style>\n</head>\n<body>\n";
+}
+
+// Navigation links in English, the pages' own language aside.
+struct Link {
+    std::string href, text, rel;
+};
+std::string nav(const std::string& label, const std::vector<Link>& links) {
+    bool any = false;
+    for (const Link& l : links) any = any || !l.href.empty();
+    if (!any) return {};
+    std::string s = "<nav lang=\"en\" aria-label=\"" + label + "\"><ul>";
+    for (const Link& l : links) {
+        if (l.href.empty()) continue;
+        s += "<li><a href=\"" + html_escape(l.href) + "\"" + (l.rel.empty() ? "" : " rel=\"" + l.rel + "\"") + ">" +
+             html_escape(l.text) + "</a></li>";
+    }
+    return s + "</ul></nav>\n";
+}
+
+}  // namespace
+
+ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, const std::string& prefix,
+                              const ExportOptions& options) {
+    const std::vector<ContentsPage> pages = read_contents_pages(magazine.archive);
+    const size_t shown_pages = pages_in_use(pages);
+    const std::vector<Article> articles = read_articles(magazine.archive, pages);
+    const std::optional<std::vector<Image>> pictures = read_section_pictures(magazine.archive);
+    const std::string lang = options.language.empty() ? "pl" : options.language;
+    const std::string magazine_folder = "magazine/";
+    // The reader's page stands elsewhere: the magazine's address as seen from it.
+    auto reader_at = [&](int record) -> std::string {
+        if (options.reader.empty()) return {};
+        return reader_link(options.reader, options.magazine_from_reader, record);
+    };
+
+    // The magazine's files, for the web reader.
+    out.put(prefix + magazine_folder + vorx::format::archive_file, magazine.archive_bytes);
+    if (!magazine.config.empty()) out.put(prefix + magazine_folder + vorx::format::config_file, magazine.config);
+    if (!magazine.module.empty()) out.put(prefix + magazine_folder + vorx::format::module_file, magazine.module);
+
+    if (pictures) {
+        for (size_t i = 0; i < pictures->size(); ++i) {
+            const Image& p = (*pictures)[i];
+            out.put(prefix + "pictures/section-" + std::to_string(i + 1) + ".png",
+                    encode_png_indexed(p.width, p.height, p.indices, p.palette));
+        }
+    }
+
+    // The contents.
+    std::string index = page_head(lang, magazine.name, export_style);
+    index += "<header>\n" +
+             nav("Site", {{options.shelf, "All issues", ""}, {reader_at(0), "Open in the web reader", ""}}) + "<h1>" +
+             html_escape(magazine.name) + "</h1>\n</header>\n<main>\n";
+    for (size_t p = 0; p < shown_pages; ++p) {
+        const ContentsPage& page = pages[p];
+        const std::string id = "contents-" + std::to_string(p + 1);
+        index += "<section class=\"contents-page\" id=\"" + id + "\" aria-label=\"Contents, page " +
+                 std::to_string(p + 1) + "\">\n";
+        if (pictures && page.section_picture > 0)
+            index += "<img src=\"pictures/section-" + std::to_string(page.section_picture) +
+                     ".png\" width=\"320\" height=\"50\" alt=\"\">\n";
+        index += "<ul class=\"lines\">\n";
+        size_t last = 0;
+        for (size_t i = 0; i < page.lines.size(); ++i)
+            if (page.lines[i].kind != LineKind::blank) last = i + 1;
+        // The lines the reader draws over the section picture are blank on a page that has one
+        // (its upper three): here the picture stands above the lines instead.
+        size_t first = 0;
+        if (pictures && page.section_picture > 0)
+            while (first < 3 && first < last && page.lines[first].kind == LineKind::blank) ++first;
+        for (size_t i = first; i < last; ++i) {
+            const ContentsLine& line = page.lines[i];
+            if (line.kind == LineKind::article)
+                index += "<li><a href=\"" + article_file(line.record) + "\">" + html_escape(line.title) + "</a></li>\n";
+            else if (line.kind == LineKind::heading)
+                index += "<li class=\"heading\">" + html_escape(line.title) + "</li>\n";
+            else
+                index += "<li class=\"blank\" aria-hidden=\"true\">&#160;</li>\n";
+        }
+        index += "</ul>\n</section>\n";
+    }
+    index += "</main>\n<footer lang=\"en\"><p>" + std::to_string(articles.size()) +
+             " articles. Made with vorxkit export.</p></footer>\n</body>\n</html>\n";
+    out.put(prefix + "index.html", index);
+
+    ExportSummary summary;
+    for (size_t k = 0; k < articles.size(); ++k) {
+        const Article& a = articles[k];
+        std::string html = page_head(lang, a.title + " — " + magazine.name, export_style);
+        const std::string prev = k > 0 ? article_file(articles[k - 1].record) : "";
+        const std::string next = k + 1 < articles.size() ? article_file(articles[k + 1].record) : "";
+        const std::string links =
+            nav("Article", {{prev, "← Previous", "prev"},
+                            {"index.html#contents-" + std::to_string(a.contents_page + 1), "Contents", ""},
+                            {next, "Next →", "next"},
+                            {reader_at(a.record), "Open in the web reader", ""}});
+        html += "<header>\n" + links + "<p lang=\"en\">" + html_escape(magazine.name) + "</p>\n<h1>" +
+                html_escape(a.title) + "</h1>\n</header>\n<main>\n<article>\n";
+        std::string text;
+        if (a.missing)
+            html += "<p class=\"missing\" lang=\"en\">The magazine has no entry " + html_escape(a.entry) +
+                    " for this article.</p>\n";
+        for (size_t p = 0; p < a.pages.size(); ++p) {
+            const std::string id = "page-" + std::to_string(p + 1);
+            html += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-mark\">\n<h2 class=\"mark\" id=\"" + id +
+                    "-mark\" lang=\"en\">Page " + std::to_string(p + 1) + "</h2>\n<pre class=\"text\">";
+            std::string page_text;
+            for (size_t l = 0; l < a.pages[p].lines.size(); ++l) {
+                if (l) page_text += "\n";
+                page_text += a.pages[p].lines[l];
+            }
+            html += html_escape(page_text) + "</pre>\n</section>\n";
+            if (p) text += "\n\n";
+            text += page_text;
+        }
+        html += "</article>\n</main>\n<footer>\n" + links + "</footer>\n</body>\n</html>\n";
+        out.put(prefix + article_file(a.record), html);
+        summary.documents.push_back({a.record, a.title, text, article_file(a.record)});
+        ++summary.articles;
+        if (a.missing) ++summary.missing;
+    }
+    return summary;
+}
+
+}  // namespace kit

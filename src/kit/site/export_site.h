@@ -1,0 +1,48 @@
+// One magazine as a static site: index.html with its contents pages (their section pictures as
+// PNG, every title linked), one page per article with all its text (page breaks kept as
+// marks), the magazine's own files in magazine/ for the web reader, a style sheet. Every page
+// reads without JavaScript and links to the same place in the web reader.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/site/magazine_input.h"
+#include "kit/site/site_output.h"
+
+namespace kit {
+
+struct ExportOptions {
+    // The web reader's page, relative to the export's folder ("reader/index.html"); empty when
+    // there is none to link to.
+    std::string reader;
+    // The magazine/ folder of the export as the reader's page finds it ("../magazine/").
+    std::string magazine_from_reader;
+    // The shelf's page relative to the export's folder, for a link back; empty for none.
+    std::string shelf;
+    std::string language = "pl";
+};
+
+// What the search of a shelf needs of one article.
+struct SearchDocument {
+    int record = 0;
+    std::string title;
+    std::string text;  // the article's lines, "\n" between lines, "\n\n" between pages
+    std::string page;  // the article's page, relative to the export's folder
+};
+
+struct ExportSummary {
+    int articles = 0;
+    int missing = 0;  // articles the contents name that the archive lacks
+    std::vector<SearchDocument> documents;
+};
+
+// The export's files under `prefix` ("" or "issues/a/") of the output. KitError when the
+// magazine has no contents.
+ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, const std::string& prefix,
+                              const ExportOptions& options);
+
+// The style sheet the export's pages share.
+extern const char* const export_style;
+
+}  // namespace kit

@@ -1,0 +1,125 @@
+#include "kit/site/magazine_input.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "common/magazine_format.h"
+
+namespace kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_zip_name(const fs::path& path) {
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".zip";
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+// The zip's member named like `name` (letter case aside) at the top or one folder down, as a
+// zip of a magazine's folder holds it; -1 when there is none.
+zip_int64_t find_member(zip_t* zip, const std::string& name, std::string& folder) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string wanted = lower(name);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* n = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (!n) continue;
+        std::string member = n;
+        size_t slash = member.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : member.substr(0, slash + 1);
+        std::string base = slash == std::string::npos ? member : member.substr(slash + 1);
+        if (lower(base) != wanted || std::count(dir.begin(), dir.end(), '/') > 1) continue;
+        if (!folder.empty() && dir != folder) continue;
+        folder = dir;
+        return i;
+    }
+    return -1;
+}
+
+ArchiveReader reader_of(const Bytes& bytes, const std::string& what) {
+    try {
+        return ArchiveReader::in_memory(bytes);
+    } catch (const KitError& e) {
+        throw KitError(what + ": " + e.what());
+    }
+}
+
+Bytes read_member(zip_t* zip, zip_int64_t index, const std::string& what) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw KitError(what + ": cannot be read from the zip");
+    if (st.size > default_read_limit) throw KitError(what + ": larger than the kit reads");
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip, zip_uint64_t(index), 0), zip_fclose);
+    if (!file) throw KitError(what + ": cannot be opened in the zip");
+    Bytes bytes(size_t(st.size));
+    zip_int64_t got = bytes.empty() ? 0 : zip_fread(file.get(), bytes.data(), bytes.size());
+    if (got != zip_int64_t(bytes.size())) throw KitError(what + ": damaged in the zip");
+    return bytes;
+}
+
+MagazineInput open_zip(const fs::path& path) {
+    int error = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        std::string why = zip_error_strerror(&e);
+        zip_error_fini(&e);
+        throw KitError(path.string() + ": not a zip that can be read (" + why + ")");
+    }
+    std::string folder;
+    zip_int64_t archive = find_member(zip.get(), vorx::format::archive_file, folder);
+    if (archive < 0) throw KitError(path.string() + ": the zip holds no " + vorx::format::archive_file);
+    MagazineInput in;
+    in.name = path.stem().string();
+    in.archive_bytes = read_member(zip.get(), archive, path.string());
+    in.archive = reader_of(in.archive_bytes, path.string());
+    zip_int64_t config = find_member(zip.get(), vorx::format::config_file, folder);
+    if (config >= 0) in.config = read_member(zip.get(), config, path.string() + ": " + vorx::format::config_file);
+    zip_int64_t module = find_member(zip.get(), vorx::format::module_file, folder);
+    if (module >= 0) in.module = read_member(zip.get(), module, path.string() + ": " + vorx::format::module_file);
+    return in;
+}
+
+}  // namespace
+
+MagazineInput open_magazine(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && is_zip_name(path)) return open_zip(path);
+    fs::path folder = path;
+    fs::path archive = path / vorx::format::archive_file;
+    if (fs::is_regular_file(path, ec)) {
+        archive = path;
+        folder = path.parent_path();
+    } else if (!fs::is_directory(path, ec)) {
+        throw KitError(path.string() + ": no magazine folder, archive or zip there");
+    } else if (!fs::exists(archive, ec)) {
+        throw KitError(path.string() + ": no " + std::string(vorx::format::archive_file) + " in this folder");
+    }
+    fs::path named = fs::absolute(path, ec).lexically_normal();
+    if (!named.has_filename()) named = named.parent_path();
+    std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
+    MagazineInput in;
+    in.name = name.empty() ? "magazine" : name;
+    in.archive_bytes = read_file(archive);
+    in.archive = reader_of(in.archive_bytes, archive.string());
+    if (fs::exists(folder / vorx::format::config_file, ec))
+        in.config = read_file(folder / vorx::format::config_file, vorx::format::config_bytes * 16);
+    if (fs::exists(folder / vorx::format::module_file, ec)) in.module = read_file(folder / vorx::format::module_file);
+    return in;
+}
+
+}  // namespace kit

@@ -1,0 +1,26 @@
+// A stored magazine as the reader finds it: a folder holding vorx.AVD (with vorx.cfg and
+// simply.mod beside it), the archive file itself, or a zip of the folder. Only the archive is
+// required; the other two files are taken when they are there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "kit/formats/archive_reader.h"
+#include "kit/formats/kit_files.h"
+
+namespace kit {
+
+struct MagazineInput {
+    std::string name;     // the folder's or the zip's name without extension: "issue-3"
+    Bytes archive_bytes;  // the whole of vorx.AVD
+    ArchiveReader archive;
+    Bytes config;  // empty when there is none
+    Bytes module;  // empty when there is none
+};
+
+// KitError naming the path when no archive is there or a file cannot be read. The archive is
+// read whole into memory (a magazine is far below default_read_limit): one at a time.
+MagazineInput open_magazine(const std::filesystem::path& path);
+
+}  // namespace kit

@@ -1,0 +1,316 @@
+// vorxkit export and vorxkit site on magazines the tests build with the kit: every line of an
+// article on its page in order and in UTF-8, the page breaks where the reader turns, the section
+// pictures in the reader's own pixels; the output's place kept safe; a shelf that names and
+// skips a broken issue.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <regex>
+
+#include "kit/formats/png_image.h"
+#include "sample/sample_support.h"
+#include "support/run_vorx.h"
+
+namespace {
+
+using namespace sample_test;
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    test_support::write_bytes(file, test_support::bytes_of(text));
+}
+
+std::string read_text(const fs::path& file) {
+    kit::Bytes b = test_support::read_bytes(file);
+    return std::string(b.begin(), b.end());
+}
+
+// Line n of the long article: short enough that it is never wrapped, with every Polish letter.
+std::string article_line(int n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", n);
+    return std::string("Wiersz ") + number + ": zażółć gęślą jaźń ŁÓDŹ";
+}
+constexpr int article_lines = 60;
+constexpr int break_after = 10;  // a page break after this line
+
+// A magazine built by the kit from the template, with a long article and contents whose page 1
+// leaves the section picture's rows free of text.
+struct TestIssue : test_support::TempDir {
+    explicit TestIssue(const std::string& article_title = "Długi artykuł") : TempDir("vorx-export") {
+        KitRun r = vorxkit({"new", src().string()});
+        if (r.exit_code != 0) throw std::runtime_error("vorxkit new: " + r.err);
+        std::string text;
+        for (int n = 1; n <= article_lines; ++n) {
+            text += article_line(n) + "\n";
+            if (n == break_after) text += "\\f\n";
+        }
+        write_text(src() / "articles" / "first.txt", text);
+        std::string contents = "\n\n\n= Na początek\n\n\n" + article_title + " | first.txt\nDrugi | second.txt\n";
+        for (int i = 8; i < 17; ++i) contents += "\n";
+        contents += "\n\n\n\n= Strona 1\n";
+        for (int i = 5; i < 17; ++i) contents += "\n";
+        contents += "= Strona 2\n";
+        write_text(src() / "contents.txt", contents);
+        KitRun b = vorxkit({"build", src().string(), "-o", issue().string()});
+        if (b.exit_code != 0) throw std::runtime_error("vorxkit build: " + b.err);
+    }
+    fs::path src() const { return *this / "src"; }
+    fs::path issue() const { return *this / "issue"; }
+};
+
+// The text of every <pre class="text"> of a page, one string a page, character references
+// resolved.
+std::vector<std::string> pages_of(const std::string& html) {
+    std::vector<std::string> pages;
+    std::regex pre("<pre class=\"text\">([^<]*)</pre>");
+    for (std::sregex_iterator it(html.begin(), html.end(), pre), end; it != end; ++it) {
+        std::string t = (*it)[1];
+        for (auto [ref, ch] : std::vector<std::pair<std::string, std::string>>{
+                 {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+            for (size_t at; (at = t.find(ref)) != std::string::npos;) t.replace(at, ref.size(), ch);
+        }
+        pages.push_back(t);
+    }
+    return pages;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+TEST(KitExport, EveryLineOfALongArticleInOrderWithItsPageBreaks) {
+    TestIssue m;
+    const fs::path out = m / "site";
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    // The contents: the article's title linked to its page (record 7), the heading shown.
+    const std::string index = read_text(out / "index.html");
+    EXPECT_NE(index.find("<html lang=\"pl\">"), std::string::npos);
+    EXPECT_NE(index.find("<a href=\"article-7.html\">Długi artykuł</a>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<li class=\"heading\">Na początek</li>"), std::string::npos);
+    EXPECT_NE(index.find("<a href=\"article-8.html\">Drugi</a>"), std::string::npos);
+
+    const std::string html = read_text(out / "article-7.html");
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"article-8.html\" rel=\"next\">"), std::string::npos);
+    const std::vector<std::string> pages = pages_of(html);
+    // 10 lines, the break, then 50 lines: 17 + 17 + 16 on the pages after it.
+    ASSERT_EQ(pages.size(), 4u);
+    std::vector<std::string> all;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        std::vector<std::string> lines = lines_of(pages[p]);
+        EXPECT_EQ(lines.size(), p == 0 ? size_t(break_after) : p < 3 ? 17u : 16u) << "page " << p + 1;
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    ASSERT_EQ(all.size(), size_t(article_lines));
+    for (int n = 1; n <= article_lines; ++n) EXPECT_EQ(all[size_t(n - 1)], article_line(n));
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_NE(html.find("id=\"page-" + std::to_string(p) + "-mark\" lang=\"en\">Page " + std::to_string(p) + "<"),
+                  std::string::npos);
+
+    // The magazine's own files beside the pages, as they stand.
+    EXPECT_EQ(test_support::read_bytes(out / "magazine" / "vorx.AVD"),
+              test_support::read_bytes(m.issue() / "vorx.AVD"));
+    EXPECT_EQ(test_support::read_bytes(out / "magazine" / "vorx.cfg"),
+              test_support::read_bytes(m.issue() / "vorx.cfg"));
+}
+
+TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
+    TestIssue m;
+    const fs::path out = m / "site";
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const fs::path shot = m / "contents.png";
+    test_support::VorxRun v =
+        test_support::run_headless(m.issue(), "idle\npress n\nidle\nshot " + shot.string() + "\n", {"--no-mouse"});
+    ASSERT_EQ(v.exit_code, 130) << v.err;
+    const kit::Image shown = kit::read_png(shot);
+    ASSERT_EQ(shown.width, 640);
+    // Contents page 1 stands on the right with picture 2 at scan lines 27..76; its lines 0..3
+    // are blank, so the reader shows the picture alone there.
+    const kit::Image picture = kit::read_png(out / "pictures" / "section-2.png");
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 50);
+    size_t differing = 0, colours = 0;
+    std::vector<kit::Rgb> seen;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 320; ++x) {
+            differing += picture.at(x, y) != shown.at(320 + x, 27 + y);
+            if (std::find(seen.begin(), seen.end(), picture.at(x, y)) == seen.end()) seen.push_back(picture.at(x, y));
+        }
+    colours = seen.size();
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(colours, 1u);  // a picture, not a plain field
+    // Page 2 has none; the other pictures are there, and the index shows them where they belong.
+    const std::string index = read_text(out / "index.html");
+    EXPECT_NE(index.find("id=\"contents-2\" aria-label=\"Contents, page 2\">\n<img src=\"pictures/section-2.png\""),
+              std::string::npos);
+    EXPECT_NE(index.find("id=\"contents-3\" aria-label=\"Contents, page 3\">\n<ul"), std::string::npos);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(fs::is_regular_file(out / "pictures" / ("section-" + std::to_string(i) + ".png")));
+}
+
+// A web build with the files a shelf copies, for the tests that do not open a browser.
+fs::path fake_web_build(const test_support::TempDir& dir) {
+    const fs::path web = dir / "web";
+    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js",
+                          "sample/vorx.AVD"})
+        write_text(web / f, std::string("// ") + f + "\n");
+    return web;
+}
+
+// What an HTML checker says of a page: nothing for a valid page.
+std::string html_check(const fs::path& page) {
+    const fs::path report = page.parent_path() / ".tidy";
+    const std::string cmd = "tidy -q -e '" + page.string() + "' 2>'" + report.string() + "'";
+    const int status = std::system(cmd.c_str());
+    std::string said = read_text(report);
+    fs::remove(report);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "tidy exit " + std::to_string(status) + ": " + said;
+}
+
+TEST(KitExport, PagesAreValidHtml) {
+    TestIssue m;
+    const fs::path out = m / "site";
+    ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"}).exit_code, 0);
+    for (const char* page : {"index.html", "article-7.html", "article-8.html"})
+        EXPECT_EQ(html_check(out / page), "") << page;
+    // The shelf's page, and the pages of the sample magazine's export.
+    const fs::path shelf = m / "shelf";
+    KitRun r = vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m).string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(html_check(shelf / "index.html"), "");
+    for (auto& e : fs::directory_iterator(shelf / "issues" / "sample"))
+        if (e.path().extension() == ".html") {
+            EXPECT_EQ(html_check(e.path()), "") << e.path();
+        }
+}
+
+std::vector<std::string> zip_names(const fs::path& file) {
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    std::vector<std::string> names;
+    if (!z) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, zip_uint64_t(i), 0));
+    zip_discard(z);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(KitExport, ReadsAZipAndWritesAZip) {
+    TestIssue m;
+    // The magazine zipped, as readers download it: its folder inside the zip.
+    const fs::path zipped = m / "issue.zip";
+    {
+        int error = 0;
+        zip_t* z = zip_open(zipped.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+        ASSERT_NE(z, nullptr);
+        for (const char* f : {"vorx.AVD", "vorx.cfg"}) {
+            zip_source_t* s = zip_source_file(z, (m.issue() / f).c_str(), 0, -1);
+            ASSERT_GE(zip_file_add(z, (std::string("issue/") + f).c_str(), s, 0), 0);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const fs::path out = m / "site.zip";
+    KitRun r = vorxkit({"export", zipped.string(), "-o", out.string(), "--no-reader"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> names = zip_names(out);
+    for (const char* want : {"index.html", "article-7.html", "article-8.html", "magazine/vorx.AVD", "magazine/vorx.cfg",
+                             "pictures/section-1.png"})
+        EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
+    // A second export replaces the kit's own zip.
+    r = vorxkit({"export", zipped.string(), "-o", out.string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
+    TestIssue m;
+    const fs::path out = m / "site";
+    fs::create_directories(out);
+    write_text(out / "notes.txt", "mine");
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("holds files vorxkit did not write"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(out / "notes.txt"), "mine");
+    EXPECT_FALSE(fs::exists(out / "index.html"));
+    // A file the kit did not write is refused as a zip target too.
+    write_text(m / "other.zip", "not ours");
+    r = vorxkit({"export", m.issue().string(), "-o", (m / "other.zip").string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_text(m / "other.zip"), "not ours");
+    // Its own earlier output is replaced as a whole: a page that is gone goes with it.
+    fs::remove(out / "notes.txt");
+    ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"}).exit_code, 0);
+    write_text(out / "article-99.html", "stale");
+    ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"}).exit_code, 0);
+    EXPECT_FALSE(fs::exists(out / "article-99.html"));
+    EXPECT_TRUE(fs::exists(out / "article-7.html"));
+    // Nothing is left beside it.
+    for (auto& e : fs::directory_iterator(m.path()))
+        EXPECT_EQ(e.path().filename().string().find(".site."), std::string::npos) << e.path();
+}
+
+TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
+    TestIssue a("Błyskały gwiazdy"), b("Cisza");
+    const fs::path web = fake_web_build(a);
+    write_text(a / "broken" / "vorx.AVD", "\x05");  // shorter than its header
+    const fs::path out = a / "shelf";
+    KitRun r = vorxkit({"site", a.issue().string(), (a / "broken").string(), b.issue().string(), "-o", out.string(),
+                        "--web", web.string(), "--title", "Półka"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0], "vorxkit site: [1/3] issue: 2 articles");
+    EXPECT_EQ(lines[1].rfind("vorxkit site: [2/3] " + (a / "broken").string() + ": skipped: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "vorxkit site: [3/3] issue: 2 articles");
+    // Both issues on the shelf (the second of the same name under issue-2), the reader beside
+    // them without its sample, the search's files.
+    const std::string shelf = read_text(out / "index.html");
+    EXPECT_NE(shelf.find("<title>Półka</title>"), std::string::npos);
+    EXPECT_NE(shelf.find("src=\"issues/issue/cover.png\""), std::string::npos);
+    EXPECT_NE(shelf.find("src=\"issues/issue-2/cover.png\""), std::string::npos);
+    EXPECT_NE(shelf.find("data-documents=\"search/issue.json\""), std::string::npos);
+    for (const char* f :
+         {"reader/index.html", "reader/vorx.wasm", "search/minisearch.js", "search/shelf.js", "search/issue.json",
+          "search/issue-2.json", "issues/issue/article-7.html", "issues/issue-2/magazine/vorx.AVD"})
+        EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
+    EXPECT_FALSE(fs::exists(out / "reader" / "sample"));
+    // The covers are the first title pictures.
+    kit::Image cover = kit::read_png(out / "issues" / "issue" / "cover.png");
+    EXPECT_EQ(cover.width, 320);
+    EXPECT_EQ(cover.height, 200);
+    // The documents: each article's text, its page, its link into the reader.
+    const std::string docs = read_text(out / "search" / "issue.json");
+    EXPECT_NE(docs.find("\"title\":\"Błyskały gwiazdy\""), std::string::npos) << docs.substr(0, 400);
+    EXPECT_NE(docs.find(article_line(33)), std::string::npos);
+    EXPECT_NE(docs.find("\"page\":\"issues/issue/article-7.html\""), std::string::npos);
+    EXPECT_NE(docs.find("\"reader\":\"reader/index.html?magazine=../issues/issue/magazine/"), std::string::npos);
+    // The export's pages link to the shelf's reader.
+    EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html")
+                  .find("href=\"../../reader/index.html?magazine=../issues/issue/magazine/"),
+              std::string::npos);
+}
+
+TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
+    test_support::TempDir dir("vorx-site");
+    const fs::path web = fake_web_build(dir);
+    KitRun r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", web.string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(fs::exists(dir / "shelf"));
+    // A folder that is not a web build is named.
+    r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", dir.path().string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("not a web build"), std::string::npos) << r.err;
+    EXPECT_EQ(vorxkit({"site", "-o", (dir / "shelf").string()}).exit_code, 2);
+}
+
+}  // namespace
