@@ -163,6 +163,7 @@ $(WEB_NODE)/installed: tests/host/web/package.json tests/host/web/package-lock.j
 test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/serve_test.js
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/reader_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/touch_test.js build-web build
 
 # The page's figures (docs/performance.md): transfer size, first title, idle CPU,
 # page turns against the clock.

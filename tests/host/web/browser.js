@@ -30,17 +30,18 @@ async function launch() {
   return chromium.launch({ executablePath: onPath('chromium'), headless: true, args: flags });
 }
 
-// The browser, a server of `root` and a fresh page in a context of its own (its own storage).
-async function open(root) {
+// The browser, a server of `root` and a fresh page in a context of its own (its own storage),
+// a desktop's window unless `device` says otherwise (playwright's context options).
+async function open(root, device = { viewport: { width: 1280, height: 1000 } }) {
   const { server, address } = await serve(root);
   const browser = await launch();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  const context = await browser.newContext(device);
   const page = await context.newPage();
   const messages = [];
   page.on('console', (m) => messages.push(m.text()));
   page.on('pageerror', (e) => messages.push('page error: ' + e.message + ' ' + (e.stack || '') + ' ' + JSON.stringify(e)));
   return {
-    address, browser, context, page, messages,
+    address, browser, context, page, messages, server,
     async close() {
       await browser.close();
       server.close();

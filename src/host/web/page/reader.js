@@ -77,7 +77,9 @@
     }, 'image/png');
   }
 
-  // --- Input: queued for the host's next frame, waking it when it waits.
+  // --- Input: queued for the host's next frame, waking it when it waits. An event with `after`
+  // waits until the host has run that many frames (framesRun), and those behind it with it.
+  let framesRun = 0;
   function push(e) {
     events.push(e);
     if (wake) {
@@ -294,6 +296,7 @@
     if (soundNode) soundNode.port.postMessage('reset');
     running = true;
     stateLine.textContent = m.title;
+    if (touch) touch.update();
     const w = magazineWaiter;
     magazineWaiter = null;
     w();
@@ -307,6 +310,7 @@
     status.ended = true;
     status.exitCode = code;
     status.waiting = false;
+    if (touch) touch.update();
     if (pending) return;  // another magazine follows at once
     stateLine.textContent = 'The reader has ended (exit code ' + code + ').';
     again.hidden = false;
@@ -352,14 +356,19 @@
     vorxPage: {
       showPicture,
       sound,
-      console(text) { consoleText.textContent += text.replace(/\r\n?/g, '\n'); },
+      console(text) {
+        consoleText.textContent += text.replace(/\r\n?/g, '\n');
+        consoleWrites += 1;
+      },
       frame(frame, waiting) {
         status.frame = frame;
         status.waiting = waiting;
+        framesRun += 1;
         watchConfig();
+        if (touch) touch.update();
       },
       ended,
-      nextEvent() { return events.shift(); },
+      nextEvent() { return events.length && !(events[0].after > framesRun) ? events.shift() : undefined; },
       wait,
       waitForMagazine() {
         return new Promise((resolve) => {
@@ -383,6 +392,18 @@
     // Reads the magazine in that folder of this site; resolves when its files are fetched.
     load(url) { return load(url); },
   };
+
+  // --- The controls of a touch screen (touch.js): what they need of the page.
+  let consoleWrites = 0;
+  const touch = window.vorxTouch ? window.vorxTouch({
+    canvas,
+    push,
+    // Queued for the frame after the host's next one (a click after the pointer's move).
+    later(e) { e.after = framesRun + 1; push(e); },
+    pointer,
+    startSound,
+    state: () => ({ running, width: image ? image.width : 0, writes: consoleWrites, console: consoleText.textContent }),
+  }) : null;
 
   layout();
   const asked = new URLSearchParams(location.search).get('magazine');
