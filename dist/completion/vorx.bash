@@ -25,7 +25,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures text contents build check --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures text contents build check export site --help" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -36,11 +36,15 @@ _vorxkit() {
     text | contents) options="--back" ;;
     font) options="--encoding --back" ;;
     build) options="-o" ;;
+    export) options="-o --web --no-reader --language" ;;
+    site) options="-o --title --web" ;;
     *) options="" ;;
   esac
   case $prev in
     -C) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    -o) [ "$command" = build ] && { COMPREPLY=($(compgen -d -- "$cur")); return; } ;;
+    -o) [ "$command" = build ] || [ "$command" = site ] && { COMPREPLY=($(compgen -d -- "$cur")); return; } ;;
+    --web) COMPREPLY=($(compgen -d -- "$cur")); return ;;
+    --title | --language) return ;;
     --kind) COMPREPLY=($(compgen -W "logo background panel sections title palette" -- "$cur")); return ;;
     --sound-device) COMPREPLY=($(compgen -W "0 1 2 3 4 6 7" -- "$cur")); return ;;
     --colour-scheme) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")); return ;;

@@ -43,7 +43,7 @@ int export_command(const Args& args) {
             if (++i == args.size()) throw UsageError(args[i - 1] + " needs " + what);
             return args[i];
         };
-        if (args[i] == "-o" || args[i] == "--output")
+        if (args[i] == "-o")
             out_path = value("a folder or a .zip");
         else if (args[i] == "--web")
             web = value("a folder");

@@ -42,7 +42,7 @@ int site_command(const Args& args) {
             if (++i == args.size()) throw UsageError(args[i - 1] + " needs " + what);
             return args[i];
         };
-        if (args[i] == "-o" || args[i] == "--output")
+        if (args[i] == "-o")
             out_path = value("a folder");
         else if (args[i] == "--title")
             options.title = value("a text");
