@@ -179,11 +179,16 @@ std::string html_check(const fs::path& page) {
 }
 
 TEST(KitExport, PagesAreValidHtml) {
-    TestIssue m;
+    // A title that is markup itself stays text.
+    TestIssue m("<b>Tytuł</b> & \"cudzysłów\" <!--");
     const fs::path out = m / "site";
     ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"}).exit_code, 0);
     for (const char* page : {"index.html", "article-7.html", "article-8.html"})
         EXPECT_EQ(html_check(out / page), "") << page;
+    EXPECT_NE(read_text(out / "index.html")
+                  .find("<a href=\"article-7.html\">&lt;b&gt;Tytuł&lt;/b&gt; &amp; &quot;cudzysłów&quot; &lt;!--</a>"),
+              std::string::npos);
+    EXPECT_NE(read_text(out / "article-7.html").find("<title>&lt;b&gt;Tytuł&lt;/b&gt; &amp;"), std::string::npos);
     // The shelf's page, and the pages of the sample magazine's export.
     const fs::path shelf = m / "shelf";
     KitRun r = vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m).string()});

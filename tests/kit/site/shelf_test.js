@@ -34,7 +34,8 @@ function issue(name, title, lines) {
 // The first issue's article has the sought words on its second page, the second issue's none.
 const filler = Array.from({ length: 20 }, (_, i) => `Wiersz ${i + 1} o niczym szczególnym.`);
 const first = issue('numer-1', 'Nocą nad zatoką', [...filler, 'Nad zatoką błyskały latarnie.', 'Koniec.']);
-const second = issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Nikt nie świecił.']);
+const second = issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Statek "ŁÓDŹ" stał przy kei.',
+  'Nikt nie świecił.']);
 const shelf = path.join(work, 'shelf');
 const made = execFileSync(vorxkit, ['site', first, second, '-o', shelf, '--web', web, '--title', 'Półka'],
   { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
@@ -130,7 +131,10 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
         assert.ok(hits[0].marked.includes('błyskały'), `${query}: ${JSON.stringify(hits[0])}`);
         assert.match(hits[0].snippet, /Nad zatoką błyskały latarnie\./);
       }
-      assert.strictEqual((await search(page, 'lodz')).length, 0);
+      // Capitals with diacritics, ł among them, fold too; a word found in one issue only.
+      const lodz = await search(page, 'lodz');
+      assert.deepStrictEqual(lodz.map((h) => [h.title, h.marked]), [['Cisza w porcie', ['ŁÓDŹ']]]);
+      assert.strictEqual((await search(page, 'latarnie swiecil')).length, 0);
       assert.strictEqual((await search(page, 'swiecil'))[0].title, 'Cisza w porcie');
       // The search is kept in the address.
       assert.match(page.url(), /\?q=swiecil$/);
