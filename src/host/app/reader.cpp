@@ -14,6 +14,7 @@
 
 #include "host/app/magazine_hints.h"
 #include "host/files/folder_files.h"
+#include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
 #include "host/window/window_host.h"
@@ -70,13 +71,21 @@ bool read_script(const std::string& name, std::string& text) {
     return true;
 }
 
-// A magazine folder this user cannot write to (an installed one under /usr/share, one on a
-// read-only file system) is read in place as a zip's files are, and what DOS writes there (the
-// setup's vorx.cfg) goes to the user's state folder for the magazine instead, where DOS finds
-// it first next time; the folder itself is never written. Without this the program would stop
-// at once on such a folder ("Runtime error 005": vorx.cfg is opened for reading and writing).
-// Root may write anywhere, and so reads and writes every folder in place.
+// Three magazine folders are read in place as a zip's files are, with what DOS writes there (the
+// setup's vorx.cfg) going to the user's state folder for the magazine instead, where DOS finds
+// it first next time; the folder itself is never written:
+// - a folder inside the installation's own data folder (the installed sample), whoever runs the
+//   reader, root included: the package's files stay as the package made them;
+// - a folder this user cannot write to (a magazine on a read-only file system, another user's):
+//   without this the program would stop at once ("Runtime error 005": vorx.cfg is opened for
+//   reading and writing).
+// Root may write anywhere else, and so reads and writes every other folder in place.
 bool writable_folder(const std::string& directory) { return ::access(directory.c_str(), W_OK) == 0; }
+
+bool installed_magazine(const std::string& directory) {
+    const std::string data = installation_data_folder(running_program());
+    return !data.empty() && lies_in(directory, data);
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -141,30 +150,35 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::move(window);
     }
 
-    // Looked at before the run (the program makes neither file), said after its report.
-    const std::string hint = zip ? std::string() : missing_file_hint(options.directory);
-
     machine::MachineOptions machine_options;
     machine_options.directory = options.directory;
-    if (zip) {
-        const std::string state = state_folder(options.directory);
-        if (state.empty())
+    StateFolder state;
+    const bool installed = !zip && installed_magazine(options.directory);
+    const bool read_only = !zip && !installed && !writable_folder(options.directory);
+    if (zip || installed || read_only) {
+        const std::string folder = state_folder(options.directory);
+        if (folder.empty() && !read_only)
             return usage_error(options.directory +
                                ": there is no state folder for its setup (set XDG_STATE_HOME or HOME)");
-        machine_options.directory = state;
-        machine_options.packed = zip;
-    } else if (!writable_folder(options.directory)) {
-        std::string state = state_folder(options.directory);
-        if (state.empty()) {
+        if (folder.empty()) {
             std::fprintf(stderr,
                          "vorx: %s cannot be written and there is no state folder for its setup "
                          "(set XDG_STATE_HOME or HOME)\n",
                          options.directory.c_str());
         } else {
-            machine_options.directory = state;
-            machine_options.packed = std::make_shared<FolderFiles>(options.directory);
+            const std::string refused = open_state_folder(folder, state);
+            if (!refused.empty()) return usage_error(refused);
+            if (!state.not_made.empty()) std::fprintf(stderr, "vorx: %s\n", state.not_made.c_str());
+            machine_options.directory = folder;
+            if (zip)
+                machine_options.packed = zip;
+            else
+                machine_options.packed = std::make_shared<FolderFiles>(options.directory);
         }
     }
+    // Looked at before the run (the program makes neither file), said after its report.
+    const std::string hint =
+        missing_file_hint(options.directory, machine_options.directory, machine_options.packed.get());
     machine_options.mouse = options.mouse;
     machine_options.player = options.player;
     machine_options.trace = trace.get();
@@ -176,6 +190,7 @@ int run_reader(const Options& options, void (*program)()) {
     host->finish(*machine);
     std::fflush(stdout);
     std::fputs(hint.c_str(), stderr);
+    std::fputs(close_state_folder(state, options.directory, !hint.empty()).c_str(), stderr);
 
     if (wav.is_open()) {
         std::string error;
