@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
+#include "kit/magazine/build.h"
 #include "kit/magazine/check.h"
 
 namespace kit {
@@ -24,7 +26,9 @@ const char* const check_help =
     "articles named in the contents and absent from the archive, or longer than 30001 bytes.\n"
     "\n"
     "Warnings (lines with \"warning:\") do not count as problems: a symbolic link under a\n"
-    "magazine's name; on the contents, a title or heading on lines 0 to 2 of a page with a\n"
+    "magazine's name; a file or folder beside the magazine's three (staging folders and temporary\n"
+    "files of a build or of the reader's setup are named as such: a running one's, or left by one\n"
+    "that was stopped); on the contents, a title or heading on lines 0 to 2 of a page with a\n"
     "section picture, line 6 of page 0 (where the selection bar starts) holding no article, a\n"
     "contents page showing no line at all, an article with no text.\n"
     "\n"
@@ -43,7 +47,9 @@ int check_command(const Args& args) {
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     MagazineSummary summary;
     std::vector<Problem> problems = check_magazine(p.positional[0], &summary);
-    for (const Problem& pr : problems) std::printf("%s\n", pr.line().c_str());
+    const std::vector<Problem> foreign = foreign_files(p.positional[0]);
+    problems.insert(problems.begin(), foreign.begin(), foreign.end());
+    for (const Problem& pr : problems) std::printf("%s\n", vorx::shown_text(pr.line()).c_str());
     const size_t faults =
         size_t(std::count_if(problems.begin(), problems.end(), [](const Problem& pr) { return !pr.warning; }));
     if (faults) {

@@ -55,9 +55,41 @@ std::string kind_of_special(const std::filesystem::path& path);
 // is larger than max_bytes.
 Bytes read_file(const std::filesystem::path& path, uint64_t max_bytes = default_read_limit);
 
-// Writes bytes to path atomically: into a temporary file in the same directory, flushed, then
-// renamed over path. On any failure the temporary file is removed, path is left as it was, and
-// KitError names what went wrong.
+// A temporary file of the kit's own in `dir`, locked (flock) by this process while it lives, so
+// that a clean-up tells it from one a stopped process left (see owned_by_a_running_process).
+// Where the file system has unnamed files (O_TMPFILE) it has no name until replace() gives it
+// one, so that no kill leaves it behind; elsewhere it is named `prefix` + six characters at once.
+// The destructor removes it unless it replaced its target.
+class OwnTemporary {
+public:
+    OwnTemporary(const std::filesystem::path& dir, const std::string& prefix);
+    ~OwnTemporary();
+    OwnTemporary(const OwnTemporary&) = delete;
+    OwnTemporary& operator=(const OwnTemporary&) = delete;
+    int fd() const { return fd_; }  // -1 with errno set when it could not be made
+    // Renamed over target (a name in the same folder), then the folder synced: 0, or the errno.
+    int replace(const std::filesystem::path& target);
+
+private:
+    std::filesystem::path dir_;
+    std::string prefix_;
+    std::string name_;  // its name while it has one
+    int fd_ = -1;
+};
+
+// The temporary files write_file_atomic makes for a file of this name: "." + name + ".tmp-".
+inline std::string temporary_prefix(const std::string& name) { return '.' + name + ".tmp-"; }
+
+// fsync of the folder itself, which makes the renames in it durable: 0, or the errno. A file
+// system that cannot sync a folder (EINVAL) counts as done.
+int sync_folder(const std::filesystem::path& dir);
+
+// Whether a running process holds an flock on the file or folder (not following a link).
+bool owned_by_a_running_process(const std::filesystem::path& path);
+
+// Writes bytes to path atomically: into a temporary file in the same directory (OwnTemporary),
+// flushed, then renamed over path, and the folder synced. On any failure the temporary file is
+// removed, path is left as it was, and KitError names what went wrong.
 void write_file_atomic(const std::filesystem::path& path, const Bytes& bytes);
 // The same with the contents given piece by piece: produce calls its argument with each piece.
 using PieceWriter = std::function<void(const uint8_t* data, size_t count)>;

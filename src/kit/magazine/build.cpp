@@ -1,6 +1,12 @@
 #include "kit/magazine/build.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -266,15 +272,146 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     return files;
 }
 
+namespace {
+
+// An flock on a folder (its own descriptor, no lock file), held while the object lives.
+class FolderLock {
+public:
+    // exclusive, or shared with others; wait: block until it is free (else held() tells).
+    FolderLock(const fs::path& folder, bool exclusive, bool wait) {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+        int r;
+        while ((r = ::flock(fd_, how)) != 0 && errno == EINTR) {}
+        held_ = r == 0;
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+const char* const magazine_outputs[] = {"vorx.AVD", "vorx.cfg", "simply.mod"};
+
+bool is_left_temporary(const std::string& name);
+
+// Staging folders and temporary files of builds that ended without removing them (killed):
+// removed. Called with
+// the output folder's lock held, so no build is making one; one still locked is left alone.
+void remove_left_staging(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (is_staging_name(it->path().filename().string()) || is_left_temporary(it->path().filename().string()))
+            left.push_back(it->path());
+    for (const fs::path& p : left) {
+        const fs::file_status st = fs::symlink_status(p, ec);
+        const bool staging = is_staging_name(p.filename().string());
+        if ((staging ? !fs::is_directory(st) : !fs::is_regular_file(st)) || owned_by_a_running_process(p)) continue;
+        fs::remove_all(p, ec);
+    }
+}
+
+// The temporary files of write_file_atomic for the build's files, left in the folder itself by
+// a kit stopped while it wrote one there (another command: the build writes in its staging folder).
+bool is_left_temporary(const std::string& name) {
+    for (const char* f : magazine_outputs) {
+        const std::string prefix = temporary_prefix(f);
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<Problem> foreign_files(const fs::path& folder) {
+    std::vector<Problem> out;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return s;
+    };
+    for (const std::string& name : names) {
+        bool ours = false;
+        for (const char* f : magazine_outputs) ours = ours || lower(name) == lower(f);
+        if (ours) continue;
+        const bool owned = owned_by_a_running_process(folder / name);
+        std::string what;
+        if (is_staging_name(name)) {
+            what = owned ? "the staging folder of a build running now"
+                         : "a staging folder a build left when it was stopped; the next build into this folder "
+                           "removes it";
+        } else if (is_left_temporary(name)) {
+            what = owned ? "a temporary file of the kit writing it now"
+                         : "a temporary file the kit left when it was stopped; the next build into this folder "
+                           "removes it";
+        } else if (name.size() == 12 && name.compare(0, 6, ".vorx-") == 0) {
+            what = owned ? "a temporary file of a reader saving its setup now"
+                         : "a temporary file of the setup's save that a stopped reader left; the reader removes it "
+                           "when it next starts here";
+        } else {
+            what = "not one of the magazine's files (vorx.AVD, vorx.cfg, simply.mod); the reader never reads it";
+        }
+        out.push_back({name, what, true});
+    }
+    return out;
+}
+
+bool is_staging_name(const std::string& name) {
+    const std::string prefix = staging_prefix;
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
 void write_magazine(const MagazineFiles& files, const fs::path& folder) {
+    // Checked before the folder is touched: a magazine that would not read well is never written.
+    {
+        MagazineFolder made;
+        made.config = files.config;
+        made.archive = ArchiveReader::in_memory(files.archive);
+        if (!files.module.empty()) made.module = files.module;
+        std::vector<Problem> problems = check_magazine(made);
+        if (has_fault(problems)) {
+            std::string text = "the magazine would not read well, nothing written:";
+            for (const Problem& p : problems)
+                if (!p.warning) text += "\n  " + p.line();
+            throw KitError(text);
+        }
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) throw KitError(folder.string() + ": cannot make the folder");
-    std::string pattern = (folder / ".vorxkit-build-XXXXXX").string();
+
+    // One build at a time in a folder: the lock is held from before the staging folder is made
+    // until the last file is in place and the folder synced.
+    FolderLock lock(folder, true, true);
+    if (!lock.held()) throw KitError(folder.string() + ": cannot lock the folder: " + std::strerror(errno));
+    remove_left_staging(folder);
+
+    // Every target a plain file or nothing, before anything is made.
+    for (const char* f : magazine_outputs) {
+        struct stat st {};
+        if (::lstat((folder / f).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw KitError((folder / f).string() + ": not a plain file; refusing to replace it");
+    }
+
+    std::string pattern = (folder / (std::string(staging_prefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (!::mkdtemp(name.data())) throw KitError(folder.string() + ": cannot write there");
+    if (!::mkdtemp(name.data())) throw KitError(folder.string() + ": cannot write there: " + std::strerror(errno));
     const fs::path staging = name.data();
+    FolderLock own(staging, true, false);  // marks it as a running build's
     struct Cleanup {
         fs::path dir;
         ~Cleanup() {
@@ -286,18 +423,49 @@ void write_magazine(const MagazineFiles& files, const fs::path& folder) {
     write_file_atomic(staging / "vorx.AVD", files.archive);
     write_file_atomic(staging / "vorx.cfg", files.config);
     if (!files.module.empty()) write_file_atomic(staging / "simply.mod", files.module);
-    std::vector<Problem> problems = check_magazine(staging);
-    if (has_fault(problems)) {
-        std::string text = "the magazine would not read well, nothing written:";
-        for (const Problem& p : problems)
-            if (!p.warning) text += "\n  " + p.line();
-        throw KitError(text);
+
+    // The files in the folder now are kept (linked, or copied where links cannot be made) beside
+    // the new ones, so that a move that fails puts back those moved before it.
+    struct Output {
+        std::string name;
+        bool is_new = false;  // made by this build (else: removed by it)
+        bool had_old = false;
+        bool moved = false;
+    };
+    std::vector<Output> outputs;
+    for (const char* f : magazine_outputs) {
+        Output o{f, fs::exists(staging / f)};
+        o.had_old = fs::exists(fs::symlink_status(folder / f, ec));
+        if (!o.is_new && !o.had_old) continue;
+        if (o.had_old && ::link((folder / f).c_str(), (staging / ("old-" + o.name)).c_str()) != 0) {
+            fs::copy_file(folder / f, staging / ("old-" + o.name), ec);
+            if (ec) throw KitError((folder / f).string() + ": cannot keep it while it is replaced: " + ec.message());
+        }
+        outputs.push_back(o);
     }
-    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) {
-        if (!fs::exists(staging / f)) continue;
-        fs::rename(staging / f, folder / f, ec);
-        if (ec) throw KitError((folder / f).string() + ": cannot write: " + ec.message());
+    auto put_back = [&] {
+        for (const Output& o : outputs) {
+            if (!o.moved) continue;
+            if (o.had_old)
+                ::rename((staging / ("old-" + o.name)).c_str(), (folder / o.name).c_str());
+            else
+                ::unlink((folder / o.name).c_str());
+        }
+    };
+    for (Output& o : outputs) {
+        const int r = o.is_new ? ::rename((staging / o.name).c_str(), (folder / o.name).c_str())
+                               : ::unlink((folder / o.name).c_str());
+        if (r != 0) {
+            const int err = errno;
+            put_back();
+            throw KitError((folder / o.name).string() + ": cannot " + (o.is_new ? "write" : "remove") + ": " +
+                           std::strerror(err));
+        }
+        o.moved = true;
     }
+    if (const int err = sync_folder(folder))
+        throw KitError(folder.string() +
+                       ": the magazine is in place, but the folder cannot be flushed: " + std::strerror(err));
 }
 
 }  // namespace kit

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kit/formats/kit_files.h"
+#include "kit/magazine/check.h"
 
 namespace kit {
 
@@ -40,9 +41,25 @@ struct MagazineFiles {
 // the nearest, palette entries the reader replaces) are added to `warnings`.
 MagazineFiles build_magazine(const std::filesystem::path& manifest, std::vector<std::string>& warnings);
 
-// Writes the magazine into folder (made if need be): each file written whole, after the
-// magazine has passed check_magazine; KitError with the problems otherwise, and nothing in the
-// folder changed.
+// Writes the magazine into folder (made if need be), after it has passed check_magazine
+// (KitError with the problems otherwise, and the folder not touched). The folder's three
+// files become this build's as one step as far as builds go: the build holds an flock on the
+// folder itself from before its staging folder (`.vorxkit-build-XXXXXX`, in the folder) is made
+// until every file is in place, so builds into one folder take turns. The new files are written
+// and flushed in the staging folder, then moved in; simply.mod is removed when the build has no
+// music; the folder is synced after. No other file is touched, except staging folders that
+// builds stopped before their end left (no running build locks them), which are removed. On any
+// failure the folder's files are left as they were (a file moved in is moved out again).
 void write_magazine(const MagazineFiles& files, const std::filesystem::path& folder);
+
+// The staging folders' names: staging_prefix and six characters.
+inline constexpr char staging_prefix[] = ".vorxkit-build-";
+bool is_staging_name(const std::string& name);
+
+// Warnings naming what stands in a magazine folder beside vorx.AVD, vorx.cfg and simply.mod (in
+// any letter case): staging folders and temporary files of a build or of the reader's setup,
+// said to be a running one's or left by one that was stopped; anything else, which the reader
+// never reads. In the order of the names.
+std::vector<Problem> foreign_files(const std::filesystem::path& folder);
 
 }  // namespace kit
