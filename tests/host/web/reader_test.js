@@ -8,18 +8,16 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { open } = require('./browser');
 const { decodePng } = require('./png');
-const { headlessHost, pagePicture, settle, status, answered, expectPicture, over } = require('./steps');
+const { headlessHost, kitMagazines, pagePicture, settle, status, answered, expectPicture, over } = require('./steps');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');
 const vorx = path.join(native, 'vorx');
-const vorxkit = path.join(native, 'vorxkit');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-web-test-'));
 const headless = headlessHost(vorx, work);
 
@@ -109,16 +107,7 @@ test('the sample in the page: every step shows the headless host\'s picture', as
   }
 });
 
-// Magazines the kit builds from the sample's sources into build-web/test-magazines/NAME, with
-// the sound device given.
-function kitMagazine(name, device) {
-  const dir = path.join(web, 'test-magazines', name);
-  fs.rmSync(dir, { recursive: true, force: true });
-  execFileSync(vorxkit, ['build', path.join(native, 'sample-src'), '-o', dir]);
-  const rate = device === 7 ? 44000 : 298;
-  execFileSync(vorxkit, ['config', '--sound-device', String(device), '--rate-value', String(rate), '-o', path.join(dir, 'vorx.cfg')]);
-  return `test-magazines/${name}/`;
-}
+const kitMagazine = kitMagazines(web, native);
 
 async function titlesPeak(page) {
   await answered(page, () => page.keyboard.press('n'));

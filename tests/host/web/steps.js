@@ -3,7 +3,7 @@
 // pixel of the picture.
 'use strict';
 const assert = require('node:assert');
-const { spawnSync } = require('child_process');
+const { execFileSync, spawnSync } = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
@@ -33,6 +33,19 @@ const headlessHost = (vorx, work) => function headless(magazine, script, names) 
     }
   }
   return sets;
+};
+
+// Magazines the kit (NATIVE/vorxkit) builds from the sample's sources into
+// WEB/test-magazines/NAME: kitMagazine(name, device) makes one with that sound device and gives
+// its address on the site.
+const kitMagazines = (web, native) => function kitMagazine(name, device) {
+  const vorxkit = path.join(native, 'vorxkit');
+  const dir = path.join(web, 'test-magazines', name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  execFileSync(vorxkit, ['build', path.join(native, 'sample-src'), '-o', dir]);
+  const rate = device === 7 ? 44000 : 298;
+  execFileSync(vorxkit, ['config', '--sound-device', String(device), '--rate-value', String(rate), '-o', path.join(dir, 'vorx.cfg')]);
+  return `test-magazines/${name}/`;
 };
 
 // The picture on the page now, as "WxH:sha1 of its RGB bytes", with the frame it is of.
@@ -93,4 +106,4 @@ async function over(page, x, y) {
   return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 350 };
 }
 
-module.exports = { headlessHost, pagePicture, settle, status, answered, expectPicture, over };
+module.exports = { headlessHost, kitMagazines, pagePicture, settle, status, answered, expectPicture, over };

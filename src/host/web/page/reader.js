@@ -10,6 +10,7 @@
   const hint = document.getElementById('hint');
   const stateLine = document.getElementById('state');
   const consoleText = document.getElementById('console');
+  consoleText.hidden = !new URLSearchParams(location.search).has('debug');  // the console strip
   const again = document.getElementById('again');
   const folder = document.getElementById('folder');
   const directory = '/magazine';
@@ -56,10 +57,32 @@
     context.putImageData(image, 0, 0);
   }
 
-  function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else screen.requestFullscreen().catch(() => {});
+  // --- Full screen: the whole page (the picture, and the buttons under it on a touch screen)
+  // through the Fullscreen API where the browser has it; where it has not (a phone's Safari), or
+  // refuses, the page fills the viewport instead, the bar and the console out of the way, until
+  // "Exit full screen".
+  function filled(on) {
+    document.body.classList.toggle('filled', on);
+    document.getElementById('leave').hidden = !on;
+    if (on) window.scrollTo(0, 0);
+    window.dispatchEvent(new Event('resize'));
   }
+  function toggleFullScreen() {
+    const root = document.documentElement;
+    if (document.fullscreenElement || document.webkitFullscreenElement) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    } else if (document.body.classList.contains('filled')) {
+      filled(false);
+    } else if (root.requestFullscreen && document.fullscreenEnabled !== false) {
+      root.requestFullscreen().catch(() => filled(true));
+    } else if (root.webkitRequestFullscreen) {
+      document.addEventListener('webkitfullscreenerror', () => filled(true), { once: true });
+      root.webkitRequestFullscreen();
+    } else {
+      filled(true);
+    }
+  }
+  document.getElementById('leave').addEventListener('click', (e) => { e.currentTarget.blur(); filled(false); });
 
   function two(n) { return String(n).padStart(2, '0'); }
 
@@ -134,31 +157,50 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
-  // --- Sound: started by the first key or click, as browsers require.
+  // --- Sound: one audio context and one worklet for the page's life, made at the first key, tap
+  // or click, as browsers require. Until the browser has let it play, a "Sound on" button stands
+  // in the bar; any gesture after that (the button's own click too) asks again. A touch counts
+  // only when the finger lifts.
   let audio = null;
   let soundNode = null;
-  function startSound() {
-    if (audio) return;
-    try {
-      audio = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
-    } catch (err) {
-      hint.textContent = 'No sound: ' + err.message;
-      return;
-    }
-    audio.audioWorklet.addModule('sound.js').then(() => {
-      soundNode = new AudioWorkletNode(audio, 'vorx-sound', { numberOfInputs: 0, outputChannelCount: [2] });
-      soundNode.port.onmessage = (e) => { status.soundPeak = Math.max(status.soundPeak, e.data.peak); };
-      soundNode.connect(audio.destination);
-      hint.hidden = true;
-    }, (err) => { hint.textContent = 'No sound: ' + err; });
-    audio.resume();
+  let soundAllowed = false;  // the context has run: the browser lets this page play
+  const soundButton = document.getElementById('sound');
+  function noSound(why) {
+    hint.textContent = 'No sound: ' + why;
+    hint.hidden = false;
+    soundButton.hidden = true;
   }
+  function startSound() {
+    if (!audio) {
+      try {
+        audio = new AudioContext({ sampleRate: 44100, latencyHint: 'playback' });
+      } catch (err) {
+        noSound(err.message);
+        return;
+      }
+      const allowed = () => {
+        if (audio.state !== 'running' || soundAllowed) return;
+        soundAllowed = true;
+        soundButton.hidden = true;
+      };
+      audio.addEventListener('statechange', allowed);
+      audio.audioWorklet.addModule('sound.js').then(() => {
+        soundNode = new AudioWorkletNode(audio, 'vorx-sound', { numberOfInputs: 0, outputChannelCount: [2] });
+        soundNode.port.onmessage = (e) => { status.soundPeak = Math.max(status.soundPeak, e.data.peak); };
+        soundNode.connect(audio.destination);
+      }, (err) => noSound(String(err)));
+      allowed();
+    }
+    if (!soundAllowed && audio.state === 'suspended') audio.resume().catch(() => {});
+  }
+  soundButton.addEventListener('click', (e) => { e.currentTarget.blur(); startSound(); });
+  for (const gesture of ['pointerup', 'touchend', 'keydown']) document.addEventListener(gesture, startSound, true);
 
   // While the machine makes only silence (no music, no beep) for a second the audio output is
   // suspended, so that a quiet page costs the audio thread nothing; the first sound resumes it.
   let lastSound = 0;
   function sound(samples) {
-    if (!soundNode) return;
+    if (!soundNode || !soundAllowed) return;
     let silent = true;
     for (let i = 0; i < samples.length; ++i) if (samples[i] !== 0) { silent = false; break; }
     const now = performance.now();
@@ -239,11 +281,41 @@
     const base = new URL(url.endsWith('/') ? url : url + '/', location.href);
     if (base.origin !== location.origin) throw new Error('a magazine is read from this site only: ' + base.href);
     const files = new Map();
+    let answered = 0;  // requests the site answered at all (404 too)
     await Promise.all(magazineFiles.map(async (name) => {
-      const response = await fetch(new URL(name, base), { cache: 'no-cache' });
+      let response;
+      try {
+        response = await fetch(new URL(name, base), { cache: 'no-cache' });
+      } catch (err) {
+        return;  // no network (and not kept for offline reading)
+      }
+      answered += 1;
       if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
     }));
-    return { key: base.href, title: base.pathname, files };
+    if (!files.has('vorx.AVD') && !files.has('vorx.cfg')) {
+      const why = answered ? 'Not found: ' + base.href + ' (neither vorx.AVD nor vorx.cfg is there).'
+                           : 'Cannot reach ' + base.href + ': no network, and this magazine is not kept for reading offline.';
+      throw Object.assign(new Error(why), { notFound: true });
+    }
+    return { key: base.href, title: base.pathname, address: base.href, files };
+  }
+
+  // --- Messages under the picture: a magazine not found, or one with a file missing (the program
+  // then stops with its own report; this says what to do about it).
+  const message = document.getElementById('message');
+  function say(text) {
+    message.textContent = text || '';
+    message.hidden = !text;
+  }
+  function missingFiles(m) {
+    const where = m.address || 'the files chosen';
+    if (!m.files.has('vorx.cfg')) {
+      return where + ' has no vorx.cfg, the reader\'s setup file. Make one in the magazine\'s folder with ' +
+             '"vorxkit config -o vorx.cfg" (no music, the usual colours; "vorxkit config --help" for the rest), ' +
+             'or copy one from another magazine.';
+    }
+    if (!m.files.has('vorx.AVD')) return where + ' has no vorx.AVD, the magazine\'s archive.';
+    return '';
   }
 
   async function readChosenFiles(list) {
@@ -261,15 +333,18 @@
 
   async function load(source) {
     stateLine.textContent = 'Loading…';
+    say('');
     let magazine;
     try {
       magazine = typeof source === 'string' ? await fetchMagazine(source) : await readChosenFiles(source);
     } catch (err) {
-      stateLine.textContent = 'Cannot read the magazine: ' + err.message;
+      stateLine.textContent = err.notFound ? 'Not found' : 'Cannot read the magazine: ' + err.message;
+      if (err.notFound) say(err.message);
       throw err;
     }
     const kept = await storedConfig(magazine.key);
     if (kept) magazine.files.set('vorx.cfg', kept);
+    say(missingFiles(magazine));
     magazine.source = source;
     pending = magazine;
     if (running) push({ kind: 5 });  // the machine closes, then takes this one
