@@ -81,6 +81,9 @@ int export_command(const Args& args) {
     out->commit();
     std::fprintf(stderr, "vorxkit export: %s: %d articles to %s\n", input.name.c_str(), summary.articles,
                  out_path.c_str());
+    if (summary.placed < summary.articles && !summary.links_note.empty())
+        std::fprintf(stderr, "vorxkit export: links to the reader open the magazine at its start: %s\n",
+                     summary.links_note.c_str());
     if (summary.missing)
         std::fprintf(stderr, "vorxkit export: %d articles of the contents have no entry in the archive\n",
                      summary.missing);

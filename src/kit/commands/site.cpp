@@ -62,6 +62,12 @@ int site_command(const Args& args) {
     int skipped = 0;
     for (const ShelfIssue& issue : issues)
         if (!issue.made) ++skipped;
+    for (const ShelfIssue& issue : issues)
+        if (issue.made && issue.placed < issue.articles && !issue.links_note.empty()) {
+            std::fprintf(stderr, "vorxkit site: %s: links to the reader open the magazine at its start: %s\n",
+                         issue.name.c_str(), issue.links_note.c_str());
+            break;
+        }
     std::fprintf(stderr, "vorxkit site: %zu of %zu issues on the shelf in %s\n", issues.size() - size_t(skipped),
                  issues.size(), out_path.c_str());
     if (skipped) {

@@ -1,8 +1,11 @@
 #include "kit/site/export_site.h"
 
+#include <map>
+
 #include "common/magazine_format.h"
 #include "kit/formats/png_image.h"
 #include "kit/site/magazine_view.h"
+#include "kit/site/reader_links.h"
 #include "kit/site/web_text.h"
 
 namespace kit {
@@ -66,10 +69,23 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
     const std::optional<std::vector<Image>> pictures = read_section_pictures(magazine.archive);
     const std::string lang = options.language.empty() ? "pl" : options.language;
     const std::string magazine_folder = "magazine/";
+    ExportSummary summary;
+    // Where the reader opens for each record (0: the contents).
+    std::map<int, std::string> places;
+    if (!options.reader.empty() && options.place_links && !magazine.config.empty()) {
+        std::vector<ArticlePlace> wanted = {{0, 0, 0}};
+        for (const Article& a : articles)
+            if (!a.missing) wanted.push_back({a.record, a.contents_page, a.contents_line});
+        places = article_links(find_reader(), magazine.origin, wanted, summary.links_note);
+    }
     // The reader's page stands elsewhere: the magazine's address as seen from it.
+    auto at_of = [&](int record) -> std::string {
+        auto it = places.find(record);
+        return it == places.end() ? std::string() : it->second;
+    };
     auto reader_at = [&](int record) -> std::string {
         if (options.reader.empty()) return {};
-        return reader_link(options.reader, options.magazine_from_reader, record);
+        return reader_link(options.reader, options.magazine_from_reader, at_of(record));
     };
 
     // The magazine's files, for the web reader.
@@ -122,7 +138,6 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
              " articles. Made with vorxkit export.</p></footer>\n</body>\n</html>\n";
     out.put(prefix + "index.html", index);
 
-    ExportSummary summary;
     for (size_t k = 0; k < articles.size(); ++k) {
         const Article& a = articles[k];
         std::string html = page_head(lang, a.title + " — " + magazine.name, export_style);
@@ -154,7 +169,8 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
         }
         html += "</article>\n</main>\n<footer>\n" + links + "</footer>\n</body>\n</html>\n";
         out.put(prefix + article_file(a.record), html);
-        summary.documents.push_back({a.record, a.title, text, article_file(a.record)});
+        summary.documents.push_back({a.record, a.title, text, article_file(a.record), at_of(a.record)});
+        if (!at_of(a.record).empty()) ++summary.placed;
         ++summary.articles;
         if (a.missing) ++summary.missing;
     }

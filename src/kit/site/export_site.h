@@ -18,6 +18,9 @@ struct ExportOptions {
     std::string reader;
     // The magazine/ folder of the export as the reader's page finds it ("../magazine/").
     std::string magazine_from_reader;
+    // Links that open the reader at each article (made by running the reader headless, see
+    // reader_links.h); without them the links open the magazine at its start.
+    bool place_links = true;
     // The shelf's page relative to the export's folder, for a link back; empty for none.
     std::string shelf;
     std::string language = "pl";
@@ -29,11 +32,14 @@ struct SearchDocument {
     std::string title;
     std::string text;  // the article's lines, "\n" between lines, "\n\n" between pages
     std::string page;  // the article's page, relative to the export's folder
+    std::string at;    // the reader link's "at=VALUE" that opens the article; empty for none
 };
 
 struct ExportSummary {
     int articles = 0;
-    int missing = 0;  // articles the contents name that the archive lacks
+    int missing = 0;         // articles the contents name that the archive lacks
+    int placed = 0;          // articles whose reader link opens the article itself
+    std::string links_note;  // why some reader links open the magazine at its start
     std::vector<SearchDocument> documents;
 };
 

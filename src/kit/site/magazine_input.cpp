@@ -85,6 +85,7 @@ MagazineInput open_zip(const fs::path& path) {
     if (archive < 0) throw KitError(path.string() + ": the zip holds no " + vorx::format::archive_file);
     MagazineInput in;
     in.name = path.stem().string();
+    in.origin = path;
     in.archive_bytes = read_member(zip.get(), archive, path.string());
     in.archive = reader_of(in.archive_bytes, path.string());
     zip_int64_t config = find_member(zip.get(), vorx::format::config_file, folder);
@@ -114,6 +115,7 @@ MagazineInput open_magazine(const fs::path& path) {
     std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
     MagazineInput in;
     in.name = name.empty() ? "magazine" : name;
+    in.origin = folder.empty() ? fs::path(".") : folder;
     in.archive_bytes = read_file(archive);
     in.archive = reader_of(in.archive_bytes, archive.string());
     if (fs::exists(folder / vorx::format::config_file, ec))

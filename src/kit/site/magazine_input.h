@@ -12,8 +12,9 @@
 namespace kit {
 
 struct MagazineInput {
-    std::string name;     // the folder's or the zip's name without extension: "issue-3"
-    Bytes archive_bytes;  // the whole of vorx.AVD
+    std::string name;              // the folder's or the zip's name without extension: "issue-3"
+    std::filesystem::path origin;  // the folder or the zip, as the reader is started on it
+    Bytes archive_bytes;           // the whole of vorx.AVD
     ArchiveReader archive;
     Bytes config;  // empty when there is none
     Bytes module;  // empty when there is none

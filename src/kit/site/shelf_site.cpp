@@ -123,7 +123,7 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
                         "{\"id\":" + json_string(slug + "/" + std::to_string(doc.record)) +
                         ",\"title\":" + json_string(doc.title) + ",\"text\":" + json_string(doc.text) +
                         ",\"page\":" + json_string(prefix + doc.page) +
-                        ",\"reader\":" + json_string(reader_link("reader/index.html", from_reader, doc.record)) + "}";
+                        ",\"reader\":" + json_string(reader_link("reader/index.html", from_reader, doc.at)) + "}";
             }
             json += "\n]\n";
             out->put("search/" + slug + ".json", json);
@@ -141,6 +141,8 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
             slugs.insert(slug);
             issue.made = true;
             issue.articles = summary.articles;
+            issue.placed = summary.placed;
+            issue.links_note = summary.links_note;
             ++made;
             progress(count + magazine.name + ": " + std::to_string(summary.articles) + " articles" +
                      (summary.missing ? ", " + std::to_string(summary.missing) + " without their entry" : ""));

@@ -28,6 +28,8 @@ struct ShelfIssue {
     bool made = false;
     std::string error;  // why it was skipped
     int articles = 0;
+    int placed = 0;          // articles whose reader link opens the article itself
+    std::string links_note;  // why the others open the magazine at its start
 };
 
 // Makes the shelf at `place` from the magazines in `paths`, one at a time. An issue that cannot

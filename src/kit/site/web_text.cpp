@@ -74,8 +74,7 @@ std::string url_part(const std::string& utf8) {
     return out;
 }
 
-std::string reader_link(const std::string& reader, const std::string& magazine, int record) {
-    (void)record;  // the reader opens a magazine at its start
+std::string reader_link(const std::string& reader, const std::string& magazine, const std::string& at) {
     std::string link = reader + "?magazine=";
     for (char ch : magazine) {
         const unsigned char c = static_cast<unsigned char>(ch);
@@ -85,6 +84,7 @@ std::string reader_link(const std::string& reader, const std::string& magazine, 
         else
             link += url_part(std::string(1, ch));
     }
+    if (!at.empty()) link += "&" + at;
     return link;
 }
 

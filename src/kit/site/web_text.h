@@ -15,9 +15,9 @@ std::string json_string(const std::string& utf8);
 std::string url_part(const std::string& utf8);
 
 // The address that opens the magazine in the web reader whose page is at `reader` (relative to
-// where the link stands): `magazine` is the magazine's folder relative to the reader's page.
-// record (1..111, 0 for the contents) is the article the link stands for; the reader opens the
-// magazine at its start.
-std::string reader_link(const std::string& reader, const std::string& magazine, int record = 0);
+// where the link stands): `magazine` is the magazine's folder relative to the reader's page;
+// `at` a link's query part ("at=VALUE", see host/shared/link.h) that opens a screen in it, or
+// empty for the magazine's start.
+std::string reader_link(const std::string& reader, const std::string& magazine, const std::string& at = {});
 
 }  // namespace kit

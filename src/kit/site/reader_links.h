@@ -1,0 +1,34 @@
+// Links that open the web reader at an article: the input that leads there from the start, as
+// the reader itself records it. The kit runs the reader headless (the `vorx` beside vorxkit, or
+// on PATH) on the magazine, once for each article, with a script that answers the setup
+// question, moves the bar to the article's contents line, opens it and writes the link (the
+// script's `link` command). The machine is deterministic, so the web reader that replays the
+// link arrives at the same screen.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct ArticlePlace {
+    int record = 0;         // 1..111
+    int contents_page = 0;  // 0..6
+    int contents_line = 0;  // 0..16
+};
+
+// The script that opens the article at `place` from the reader's start.
+std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_file);
+
+// The reader to run: `vorx` beside the running vorxkit, else on PATH; empty when there is none.
+std::filesystem::path find_reader();
+
+// For each place, the link's query ("at=VALUE", without "?"). Places the reader could not
+// reach are left out, and `why_not` says the first reason; nothing at all when the reader
+// cannot be run on this magazine (a folder or a zip).
+std::map<int, std::string> article_links(const std::filesystem::path& reader, const std::filesystem::path& magazine,
+                                         const std::vector<ArticlePlace>& places, std::string& why_not);
+
+}  // namespace kit
