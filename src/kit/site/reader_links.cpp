@@ -105,8 +105,10 @@ std::map<int, std::string> article_links(const fs::path& reader, const fs::path&
         if (!query.empty() && query[0] == '?') query.erase(0, 1);
         if (query.rfind("at=", 0) != 0 || (code != 0 && code != 130)) {
             if (why_not.empty())
-                why_not = "the reader did not reach article " + std::to_string(place.record) + " (exit code " +
-                          std::to_string(code) + ")";
+                why_not = code == 125 && place.record == 0
+                              ? reader.string() + " writes no links"
+                              : "the reader did not reach article " + std::to_string(place.record) + " (exit code " +
+                                    std::to_string(code) + ")";
             if (code == 125 || code == 64 || code < 0) break;  // a reader that has no links, or none at all
             continue;
         }
