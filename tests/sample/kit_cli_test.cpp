@@ -63,7 +63,7 @@ TEST(KitCommands, RefusalsNameTheFileAndLine) {
         {"pictures", "--palette", (dir / "a.txt").string(), (dir / "a.txt").string(), (dir / "logo.raw").string()});
     EXPECT_EQ(r.exit_code, 1);
     r = vorxkit({"text"});
-    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.exit_code, 64);
     for (const char* c : {"pictures", "text", "contents", "build", "check"}) {
         KitRun h = vorxkit({c, "--help"});
         EXPECT_EQ(h.exit_code, 0) << c;

@@ -5,28 +5,13 @@
 #include <fstream>
 
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
+#include "sample/new_magazine.h"
 #include "support/run_vorx.h"
 
 namespace {
 
 using namespace sample_test;
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
-
-// A folder made by vorxkit new.
-struct NewMagazine : test_support::TempDir {
-    NewMagazine() : TempDir("vorx-new") {
-        KitRun r = vorxkit({"new", (*this / "src").string()});
-        if (r.exit_code != 0) throw std::runtime_error("vorxkit new: " + r.err);
-    }
-    fs::path src() const { return *this / "src"; }
-    fs::path issue() const { return *this / "issue"; }
-    KitRun build() const { return vorxkit({"build", src().string(), "-o", issue().string()}); }
-};
 
 int pixels_of(const kit::Image& im, int x0, int y0, int w, int h, const kit::Rgb& colour) {
     int n = 0;
@@ -88,14 +73,22 @@ const std::vector<std::string> good_page0 = {"", "", "", "= Start", "", "", "Fir
 TEST(NewMagazine, TheManifestMayNameAFontToConvert) {
     NewMagazine m;
     const std::string psf = "/usr/share/consolefonts/lat1-12.psf.gz";
+    fs::copy_file(psf, m.src() / "lat1-12.psf.gz");
     std::ifstream in(m.src() / "magazine.txt");
     std::string manifest((std::istreambuf_iterator<char>(in)), {});
-    manifest.replace(manifest.find("= fnt.fnt"), 9, "= " + psf);
+    manifest.replace(manifest.find("= fnt.fnt"), 9, "= lat1-12.psf.gz");
     write_text(m.src() / "magazine.txt", manifest);
     KitRun b = m.build();
     ASSERT_EQ(b.exit_code, 0) << b.err;
-    // Latin-1 lacks most of the Polish letters: each is named.
-    EXPECT_NE(b.err.find("vorxkit build: warning: " + psf + ": no glyph for U+0105 '\xC4\x85' (byte A5h)"),
+    // Latin-1 lacks most of the Polish letters: each is named, and one line says where they are.
+    const std::string source = (m.src() / "lat1-12.psf.gz").string();
+    EXPECT_NE(b.err.find("vorxkit build: warning: " + source + ": no glyph for U+0105 '\xC4\x85' (byte A5h)"),
+              std::string::npos)
+        << b.err;
+    EXPECT_NE(b.err.find("vorxkit build: warning: " + source +
+                         ": no glyph for 16 of the 18 Polish letters (Ą Ć Ę Ł Ń Ś Ź Ż ą ć ę ł ń ś ź ż): console-data's "
+                         "/usr/share/consolefonts/lat2-12.psf.gz has them all: 'vorxkit font --encoding ISO-8859-2 "
+                         "/usr/share/consolefonts/lat2-12.psf.gz YOUR-FONT fnt.fnt' takes them from it"),
               std::string::npos)
         << b.err;
     KitRun f = vorxkit({"font", psf, (m / "direct.fnt").string()});

@@ -38,10 +38,7 @@ const char* const build_help =
 }  // namespace
 
 int build_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(build_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, build_help)) return 0;
     ParsedArgs p = parse_args(args, {"-o", "--output"}, {});
     if (p.positional.size() != 1) throw UsageError("needs one SOURCE");
     std::string out = p.values.count("-o") ? p.values["-o"] : p.values.count("--output") ? p.values["--output"] : "";

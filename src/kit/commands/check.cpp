@@ -39,10 +39,7 @@ const char* const check_help =
 }  // namespace
 
 int check_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(check_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, check_help)) return 0;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     MagazineSummary summary;

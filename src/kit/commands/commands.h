@@ -1,6 +1,6 @@
 // The kit's subcommands. Each takes the arguments after its name, prints its own --help, writes
-// its messages to standard error and returns the exit code: 0 done, 1 failed (KitError), 2 bad
-// usage (UsageError). main.cpp dispatches to them by name.
+// its messages to standard error and returns the exit code: 0 done, 1 failed (KitError), 64 bad
+// usage (UsageError, as the reader's own bad command line). main.cpp dispatches to them by name.
 #pragma once
 
 #include <string>
@@ -22,7 +22,14 @@ int list_command(const Args& args);
 int extract_command(const Args& args);
 int config_command(const Args& args);
 
-// True when args ask for help (-h or --help anywhere).
-bool wants_help(const Args& args);
+// True when args ask for help (-h or --help anywhere), and then help is printed on standard
+// output. Every subcommand calls it first: the lines of help up to its first empty line are the
+// usage lines that main prints with a usage error (usage_lines).
+bool wants_help(const Args& args, const char* help);
+// The usage lines of the help that the last call of wants_help was given; empty before one.
+std::string usage_lines();
+
+// The exit code of a usage error, as the reader's.
+constexpr int usage_exit_code = 64;
 
 }  // namespace kit

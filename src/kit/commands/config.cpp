@@ -34,10 +34,7 @@ const char* const config_help =
 }  // namespace
 
 int config_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(config_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, config_help)) return 0;
     Config c;
     const std::map<std::string, uint16_t*> fields = {
         {"--sound-device", &c.sound_device},

@@ -48,6 +48,13 @@ ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value,
     return p;
 }
 
+CodePage code_page_option(const ParsedArgs& args) {
+    auto it = args.values.find("--code-page");
+    if (it == args.values.end()) return CodePage::cp852;
+    if (auto page = parse_code_page(it->second)) return *page;
+    throw UsageError("--code-page takes 852 or mazovia, not " + printable(it->second));
+}
+
 Converted convert_file(const Args& args, const std::function<Bytes(const Bytes&)>& forth,
                        const std::function<Bytes(const Bytes&)>& back) {
     ParsedArgs p = parse_args(args, {}, {"--back"});

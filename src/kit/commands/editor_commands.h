@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/commands/commands.h"
+#include "kit/formats/code_page.h"
 
 namespace kit {
 
@@ -44,5 +45,8 @@ struct ParsedArgs {
     std::vector<std::string> positional;
 };
 ParsedArgs parse_args(const Args& args, const std::set<std::string>& with_value, const std::set<std::string>& flags);
+
+// The code page --code-page names (852 when it is not given); UsageError for another name.
+CodePage code_page_option(const ParsedArgs& args);
 
 }  // namespace kit

@@ -46,10 +46,7 @@ void check_safe(const DirectoryRecord& r) {
 }  // namespace
 
 int extract_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(extract_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, extract_help)) return 0;
     std::filesystem::path target = ".";
     Args positional;
     for (size_t i = 0; i < args.size(); ++i) {

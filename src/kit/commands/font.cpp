@@ -10,37 +10,39 @@ namespace kit {
 namespace {
 
 const char* const font_help =
-    "usage: vorxkit font [--encoding NAME] SOURCE... FNT\n"
+    "usage: vorxkit font [--encoding NAME] [--code-page 852|mazovia] SOURCE... FNT\n"
     "       vorxkit font --back FNT SHEET.png\n"
     "\n"
-    "Makes the magazine's font entry fnt.fnt (256 glyphs of 8 x 12 pixels in code page 852)\n"
+    "Makes the magazine's font entry fnt.fnt (256 glyphs of 8 x 12 pixels in code page 852, or\n"
+    "in Mazovia with --code-page mazovia, for a magazine whose texts are in Mazovia)\n"
     "from bitmap fonts of 8 x 12 pixels:\n"
     "\n"
     "  a console font (PSF version 1 or 2, as console-data installs them under\n"
     "  /usr/share/consolefonts, .psf or .psf.gz), mapped through its Unicode table;\n"
     "  an X11 bitmap font (BDF, or PCF as xfonts packages install them, .pcf.gz), mapped\n"
     "  through its character set;\n"
-    "  a PNG sheet of 16 x 16 cells of 8 x 12 pixels in code page 852 order (128 x 192, or\n"
+    "  a PNG sheet of 16 x 16 cells of 8 x 12 pixels in the code page's order (128 x 192, or\n"
     "  145 x 209 with a 1-pixel grid around the cells, as --back writes it); dark pixels are ink.\n"
     "\n"
-    "Each character of code page 852 takes its glyph from the first SOURCE that has it; a\n"
-    "character no SOURCE has is named on standard error and left empty. Glyph 0 and the control\n"
-    "codes stay empty. A font of another cell size is refused with its size.\n"
+    "Each character of the code page takes its glyph from the first SOURCE that has it; a\n"
+    "character no SOURCE has is named on standard error and left empty, and a last line says\n"
+    "when Polish letters are among them, naming a console font that has them. Glyph 0 and the\n"
+    "control codes stay empty. A font of another cell size is refused with its size.\n"
     "\n"
     "  --encoding NAME  the character set (an iconv name, such as ISO-8859-2) that the glyphs\n"
     "                   of sources without a Unicode table stand in; a BDF or PCF font in a\n"
     "                   character set other than Unicode is converted from the one it names\n"
+    "  --code-page 852|mazovia\n"
+    "                   the code page of the font's byte order (default 852)\n"
     "  --back           turn a font entry into a sheet with a light grid, to draw on and convert\n"
     "                   again (rows 12 to 15 of each glyph, never drawn, are left out)\n";
 
 }  // namespace
 
 int font_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(font_help, stdout);
-        return 0;
-    }
-    ParsedArgs p = parse_args(args, {"--encoding"}, {"--back"});
+    if (wants_help(args, font_help)) return 0;
+    ParsedArgs p = parse_args(args, {"--encoding", "--code-page"}, {"--back"});
+    const CodePage page = code_page_option(p);
     if (p.flags.count("--back")) {
         if (p.positional.size() != 2 || p.values.count("--encoding"))
             throw UsageError("--back takes a FNT and a SHEET.png");
@@ -57,7 +59,7 @@ int font_command(const Args& args) {
     std::vector<std::pair<std::string, BitmapFont>> sources;
     for (size_t i = 0; i + 1 < p.positional.size(); ++i) {
         const std::string& name = p.positional[i];
-        BitmapFont font = read_font_source(read_file(name, max_font_file_bytes), name);
+        BitmapFont font = read_font_source(read_file(name, max_font_file_bytes), name, page);
         if (!font.has_unicode) {
             try {
                 assign_unicode(font, p.values.count("--encoding") ? p.values["--encoding"] : "");
@@ -67,14 +69,16 @@ int font_command(const Args& args) {
         }
         sources.emplace_back(name, std::move(font));
     }
-    MagazineFont result = make_magazine_font(sources);
+    MagazineFont result = make_magazine_font(sources, page);
     for (const std::string& m : result.missing)
         std::fprintf(stderr, "vorxkit font: warning: no glyph for %s\n", m.c_str());
+    if (!result.missing_polish.empty())
+        std::fprintf(stderr, "vorxkit font: warning: %s\n", result.polish_warning().c_str());
     const std::string& target = p.positional.back();
     write_output(target, result.entry);
     if (target != "-")
-        std::printf("%s: 256 glyphs in code page 852, %zu characters without a glyph\n", target.c_str(),
-                    result.missing.size());
+        std::printf("%s: 256 glyphs in %s, %zu characters without a glyph\n", target.c_str(),
+                    code_page_title(page).c_str(), result.missing.size());
     return 0;
 }
 

@@ -19,10 +19,7 @@ const char* const list_help =
 }  // namespace
 
 int list_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(list_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, list_help)) return 0;
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) throw UsageError("needs exactly one archive");
     ArchiveReader archive = [&] {
         try {

@@ -42,7 +42,7 @@ void usage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         usage(stderr);
-        return 2;
+        return kit::usage_exit_code;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
         usage(stdout);
@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
         try {
             return c.run(kit::Args(argv + 2, argv + argc));
         } catch (const kit::UsageError& e) {
-            std::fprintf(stderr, "vorxkit %s: %s\n(see 'vorxkit %s --help')\n", c.name, e.what(), c.name);
-            return 2;
+            std::fprintf(stderr, "vorxkit %s: %s\n%s(see 'vorxkit %s --help')\n", c.name, e.what(),
+                         kit::usage_lines().c_str(), c.name);
+            return kit::usage_exit_code;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vorxkit %s: %s\n", c.name, e.what());
             return 1;
@@ -62,5 +63,5 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "vorxkit: unknown command '%s'\n", argv[1]);
     usage(stderr);
-    return 2;
+    return kit::usage_exit_code;
 }

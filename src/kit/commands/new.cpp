@@ -22,10 +22,7 @@ const char* const new_help =
 }  // namespace
 
 int new_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(new_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, new_help)) return 0;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     write_new_magazine(p.positional[0]);

@@ -22,10 +22,7 @@ const char* const pack_help =
 }  // namespace
 
 int pack_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(pack_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, pack_help)) return 0;
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
     if (args.size() < 2) throw UsageError("needs an archive and at least one file");

@@ -47,10 +47,7 @@ bool ends_with_png(const std::string& name) {
 }  // namespace
 
 int pictures_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(pictures_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, pictures_help)) return 0;
     ParsedArgs p = parse_args(args, {"--palette", "--kind"}, {});
     if (p.positional.size() < 2) throw UsageError("needs a SOURCE and a TARGET");
     std::vector<std::string> sources(p.positional.begin(), p.positional.end() - 1);

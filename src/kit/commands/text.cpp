@@ -9,41 +9,65 @@ namespace kit {
 namespace {
 
 const char* const text_help =
-    "usage: vorxkit text SOURCE.txt ENTRY\n"
-    "       vorxkit text --back ENTRY OUT.txt\n"
+    "usage: vorxkit text [--code-page 852|mazovia] SOURCE.txt ENTRY\n"
+    "       vorxkit text --back [--code-page 852|mazovia] ENTRY OUT.txt\n"
     "\n"
-    "Makes an article entry from a UTF-8 text: code page 852 (the Polish letters included),\n"
-    "lines of 38 characters wrapped at word boundaries, each ended by CR LF, 17 lines a page.\n"
+    "Makes an article entry from a UTF-8 text: code page 852 (the Polish letters included), or\n"
+    "Mazovia, lines of 38 characters wrapped at word boundaries, each ended by CR LF, 17 lines a\n"
+    "page.\n"
     "\n"
     "  Every line of the source is a paragraph; an empty line stays an empty line. Leading\n"
-    "  spaces are kept, a tab is four spaces, a word longer than 38 characters is cut.\n"
+    "  spaces are kept, a tab is four spaces, a word longer than 38 characters is cut, a\n"
+    "  no-break space never breaks a line.\n"
     "  A line holding only a form feed, or only the two characters \\f, starts a new page.\n"
     "  An empty line that falls on the top of a page (not after a break) is dropped, and so\n"
     "  are empty lines and page breaks at the end.\n"
     "\n"
-    "Refused, with the line number, when a character has no code in code page 852; refused when\n"
-    "the article would exceed the 30001 bytes the reader holds (750 lines, 44 pages).\n"
+    "Typographic characters the code page lacks are written as their nearest, with one warning\n"
+    "that counts them: „ ” “ as \", ‘ ’ ‚ as ', the dashes – — and the minus sign as -,\n"
+    "… as ... . Every other character the code page lacks is named with its line and column,\n"
+    "all of them in one run, and nothing is written. Refused when the article would exceed the\n"
+    "30001 bytes the reader holds (750 lines, 44 pages).\n"
     "\n"
-    "  --back   turn an article entry back into UTF-8 text (pages separated by form feeds)\n";
+    "  --code-page 852|mazovia  the code page of the entry (default 852; a magazine in Mazovia\n"
+    "                           says code_page = mazovia in its manifest)\n"
+    "  --back                   turn an article entry back into UTF-8 text (pages separated by\n"
+    "                           form feeds)\n";
 
 }  // namespace
 
 int text_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(text_help, stdout);
+    if (wants_help(args, text_help)) return 0;
+    ParsedArgs p = parse_args(args, {"--code-page"}, {"--back"});
+    const CodePage page = code_page_option(p);
+    if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
+    const std::string& source = p.positional[0];
+    const std::string& target = p.positional[1];
+    const Bytes in = read_file(source, text_source_limit);
+    if (p.flags.count("--back")) {
+        std::string text;
+        try {
+            text = article_to_text(in, page);
+        } catch (const KitError& e) {
+            throw KitError(source + ": " + e.what());
+        }
+        write_output(target, Bytes(text.begin(), text.end()));
         return 0;
     }
-    const Converted c = convert_file(
-        args, [](const Bytes& in) { return make_article(std::string(in.begin(), in.end())); },
-        [](const Bytes& in) {
-            std::string text = article_to_text(in);
-            return Bytes(text.begin(), text.end());
-        });
-    if (!c.back) {
-        size_t lines = (c.bytes.size() + 2) / size_t(article_line_bytes);
-        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", c.target.c_str(), lines,
-                    (lines + article_page_lines - 1) / article_page_lines, c.bytes.size());
+    EncodeReport report(source);
+    Bytes entry;
+    try {
+        entry = make_article(std::string(in.begin(), in.end()), page, report);
+    } catch (const KitError& e) {
+        throw KitError(source + ": " + e.what());
     }
+    if (auto w = report.substitutes_warning(page)) std::fprintf(stderr, "vorxkit text: warning: %s\n", w->c_str());
+    throw_if_unmapped({report});
+    write_output(target, entry);
+    size_t lines = (entry.size() + 2) / size_t(article_line_bytes);
+    if (target != "-")
+        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", target.c_str(), lines,
+                    (lines + article_page_lines - 1) / article_page_lines, entry.size());
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/formats/code_page.h"
 #include "kit/formats/cp852.h"
 
 namespace kit {
@@ -45,9 +46,9 @@ void wrap_paragraph(const std::string& text, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> wrap_article(const std::string& utf8) {
+std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report) {
     std::vector<std::string> lines;
-    size_t number = 0;
+    int number = 0;
     size_t pos = 0;
     bool page_broken = false;  // the previous source line was a page break
     while (pos <= utf8.size()) {
@@ -55,13 +56,12 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
         if (end == std::string::npos) end = utf8.size();
         std::string raw = utf8.substr(pos, end - pos);
         ++number;
-        const std::string where = "line " + std::to_string(number) + ": ";
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::u32string line;
         try {
             line = decode_utf8(raw);
         } catch (const KitError& e) {
-            throw KitError(where + e.what());
+            throw KitError("line " + std::to_string(number) + ": " + e.what());
         }
         const bool after_break = page_broken;
         page_broken = false;
@@ -74,16 +74,11 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
             // typesetter would; after a page break it stays.
         } else {
             std::string bytes;
-            for (char32_t c : line) {
-                if (c == '\t') {
+            for (char b : encode_line(page, line, number, report)) {
+                if (b == '\t')
                     bytes += "    ";
-                    continue;
-                }
-                if (c < 0x20 || c == 0x7F)
-                    throw KitError(where + "control character " + describe_character(c) + " in the text");
-                auto b = unicode_to_cp852(c);
-                if (!b) throw KitError(where + "character " + describe_character(c) + " has no code in code page 852");
-                bytes += char(*b);
+                else
+                    bytes += b;
             }
             wrap_paragraph(bytes, lines);
         }
@@ -93,8 +88,15 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
     return lines;
 }
 
-Bytes make_article(const std::string& utf8) {
-    std::vector<std::string> lines = wrap_article(utf8);
+std::vector<std::string> wrap_article(const std::string& utf8) {
+    EncodeReport report;
+    std::vector<std::string> lines = wrap_article(utf8, CodePage::cp852, report);
+    throw_if_unmapped({report});
+    return lines;
+}
+
+Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report) {
+    std::vector<std::string> lines = wrap_article(utf8, page, report);
     Bytes out;
     out.reserve(lines.size() * article_line_bytes);
     for (const std::string& line : lines) {
@@ -114,7 +116,14 @@ Bytes make_article(const std::string& utf8) {
     return out;
 }
 
-std::string article_to_text(const Bytes& entry) {
+Bytes make_article(const std::string& utf8) {
+    EncodeReport report;
+    Bytes article = make_article(utf8, CodePage::cp852, report);
+    throw_if_unmapped({report});
+    return article;
+}
+
+std::string article_to_text(const Bytes& entry, CodePage page) {
     // Only text turns back into text: the code page's characters and the line ends.
     for (size_t i = 0; i < entry.size(); ++i)
         if ((entry[i] < 0x20 && entry[i] != '\r' && entry[i] != '\n') || entry[i] == 0x7F) {
@@ -130,7 +139,7 @@ std::string article_to_text(const Bytes& entry) {
         size_t n = std::min<size_t>(article_line_chars, entry.size() - start);
         std::string chars(entry.begin() + long(start), entry.begin() + long(start + n));
         while (!chars.empty() && (chars.back() == ' ' || chars.back() == 0)) chars.pop_back();
-        text += cp852_to_utf8(chars) + "\n";
+        text += decode_to_utf8(page, chars) + "\n";
     }
     return text;
 }

@@ -1,5 +1,6 @@
 // Article entries from UTF-8 text: the layout the reader shows page by page. Lines of 38
-// characters in code page 852 followed by CR LF, 17 lines to a page, at most 30001 bytes.
+// characters in the magazine's code page (852 or Mazovia) followed by CR LF, 17 lines to a page,
+// at most 30001 bytes.
 //
 // Source text: every line of the source is a paragraph, wrapped at word boundaries into lines of
 // 38 characters (a word longer than a line is cut); an empty source line is an empty line.
@@ -7,12 +8,14 @@
 // nothing but a form feed, or the two characters \f, ends the page: the rest of it is filled
 // with empty lines (at the top of a page it does nothing). An empty line that the flow of the
 // text brings to the top of a page is dropped (not one that follows a page break). Empty lines
-// and page breaks at the end of the text are dropped.
+// and page breaks at the end of the text are dropped. A no-break space (in both code pages) is
+// never a place to wrap.
 #pragma once
 
 #include <string>
 
 #include "common/magazine_format.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {
@@ -23,16 +26,22 @@ constexpr int article_page_lines = int(vorx::format::text_page_lines);
 constexpr int article_page_bytes = int(vorx::format::text_page_bytes);
 constexpr size_t max_article_bytes = vorx::format::text_bytes;
 
-// The UTF-8 text as code page 852 lines of at most 38 characters, not yet padded. KitError
-// "line N: ..." (N counted from 1 in the source) for a character code page 852 does not have,
-// a control character, or malformed UTF-8.
-std::vector<std::string> wrap_article(const std::string& utf8);
+// The UTF-8 text as lines of at most 38 characters in the code page, not yet padded.
+// Typographic characters the code page lacks are written as their nearest and counted in
+// report; every other character it lacks, and a control character, is noted there with its
+// line and column (and stands as '?'). KitError "line N: ..." (N counted from 1 in the source)
+// for malformed UTF-8.
+std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report);
 
-// The article entry. KitError as wrap_article, and when the article exceeds 30001 bytes.
+// The article entry: as wrap_article, and KitError when the article exceeds 30001 bytes.
+Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report);
+
+// The same in code page 852, with a KitError listing every character it lacks.
+std::vector<std::string> wrap_article(const std::string& utf8);
 Bytes make_article(const std::string& utf8);
 
 // An article entry back to UTF-8 text, one line per stored line, trailing spaces dropped, a
 // form feed line between pages: for looking at what an entry holds.
-std::string article_to_text(const Bytes& entry);
+std::string article_to_text(const Bytes& entry, CodePage page = CodePage::cp852);
 
 }  // namespace kit

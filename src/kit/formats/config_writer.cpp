@@ -6,6 +6,8 @@ namespace kit {
 
 uint16_t setup_rate_for(uint16_t sound_device) { return sound_device == 7 ? 44000 : 298; }
 
+bool setup_writes_device(uint16_t sound_device) { return sound_device <= 7 && sound_device != 5; }
+
 std::array<uint8_t, config_size> config_bytes(const Config& c) {
     const uint16_t words[6] = {c.sound_device, c.rate_value, c.dma_channel, c.irq_number, c.io_port, c.colour_scheme};
     std::array<uint8_t, config_size> out{};

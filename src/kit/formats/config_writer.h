@@ -25,6 +25,9 @@ struct Config {
 // wavetable card (7), the timer divisor 298 (4000 Hz) otherwise.
 uint16_t setup_rate_for(uint16_t sound_device);
 
+// The device codes the reader's setup writes: 0 (no music), 1 to 4, 6 and 7; never 5.
+bool setup_writes_device(uint16_t sound_device);
+
 std::array<uint8_t, config_size> config_bytes(const Config& config);
 
 // The first 12 bytes of a configuration file, as the reader reads them; KitError when shorter.

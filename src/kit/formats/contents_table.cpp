@@ -1,8 +1,10 @@
 #include "kit/formats/contents_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/formats/archive_writer.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/cp852.h"
 
 namespace kit {
@@ -23,26 +25,29 @@ std::string trim(std::string s) {
     return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-// A title in code page 852, at most 38 characters.
-std::string encode_title(const std::string& utf8) {
-    std::string out;
-    for (char32_t c : decode_utf8(utf8)) {
+// A title in the code page, at most 38 characters; the characters it lacks go to report.
+std::string encode_title(const std::string& utf8, CodePage page, int line, size_t column_offset, EncodeReport& report) {
+    const size_t before = report.unmapped.size();
+    std::string out = encode_line(page, decode_utf8(utf8), line, report);
+    for (size_t i = before; i < report.unmapped.size(); ++i) report.unmapped[i].column += int(column_offset);
+    for (char& c : out)
         if (c == '\t') c = ' ';
-        if (c < 0x20 || c == 0x7F) throw KitError("control character " + describe_character(c) + " in the title");
-        auto b = unicode_to_cp852(c);
-        if (!b) throw KitError("character " + describe_character(c) + " has no code in code page 852");
-        out += char(*b);
-    }
     if (out.size() > size_t(contents_field_chars))
         throw KitError("the title has " + std::to_string(out.size()) + " characters, at most 38 fit a contents line");
     return out;
 }
 
+bool is_page_break(const std::string& line) {
+    const std::string t = trim(line);
+    return t == "\f" || t == "\\f";
+}
+
 // " (heading \"X\")", " (article \"X\")" or " (a blank line)", for messages.
-std::string describe_record(const ContentsRecord& r) {
+std::string describe_record(const ContentsRecord& r, CodePage page) {
     if (!r.is_article())
-        return r.file_name == keyword_empty ? " (a blank line)" : " (heading \"" + cp852_to_utf8(r.title) + "\")";
-    return " (article \"" + cp852_to_utf8(r.title) + "\")";
+        return r.file_name == keyword_empty ? " (a blank line)"
+                                            : " (heading \"" + decode_to_utf8(page, r.title) + "\")";
+    return " (article \"" + decode_to_utf8(page, r.title) + "\")";
 }
 
 void put_field(Bytes& out, const std::string& text, size_t length) {
@@ -53,7 +58,7 @@ void put_field(Bytes& out, const std::string& text, size_t length) {
 
 }  // namespace
 
-std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
+std::vector<ContentsRecord> parse_contents(const std::string& utf8, CodePage page, EncodeReport& report) {
     std::vector<ContentsRecord> records;
     size_t pos = 0;
     int number = 0;
@@ -68,20 +73,27 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
         const std::string where = "line " + std::to_string(number) + ": ";
         try {
             if (!line.empty() && line[0] == ';') continue;
+            if (is_page_break(line)) {
+                // The rest of the contents page stays blank; at the top of a page it does nothing.
+                while (records.size() % size_t(contents_page_records) != 0)
+                    records.push_back({"", keyword_empty, number});
+                continue;
+            }
             ContentsRecord r;
             r.source_line = number;
             if (trim(line).empty()) {
                 r.file_name = keyword_empty;
             } else if (line[0] == '=') {
                 std::string title = trim_right(line.substr(1));
-                if (!title.empty() && title[0] == ' ') title.erase(0, 1);
-                r.title = encode_title(title);
+                size_t skipped = 1;
+                if (!title.empty() && title[0] == ' ') title.erase(0, 1), ++skipped;
+                r.title = encode_title(title, page, number, skipped, report);
                 r.file_name = keyword_heading;
             } else {
                 size_t bar = line.rfind('|');
                 if (bar == std::string::npos)
                     throw KitError("expected 'title | entry name', '= heading' or an empty line");
-                r.title = encode_title(trim_right(line.substr(0, bar)));
+                r.title = encode_title(trim_right(line.substr(0, bar)), page, number, 0, report);
                 r.file_name = trim(line.substr(bar + 1));
                 if (r.file_name.empty()) throw KitError("no entry name after '|'");
                 stored_name(r.file_name);  // its message names the entry name
@@ -99,12 +111,22 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
     }
     while (!records.empty() && records.back().file_name == keyword_empty && records.back().title.empty())
         records.pop_back();
-    if (records.size() > size_t(contents_records))
-        throw KitError("line " + std::to_string(records[contents_records].source_line) + ": record " +
-                       std::to_string(contents_records + 1) + describe_record(records[contents_records]) +
-                       ", more than the 111 the contents can hold (" + std::to_string(records.size()) +
-                       " records given)");
+    if (records.size() > size_t(contents_records)) {
+        // The first record past the table that shows something (blank ones may come from breaks).
+        size_t k = size_t(contents_records);
+        while (records[k].file_name == keyword_empty && records[k].title.empty()) ++k;
+        throw KitError("line " + std::to_string(records[k].source_line) + ": record " + std::to_string(k + 1) +
+                       describe_record(records[k], page) + ", more than the 111 the contents can hold (" +
+                       std::to_string(records.size()) + " records given)");
+    }
     while (records.size() < size_t(contents_records)) records.push_back({"", keyword_empty, 0});
+    return records;
+}
+
+std::vector<ContentsRecord> parse_contents(const std::string& utf8) {
+    EncodeReport report;
+    std::vector<ContentsRecord> records = parse_contents(utf8, CodePage::cp852, report);
+    throw_if_unmapped({report});
     return records;
 }
 
@@ -147,18 +169,29 @@ std::vector<StoredRecord> read_contents_table(const Bytes& table) {
     return records;
 }
 
-std::string contents_table_to_text(const Bytes& table) {
+std::string contents_table_to_text(const Bytes& table, CodePage page) {
     std::vector<StoredRecord> records = read_contents_table(table);
     while (!records.empty() && records.back().starts_with(keyword_empty)) records.pop_back();
     std::string text;
-    for (const StoredRecord& r : records) {
-        std::string title = trim_right(r.title);
-        if (r.starts_with(keyword_empty)) {
-            text += "\n";
-        } else if (r.starts_with(keyword_heading)) {
-            text += "= " + cp852_to_utf8(title) + "\n";
-        } else {
-            text += cp852_to_utf8(title) + " | " + r.name() + "\n";
+    const size_t per_page = size_t(contents_page_records);
+    for (size_t first = 0; first < records.size(); first += per_page) {
+        // A page's blank lines at its end are left to the page break; a page with nothing at
+        // all keeps one blank line, since a break at the top of a page does nothing.
+        size_t end = std::min(records.size(), first + per_page);
+        size_t last = end;
+        while (last > first && records[last - 1].starts_with(keyword_empty)) --last;
+        if (first > 0) text += "\\f\n";
+        if (last == first && end < records.size()) last = first + 1;
+        for (size_t k = first; k < last; ++k) {
+            const StoredRecord& r = records[k];
+            std::string title = trim_right(r.title);
+            if (r.starts_with(keyword_empty)) {
+                text += "\n";
+            } else if (r.starts_with(keyword_heading)) {
+                text += "= " + decode_to_utf8(page, title) + "\n";
+            } else {
+                text += decode_to_utf8(page, title) + " | " + r.name() + "\n";
+            }
         }
     }
     return text;

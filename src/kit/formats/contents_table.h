@@ -8,6 +8,9 @@
 //   Title of the article | entry.txt
 //                             an empty line is a blank line of the contents
 //   ; a comment               not a record
+//   \f                        a page break: the next record begins the next contents page
+//                             (a line holding only \f or a form feed; at the top of a page
+//                             it does nothing)
 //
 // Titles keep their leading spaces (one space after "=" is dropped) and are padded with spaces
 // to 38 characters; entry names are what the archive is asked for (at most 12 characters).
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "common/magazine_format.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {
@@ -27,6 +31,7 @@ constexpr int contents_records = vorx::format::contents_records;
 constexpr int contents_record_size = int(vorx::format::contents_record_bytes);
 constexpr size_t contents_table_size = vorx::format::contents_bytes;
 constexpr int contents_field_chars = int(vorx::format::contents_field_chars);
+constexpr int contents_page_records = int(vorx::format::text_page_lines);  // 17 a contents page
 
 extern const char* const keyword_empty;    // "empty"
 extern const char* const keyword_heading;  // "dzial"
@@ -39,10 +44,13 @@ struct ContentsRecord {
     bool is_article() const { return file_name != keyword_empty && file_name != keyword_heading; }
 };
 
-// The records of a contents file, 111 of them. KitError "line N: ..." for a title that is too
-// long or has a character code page 852 lacks, a line that is neither a heading nor
-// "title | name", a name the archive cannot hold or that begins with a keyword, more than 111
-// records.
+// The records of a contents file, 111 of them, titles in the code page. KitError "line N: ..."
+// for a title that is too long, a line that is neither a heading nor "title | name", a name the
+// archive cannot hold or that begins with a keyword, more than 111 records. Typographic
+// characters the code page lacks are written as their nearest and counted in report, the other
+// characters it lacks noted there with their line and column.
+std::vector<ContentsRecord> parse_contents(const std::string& utf8, CodePage page, EncodeReport& report);
+// The same in code page 852, with a KitError listing every character it lacks.
 std::vector<ContentsRecord> parse_contents(const std::string& utf8);
 
 // The 8658 bytes of artspis.dat.
@@ -66,7 +74,8 @@ struct StoredRecord {
 // short is dropped).
 std::vector<StoredRecord> read_contents_table(const Bytes& table);
 
-// artspis.dat back to a contents file (UTF-8), trailing blank records dropped.
-std::string contents_table_to_text(const Bytes& table);
+// artspis.dat back to a contents file (UTF-8): each page's trailing blank records left to a
+// page break line (\f) between pages, the blank records at the end dropped.
+std::string contents_table_to_text(const Bytes& table, CodePage page = CodePage::cp852);
 
 }  // namespace kit

@@ -30,6 +30,15 @@ const char* compression(const Bytes& b) {
     return nullptr;
 }
 
+// What to do with a file libxmp cannot read.
+std::string convert_hint() {
+    int formats = 0;
+    for (const char* const* f = xmp_get_format_list(); f && *f; ++f) ++formats;
+    return "convert it with a tracker (such as MilkyTracker, OpenMPT or Schism Tracker) to a format libxmp reads: "
+           "ProTracker MOD, FastTracker XM, Scream Tracker S3M or Impulse Tracker IT, among the " +
+           std::to_string(formats) + " it knows";
+}
+
 std::string xmp_reason(int code) {
     switch (-code) {
     case XMP_ERROR_FORMAT:
@@ -68,6 +77,7 @@ ModuleInfo examine_module(const Bytes& bytes, uint64_t file_size) {
     if (const char* packer = compression(bytes)) {
         info.reason =
             std::string("compressed (") + packer + "): the player plays modules as they stand, never unpacked";
+        info.next_step = "unpack it and give the module itself";
         return info;
     }
     xmp_context context = xmp_create_context();
@@ -78,6 +88,7 @@ ModuleInfo examine_module(const Bytes& bytes, uint64_t file_size) {
     int code = xmp_load_module_from_memory(context, const_cast<uint8_t*>(bytes.data()), long(bytes.size()));
     if (code != 0) {
         info.reason = xmp_reason(code);
+        if (-code == XMP_ERROR_FORMAT || -code == XMP_ERROR_LOAD) info.next_step = convert_hint();
     } else {
         xmp_module_info mi{};
         xmp_get_module_info(context, &mi);

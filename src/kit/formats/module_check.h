@@ -11,8 +11,9 @@ namespace kit {
 
 struct ModuleInfo {
     bool playable = false;
-    std::string reason;  // why it is not: libxmp's refusal, compression, size
-    std::string format;  // libxmp's name of the format, "Protracker M.K."
+    std::string reason;     // why it is not: libxmp's refusal, compression, size
+    std::string next_step;  // what to do about it, when there is something: "convert it with a tracker ..."
+    std::string format;     // libxmp's name of the format, "Protracker M.K."
     int channels = 0;
     int duration_ms = 0;          // of the first sequence
     std::string summary() const;  // "Protracker M.K., 4 channels, 0:53"

@@ -23,6 +23,7 @@
 #include "kit/magazine/check.h"
 #include "kit/magazine/contents_layout.h"
 #include "kit/magazine/font.h"
+#include "kit/magazine/source_paths.h"
 
 namespace kit {
 
@@ -44,8 +45,9 @@ std::string trim(const std::string& s) {
 
 std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
     static const std::set<std::string> known = {
-        "font",     "palette", "logo",         "background", "panel", "sections", "title1", "title2",        "contents",
-        "articles", "music",   "sound_device", "rate_value", "dma",   "irq",      "port",   "colour_scheme",
+        "font",       "palette", "logo",     "background", "panel",         "sections",
+        "title1",     "title2",  "contents", "articles",   "music",         "sound_device",
+        "rate_value", "dma",     "irq",      "port",       "colour_scheme", "code_page",
     };
     Bytes bytes = read_file(file, text_source_limit);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -107,10 +109,24 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (!m.count(key)) missing += std::string(missing.empty() ? "" : ", ") + key;
     if (!missing.empty()) throw KitError(manifest.string() + ": no " + missing);
 
-    auto path_of = [&](const std::string& key) { return base / m.at(key).value; };
     auto at_line = [&](const std::string& key, const std::string& what) {
         return KitError(manifest.string() + ": line " + std::to_string(m.at(key).line) + ": " + what);
     };
+    auto inside = [&](const std::string& key, const std::string& value) {
+        try {
+            return source_file(base, value);
+        } catch (const KitError& e) {
+            throw at_line(key, e.what());
+        }
+    };
+    auto path_of = [&](const std::string& key) { return inside(key, m.at(key).value); };
+    CodePage page = CodePage::cp852;
+    if (m.count("code_page")) {
+        auto named = parse_code_page(m.at("code_page").value);
+        if (!named)
+            throw at_line("code_page", "code_page is 852 or mazovia, not " + printable(m.at("code_page").value));
+        page = *named;
+    }
     std::vector<Entry> entries;
 
     // Font.
@@ -118,10 +134,12 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     Bytes font = read_file(path_of("font"), max_font_file_bytes);
     if (font.size() != vorx::format::font_bytes) {
         try {
-            BitmapFont source = read_font_source(font, path_of("font").string());
-            MagazineFont converted = make_magazine_font({{path_of("font").string(), source}});
+            BitmapFont source = read_font_source(font, path_of("font").string(), page);
+            MagazineFont converted = make_magazine_font({{path_of("font").string(), source}}, page);
             for (const std::string& c : converted.missing)
                 warnings.push_back(path_of("font").string() + ": no glyph for " + c);
+            if (!converted.missing_polish.empty())
+                warnings.push_back(path_of("font").string() + ": " + converted.polish_warning());
             font = converted.entry;
         } catch (const KitError& e) {
             throw at_line("font", std::string(e.what()) + " (a font entry is 4096 bytes: 256 glyphs of 16 bytes)");
@@ -155,7 +173,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     {
         std::vector<std::string> files = words(m.at("sections").value);
         if (files.size() == 1) {
-            Bytes bytes = read_file(base / files[0]);
+            Bytes bytes = read_file(inside("sections", files[0]));
             if (is_png(bytes)) {
                 entries.push_back({"dzial.raw", picture("sections", PictureKind::sections)});
             } else {
@@ -165,7 +183,8 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
             std::vector<Image> six;
             for (const std::string& f : files) {
                 try {
-                    six.push_back(decode_picture_png(read_file(base / f), (base / f).string(), PictureKind::sections));
+                    const fs::path file = inside("sections", f);
+                    six.push_back(decode_picture_png(read_file(file), file.string(), PictureKind::sections));
                 } catch (const KitError& e) {
                     throw at_line("sections", e.what());
                 }
@@ -189,8 +208,9 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     fs::path contents_file = path_of("contents");
     Bytes contents_text = read_file(contents_file, text_source_limit);
     std::vector<ContentsRecord> records;
+    std::vector<EncodeReport> reports{EncodeReport(contents_file.string())};  // every text's characters
     try {
-        records = parse_contents(std::string(contents_text.begin(), contents_text.end()));
+        records = parse_contents(std::string(contents_text.begin(), contents_text.end()), page, reports.back());
     } catch (const KitError& e) {
         throw KitError(contents_file.string() + ": " + e.what());
     }
@@ -207,14 +227,23 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (source.empty())
             throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": no article " +
                            (articles / r.file_name).string());
+        if (page != CodePage::cp852 && key == stored_name(code_page_entry))
+            throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": the entry name " +
+                           code_page_entry + " holds the magazine's code page: give the article another name");
+        check_inside_source(base, source);
         Bytes text = read_file(source, text_source_limit);
+        reports.emplace_back(source.string());
         try {
-            entries.push_back({r.file_name, make_article(std::string(text.begin(), text.end()))});
+            entries.push_back({r.file_name, make_article(std::string(text.begin(), text.end()), page, reports.back())});
         } catch (const KitError& e) {
             throw KitError(source.string() + ": " + e.what());
         }
         article_sizes[key] = entries.back().data.size();
     }
+    for (const EncodeReport& report : reports)
+        if (auto w = report.substitutes_warning(page)) warnings.push_back(*w);
+    throw_if_unmapped(reports);
+    if (page != CodePage::cp852) entries.push_back({code_page_entry, code_page_entry_bytes(page)});
     std::vector<LayoutRecord> layout;
     for (const ContentsRecord& r : records) {
         LayoutRecord lr;
@@ -229,7 +258,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         }
         layout.push_back(lr);
     }
-    for (const LayoutWarning& w : layout_warnings(layout)) {
+    for (const LayoutWarning& w : layout_warnings(layout, page)) {
         const int line = records[w.record].source_line;
         warnings.push_back(contents_file.string() + (line ? ": line " + std::to_string(line) : std::string()) + ": " +
                            w.message);
@@ -254,6 +283,11 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
                 throw at_line(key, e.what());
             }
         }
+    if (m.count("sound_device") && !setup_writes_device(config.sound_device))
+        throw at_line("sound_device",
+                      "sound_device " + std::to_string(config.sound_device) +
+                          " is not a device the setup writes (0 for no music, or 1, 2, 3, 4, 6, 7): the reader would "
+                          "pass it on to the player as it stands");
     if (!m.count("rate_value")) config.rate_value = setup_rate_for(config.sound_device);
     MagazineFiles files;
     files.archive = build_archive(entries);
@@ -264,7 +298,9 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         const uint64_t size = InputFile(music).size();
         if (size <= machine::module_size_limit) files.module = read_file(music, size);
         ModuleInfo info = examine_module(files.module, size);
-        if (!info.playable) throw at_line("music", music.string() + ": not playable: " + info.reason);
+        if (!info.playable)
+            throw at_line("music", music.string() + ": not playable: " + info.reason +
+                                       (info.next_step.empty() ? "" : "; " + info.next_step));
     }
     if (config.sound_device != 0 && files.module.empty())
         throw KitError(manifest.string() + ": sound_device " + std::to_string(config.sound_device) +

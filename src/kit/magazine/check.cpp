@@ -9,9 +9,9 @@
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "kit/formats/article_text.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/module_check.h"
 #include "kit/formats/pictures.h"
 #include "kit/magazine/contents_layout.h"
@@ -74,7 +74,8 @@ std::string check_module(const MagazineFolder& folder, std::vector<Problem>& out
     }
     ModuleInfo m = examine_module(*folder.module, folder.module_size);
     if (!m.playable) {
-        out.push_back({f::module_file, "not playable: " + m.reason + "; the reader stays silent" + music_on});
+        out.push_back({f::module_file, "not playable: " + m.reason + "; the reader stays silent" + music_on +
+                                           (m.next_step.empty() ? "" : "; " + m.next_step)});
         return "no music";
     }
     return device != 0 ? m.summary() : m.summary() + " (music off in vorx.cfg)";
@@ -281,6 +282,15 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
             out.push_back({label, "its palette holds intensities above " + n(f::max_intensity)});
     }
 
+    // The code page the texts are in (recorded by the kit when it is not 852), for messages.
+    CodePage page = CodePage::cp852;
+    try {
+        page = read_code_page(archive);
+    } catch (const KitError& e) {
+        out.push_back(
+            {upper_ascii(code_page_entry), std::string(e.what()) + ": titles are shown here as code page 852", true});
+    }
+
     // The contents table and the articles it names.
     Bytes table;
     if (!entry(f::contents_entry, table, f::contents_bytes)) return out;
@@ -292,7 +302,7 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         std::string where = "record " + n(k + 1);
         std::string title = r.title;
         while (!title.empty() && title.back() == ' ') title.pop_back();
-        if (!title.empty()) where += " (\"" + cp852_to_utf8(title) + "\")";
+        if (!title.empty()) where += " (\"" + decode_to_utf8(page, title) + "\")";
         LayoutRecord lr;
         lr.kind = r.starts_with(keyword_empty)     ? LayoutRecord::blank
                   : r.starts_with(keyword_heading) ? LayoutRecord::heading
@@ -330,7 +340,7 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
         if (lr.kind == LayoutRecord::article || title.find_first_not_of(' ') != std::string::npos) ++sum.lines_used;
         layout.push_back(lr);
     }
-    for (const LayoutWarning& w : layout_warnings(layout))
+    for (const LayoutWarning& w : layout_warnings(layout, page))
         out.push_back({f::contents_entry, "record " + n(w.record + 1) + ": " + w.message, true});
     if (summary) *summary = sum;
     return out;

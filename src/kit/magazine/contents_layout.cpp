@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/magazine_format.h"
-#include "kit/formats/cp852.h"
+#include "kit/formats/code_page.h"
 
 namespace kit {
 
@@ -15,11 +15,11 @@ bool shows_text(const LayoutRecord& r) {
     return r.kind != LayoutRecord::blank && r.title.find_first_not_of(' ') != std::string::npos;
 }
 
-std::string quoted_title(const LayoutRecord& r) {
+std::string quoted_title(const LayoutRecord& r, CodePage page) {
     std::string t = r.title;
     while (!t.empty() && t.back() == ' ') t.pop_back();
     size_t b = t.find_first_not_of(' ');
-    return '"' + cp852_to_utf8(b == std::string::npos ? std::string() : t.substr(b)) + '"';
+    return '"' + decode_to_utf8(page, b == std::string::npos ? std::string() : t.substr(b)) + '"';
 }
 
 std::string place(size_t record) {
@@ -30,7 +30,7 @@ std::string place(size_t record) {
 
 bool has_section_picture(int page) { return page >= 0 && page <= 6 && page != 2; }
 
-std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records) {
+std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records, CodePage code_page) {
     std::vector<LayoutWarning> out;
     for (int page = 0; page < contents_pages; ++page) {
         const size_t first = size_t(page) * page_lines;
@@ -46,14 +46,14 @@ std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& reco
             const size_t line = k - first;
             if (has_section_picture(page) && line < size_t(covered_lines) && shows_text(r))
                 out.push_back({k, std::string(r.kind == LayoutRecord::heading ? "heading " : "title ") +
-                                      quoted_title(r) + " on " + place(k) +
+                                      quoted_title(r, code_page) + " on " + place(k) +
                                       " lies under the page's section picture (lines 0 to 2)"});
             if (page == 0 && line == size_t(bar_start_line) && r.kind != LayoutRecord::article)
                 out.push_back({k, "the selection bar starts on " + place(k) +
                                       ", which holds no article: Enter there opens nothing"});
             if (r.kind == LayoutRecord::article && r.empty_article)
-                out.push_back(
-                    {k, "article " + quoted_title(r) + " on " + place(k) + " has no text: its pages are empty"});
+                out.push_back({k, "article " + quoted_title(r, code_page) + " on " + place(k) +
+                                      " has no text: its pages are empty"});
         }
     }
     // Records past page 6 are never shown (the table holds 111, pages 0..6 show 119 lines).

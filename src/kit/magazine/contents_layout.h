@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/code_page.h"
+
 namespace kit {
 
 struct LayoutRecord {
     enum Kind { blank, heading, article };
     Kind kind = blank;
-    std::string title;           // as shown, code page 852
+    std::string title;           // as shown, in the magazine's code page
     bool empty_article = false;  // an article whose entry holds no text
 };
 
@@ -35,6 +37,7 @@ constexpr int covered_lines = 3;
 bool has_section_picture(int page);
 
 // In order of the records; an empty page's warning stands at the page's first record.
-std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records);
+// Titles in messages are decoded from the code page.
+std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records, CodePage page = CodePage::cp852);
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "common/magazine_format.h"
 #include "kit/formats/cp852.h"
@@ -24,7 +25,7 @@ bool drawn_byte(int b) { return b >= 0x20 && b != 0x7F; }
 
 }  // namespace
 
-BitmapFont read_font_sheet(const Image& sheet, const std::string& name) {
+BitmapFont read_font_sheet(const Image& sheet, const std::string& name, CodePage page) {
     int pitch_x = cell_width, pitch_y = cell_height, origin = 0;
     if (sheet.width == grid_sheet_width && sheet.height == grid_sheet_height) {
         pitch_x = cell_width + 1, pitch_y = cell_height + 1, origin = 1;
@@ -42,7 +43,7 @@ BitmapFont read_font_sheet(const Image& sheet, const std::string& name) {
     for (int b = 0; b < 256; ++b) {
         BitmapGlyph g;
         g.code = b;
-        if (drawn_byte(b)) g.unicode = {cp852_to_unicode(uint8_t(b))};
+        if (drawn_byte(b)) g.unicode = {to_unicode(page, uint8_t(b))};
         const int x0 = origin + (b % sheet_cells) * pitch_x, y0 = origin + (b / sheet_cells) * pitch_y;
         for (int y = 0; y < cell_height; ++y) {
             uint8_t row = 0;
@@ -58,12 +59,25 @@ BitmapFont read_font_sheet(const Image& sheet, const std::string& name) {
     return font;
 }
 
-BitmapFont read_font_source(const Bytes& file, const std::string& name) {
-    if (is_png(file)) return read_font_sheet(decode_png(file, name), name);
+BitmapFont read_font_source(const Bytes& file, const std::string& name, CodePage page) {
+    if (is_png(file)) return read_font_sheet(decode_png(file, name), name, page);
     return read_bitmap_font(file, name);
 }
 
-MagazineFont make_magazine_font(const std::vector<std::pair<std::string, BitmapFont>>& sources) {
+const char32_t polish_letters[19] = U"ĄĆĘŁŃÓŚŹŻąćęłńóśźż";
+const char* const polish_console_font = "/usr/share/consolefonts/lat2-12.psf.gz";
+
+std::string MagazineFont::polish_warning() const {
+    if (missing_polish.empty()) return {};
+    std::string letters;
+    for (char32_t c : std::u32string_view(polish_letters))
+        if (missing_polish.find(c) != std::u32string::npos) letters += (letters.empty() ? "" : " ") + encode_utf8(c);
+    return "no glyph for " + std::to_string(missing_polish.size()) + " of the 18 Polish letters (" + letters +
+           "): console-data's " + polish_console_font + " has them all: 'vorxkit font --encoding ISO-8859-2 " +
+           polish_console_font + " YOUR-FONT fnt.fnt' takes them from it";
+}
+
+MagazineFont make_magazine_font(const std::vector<std::pair<std::string, BitmapFont>>& sources, CodePage page) {
     // Each source's glyphs by character, the first glyph of a character winning.
     std::vector<std::map<char32_t, const BitmapGlyph*>> by_character(sources.size());
     for (size_t s = 0; s < sources.size(); ++s) {
@@ -82,7 +96,7 @@ MagazineFont make_magazine_font(const std::vector<std::pair<std::string, BitmapF
     out.entry.assign(f::font_bytes, 0);
     for (int b = 0; b < 256; ++b) {
         if (!drawn_byte(b)) continue;
-        const char32_t c = cp852_to_unicode(uint8_t(b));
+        const char32_t c = to_unicode(page, uint8_t(b));
         const BitmapGlyph* found = nullptr;
         for (size_t s = 0; s < sources.size() && !found; ++s) {
             auto it = by_character[s].find(c);
@@ -93,6 +107,7 @@ MagazineFont make_magazine_font(const std::vector<std::pair<std::string, BitmapF
             char byte[16];
             std::snprintf(byte, sizeof byte, " (byte %02Xh)", b);
             out.missing.push_back(describe_character(c) + byte);
+            if (std::u32string_view(polish_letters).find(c) != std::u32string_view::npos) out.missing_polish += c;
             continue;
         }
         for (int r = 0; r < cell_height && size_t(r) < found->rows.size(); ++r)

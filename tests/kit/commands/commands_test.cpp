@@ -120,7 +120,7 @@ TEST(KitPack, RefusesBadInputAndLeavesTheOldArchive) {
         EXPECT_EQ(read_bytes(avd), old);
     }
     EXPECT_EQ(files_under(d.path()).size(), 4u) << "a temporary file was left behind";
-    EXPECT_EQ(kit_run(d, {"pack", avd.string()}).code, 2);
+    EXPECT_EQ(kit_run(d, {"pack", avd.string()}).code, 64);
 }
 
 TEST(KitExtract, NeverWritesOutsideTheTargetDirectory) {
@@ -201,7 +201,7 @@ TEST(KitConfig, RefusesBadFlagsAndKeepsTheOldFile) {
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(read_bytes(cfg), old);
     }
-    EXPECT_EQ(kit_run(d, {"config", "--irq", "3"}).code, 2) << "no output file named";
+    EXPECT_EQ(kit_run(d, {"config", "--irq", "3"}).code, 64) << "no output file named";
 }
 
 TEST(KitHelp, EveryCommandDescribesItself) {
@@ -214,8 +214,15 @@ TEST(KitHelp, EveryCommandDescribesItself) {
     KitRun top = kit_run(d, {"--help"});
     EXPECT_EQ(top.code, 0);
     EXPECT_NE(top.out.find("extract"), std::string::npos);
-    EXPECT_EQ(kit_run(d, {"frobnicate"}).code, 2);
-    EXPECT_EQ(kit_run(d, {}).code, 2);
+    // Usage errors exit 64, as the reader's bad command line does, with the usage line.
+    EXPECT_EQ(kit_run(d, {"frobnicate"}).code, 64);
+    EXPECT_EQ(kit_run(d, {}).code, 64);
+    for (std::string cmd : {"pack", "list", "extract", "text", "build", "check", "font", "contents"}) {
+        KitRun r = kit_run(d, {cmd, "--no-such-option"});
+        EXPECT_EQ(r.code, 64) << cmd;
+        EXPECT_EQ(r.err.rfind("vorxkit " + cmd + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\nusage: vorxkit " + cmd + " "), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

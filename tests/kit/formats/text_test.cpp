@@ -170,6 +170,68 @@ TEST(Contents, RecordsFromThePlainFile) {
     EXPECT_EQ(kit::contents_table_to_text(t), "= Na początek\n\nJak czytać | czytaj.txt\n  Wcięty tytuł | KIT.TXT\n");
 }
 
+TEST(Contents, APageBreakStartsTheNextContentsPage) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<size_t, std::string>> at;  // record index and its entry name
+        int source_line_of_5;                            // the source line record 5 names, if any
+    };
+    const Case cases[] = {
+        // After two records the break leaves records 2..16 blank; the next title is record 17.
+        {"A | a.txt\nB | b.txt\n\\f\nC | c.txt\n",
+         {{0, "a.txt"}, {1, "b.txt"}, {2, "empty"}, {16, "empty"}, {17, "c.txt"}},
+         3},
+        // A form feed character, and spaces around the two characters \f, are breaks as well.
+        {"A | a.txt\n\f\nC | c.txt\n", {{17, "c.txt"}}, 2},
+        {"A | a.txt\n  \\f \r\nC | c.txt\n", {{17, "c.txt"}}, 2},
+        // At the top of a page a break does nothing: 17 records, a break, then page 1.
+        {std::string(17, '\n').replace(0, 1, "= H\n") + "\\f\nC | c.txt\n", {{0, "dzial"}, {17, "c.txt"}}, 6},
+        // Two breaks do not leave a page out; a comment between them changes nothing.
+        {"A | a.txt\n\\f\n; page 1\n\\f\nC | c.txt\n", {{17, "c.txt"}, {18, "empty"}}, 2},
+        // Breaks at the end are blank records like the others: dropped, then filled in.
+        {"A | a.txt\n\\f\n\\f\n", {{1, "empty"}, {110, "empty"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<kit::ContentsRecord> r = kit::parse_contents(c.text);
+        ASSERT_EQ(r.size(), 111u);
+        for (auto& [index, name] : c.at) EXPECT_EQ(r[index].file_name, name) << index;
+        EXPECT_EQ(r[5].source_line, c.source_line_of_5);
+    }
+    // Seven pages of one title each fit; an eighth page is more than the contents hold.
+    std::string seven;
+    for (int p = 0; p < 7; ++p) seven += "T" + std::to_string(p) + " | t" + std::to_string(p) + ".txt\n\\f\n";
+    std::vector<kit::ContentsRecord> r = kit::parse_contents(seven);
+    for (int p = 0; p < 7; ++p) EXPECT_EQ(r[size_t(17 * p)].file_name, "t" + std::to_string(p) + ".txt");
+    try {
+        kit::parse_contents(seven + "T7 | t7.txt\n");
+        ADD_FAILURE();
+    } catch (const kit::KitError& e) {
+        // Named is the title past the table, not a blank record the last break made.
+        EXPECT_EQ(std::string(e.what()),
+                  "line 15: record 120 (article \"T7\"), more than the 111 the contents can hold (120 records given)");
+    }
+}
+
+TEST(Contents, BackToTextWithPageBreaksAndAgain) {
+    const std::string text =
+        "= Na początek\n"
+        "Jak czytać | czytaj.txt\n"
+        "\\f\n"
+        "\n"
+        "\\f\n"
+        "\n\n\n= Trzecia\n"
+        "Ostatni | last.txt\n";
+    const kit::Bytes table = kit::build_contents_table(kit::parse_contents(text));
+    EXPECT_EQ(kit::contents_table_to_text(table), text);
+    EXPECT_EQ(kit::build_contents_table(kit::parse_contents(kit::contents_table_to_text(table))), table);
+    // A page of 17 records is followed by a break that does nothing.
+    std::string full;
+    for (int i = 0; i < 17; ++i) full += "= h" + std::to_string(i) + "\n";
+    const kit::Bytes full_table = kit::build_contents_table(kit::parse_contents(full + "x | x.txt\n"));
+    EXPECT_EQ(kit::contents_table_to_text(full_table), full + "\\f\nx | x.txt\n");
+}
+
 TEST(Contents, RefusedWithTheLineNumber) {
     std::string many;
     for (int i = 0; i < 112; ++i) many += "= x\n";
