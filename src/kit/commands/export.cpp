@@ -32,10 +32,7 @@ const char* const export_help =
 }  // namespace
 
 int export_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(export_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, export_help)) return 0;
     std::string out_path, web, language = "pl", magazine;
     bool no_reader = false;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -30,10 +30,7 @@ const char* const site_help =
 }  // namespace
 
 int site_command(const Args& args) {
-    if (wants_help(args)) {
-        std::fputs(site_help, stdout);
-        return 0;
-    }
+    if (wants_help(args, site_help)) return 0;
     std::string out_path;
     ShelfOptions options;
     std::vector<std::string> magazines;

@@ -315,7 +315,7 @@ TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", dir.path().string()});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("not a web build"), std::string::npos) << r.err;
-    EXPECT_EQ(vorxkit({"site", "-o", (dir / "shelf").string()}).exit_code, 2);
+    EXPECT_EQ(vorxkit({"site", "-o", (dir / "shelf").string()}).exit_code, 64);  // a usage error
 }
 
 }  // namespace
