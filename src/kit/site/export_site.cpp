@@ -25,6 +25,7 @@ nav ul { list-style: none; padding: 0; margin: .4rem 0; display: flex; flex-wrap
 .lines { list-style: none; padding: 0; margin: .4rem 0; font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
 .lines li { white-space: pre; min-height: 1.5em; overflow-x: auto; }
 .lines .heading { font-weight: bold; }
+.mark a.open { margin-left: .6rem; }
 .mark { font-size: .8rem; font-weight: normal; color: var(--soft); border-top: 1px dashed var(--line); margin: 1.4rem 0 .4rem; padding-top: .2rem; }
 pre.text { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 1rem; margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 .missing { color: var(--soft); font-style: italic; }
@@ -71,21 +72,22 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
     const std::string magazine_folder = "magazine/";
     ExportSummary summary;
     // Where the reader opens for each record (0: the contents).
-    std::map<int, std::string> places;
+    std::map<int, std::vector<std::string>> places;
     if (!options.reader.empty() && options.place_links && !magazine.config.empty()) {
-        std::vector<ArticlePlace> wanted = {{0, 0, 0}};
+        std::vector<ArticlePlace> wanted = {{0, 0, 0, 1}};
         for (const Article& a : articles)
-            if (!a.missing) wanted.push_back({a.record, a.contents_page, a.contents_line});
+            if (!a.missing)
+                wanted.push_back({a.record, a.contents_page, a.contents_line, std::max<int>(1, int(a.pages.size()))});
         places = article_links(find_reader(), magazine.origin, wanted, summary.links_note);
     }
     // The reader's page stands elsewhere: the magazine's address as seen from it.
-    auto at_of = [&](int record) -> std::string {
+    auto at_of = [&](int record, size_t page = 0) -> std::string {
         auto it = places.find(record);
-        return it == places.end() ? std::string() : it->second;
+        return it == places.end() || page >= it->second.size() ? std::string() : it->second[page];
     };
-    auto reader_at = [&](int record) -> std::string {
+    auto reader_at = [&](int record, size_t page = 0) -> std::string {
         if (options.reader.empty()) return {};
-        return reader_link(options.reader, options.magazine_from_reader, at_of(record));
+        return reader_link(options.reader, options.magazine_from_reader, at_of(record, page));
     };
 
     // The magazine's files, for the web reader.
@@ -150,26 +152,31 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
                             {reader_at(a.record), "Open in the web reader", ""}});
         html += "<header>\n" + links + "<p lang=\"en\">" + html_escape(magazine.name) + "</p>\n<h1>" +
                 html_escape(a.title) + "</h1>\n</header>\n<main>\n<article>\n";
-        std::string text;
+        std::vector<std::string> page_texts;
         if (a.missing)
             html += "<p class=\"missing\" lang=\"en\">The magazine has no entry " + html_escape(a.entry) +
                     " for this article.</p>\n";
         for (size_t p = 0; p < a.pages.size(); ++p) {
             const std::string id = "page-" + std::to_string(p + 1);
             html += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-mark\">\n<h2 class=\"mark\" id=\"" + id +
-                    "-mark\" lang=\"en\">Page " + std::to_string(p + 1) + "</h2>\n<pre class=\"text\">";
+                    "-mark\" lang=\"en\">Page " + std::to_string(p + 1) +
+                    (at_of(a.record, p).empty() ? std::string()
+                                                : " <a class=\"open\" href=\"" + html_escape(reader_at(a.record, p)) +
+                                                      "\">open this page in the web reader</a>") +
+                    "</h2>\n<pre class=\"text\">";
             std::string page_text;
             for (size_t l = 0; l < a.pages[p].lines.size(); ++l) {
                 if (l) page_text += "\n";
                 page_text += a.pages[p].lines[l];
             }
             html += html_escape(page_text) + "</pre>\n</section>\n";
-            if (p) text += "\n\n";
-            text += page_text;
+            page_texts.push_back(page_text);
         }
         html += "</article>\n</main>\n<footer>\n" + links + "</footer>\n</body>\n</html>\n";
         out.put(prefix + article_file(a.record), html);
-        summary.documents.push_back({a.record, a.title, text, article_file(a.record), at_of(a.record)});
+        std::vector<std::string> at;
+        if (places.count(a.record)) at = places.at(a.record);
+        summary.documents.push_back({a.record, a.title, page_texts, article_file(a.record), at});
         if (!at_of(a.record).empty()) ++summary.placed;
         ++summary.articles;
         if (a.missing) ++summary.missing;

@@ -30,9 +30,9 @@ struct ExportOptions {
 struct SearchDocument {
     int record = 0;
     std::string title;
-    std::string text;  // the article's lines, "\n" between lines, "\n\n" between pages
-    std::string page;  // the article's page, relative to the export's folder
-    std::string at;    // the reader link's "at=VALUE" that opens the article; empty for none
+    std::vector<std::string> pages;  // the article's pages, "\n" between lines
+    std::string page;                // the article's page, relative to the export's folder
+    std::vector<std::string> at;     // for each page, the "at=VALUE" that opens the reader there
 };
 
 struct ExportSummary {

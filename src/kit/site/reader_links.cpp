@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/formats/kit_files.h"
@@ -49,14 +50,20 @@ int run_reader(const fs::path& reader, const fs::path& magazine, const fs::path&
 
 }  // namespace
 
-std::string article_script(const ArticlePlace& place, const fs::path& link_file) {
+std::string article_script(const ArticlePlace& place, const fs::path& link_folder) {
     std::string s = "idle\npress n\nidle\n";
-    // Right from the left page shows the next page's line under the bar; from the right page it
-    // turns the view one page on and the bar stays on that page: page p takes 2p - 1 presses.
-    for (int i = 0; i < 2 * place.contents_page - 1; ++i) s += "press kp6\nidle\n";
-    for (int line = first_bar_line; line < place.contents_line; ++line) s += "press kp2\nidle\n";
-    for (int line = first_bar_line; line > place.contents_line; --line) s += "press kp8\nidle\n";
-    s += "press enter\nidle\nlink " + link_file.string() + "\n";
+    if (place.record > 0) {
+        // Right from the left page shows the next page's line under the bar; from the right page
+        // it turns the view one page on and the bar stays on that page: page p takes 2p - 1.
+        for (int i = 0; i < 2 * place.contents_page - 1; ++i) s += "press kp6\nidle\n";
+        for (int line = first_bar_line; line < place.contents_line; ++line) s += "press kp2\nidle\n";
+        for (int line = first_bar_line; line > place.contents_line; --line) s += "press kp8\nidle\n";
+        s += "press enter\nidle\n";
+    }
+    for (int p = 0; p < std::max(place.pages, 1); ++p) {
+        if (p) s += "press kp6\nidle\n";
+        s += "link " + (link_folder / std::to_string(p)).string() + "\n";
+    }
     return s;
 }
 
@@ -76,9 +83,9 @@ fs::path find_reader() {
     return {};
 }
 
-std::map<int, std::string> article_links(const fs::path& reader, const fs::path& magazine,
-                                         const std::vector<ArticlePlace>& places, std::string& why_not) {
-    std::map<int, std::string> links;
+std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const fs::path& magazine,
+                                                      const std::vector<ArticlePlace>& places, std::string& why_not) {
+    std::map<int, std::vector<std::string>> links;
     if (reader.empty()) {
         why_not = "no reader (vorx) beside vorxkit or on PATH";
         return links;
@@ -90,20 +97,25 @@ std::map<int, std::string> article_links(const fs::path& reader, const fs::path&
     }
     const fs::path work = pattern;
     for (const ArticlePlace& place : places) {
-        const fs::path script = work / "script", link = work / "link";
+        const fs::path script = work / "script", folder = work / "links";
         std::error_code ec;
-        fs::remove(link, ec);
-        std::string text = article_script(place, link);
+        fs::remove_all(folder, ec);
+        fs::create_directory(folder, ec);
+        std::string text = article_script(place, folder);
         write_file_atomic(script, Bytes(text.begin(), text.end()));
         const int code = run_reader(reader, magazine, script);
-        std::string query;
-        if (fs::is_regular_file(link, ec)) {
+        std::vector<std::string> queries;
+        for (int p = 0; p < std::max(place.pages, 1); ++p) {
+            const fs::path link = folder / std::to_string(p);
+            if (!fs::is_regular_file(link, ec)) break;
             Bytes b = read_file(link, 1 << 20);
-            query.assign(b.begin(), b.end());
+            std::string query(b.begin(), b.end());
+            while (!query.empty() && (query.back() == '\n' || query.back() == '\r')) query.pop_back();
+            if (!query.empty() && query[0] == '?') query.erase(0, 1);
+            if (query.rfind("at=", 0) != 0) break;
+            queries.push_back(query);
         }
-        while (!query.empty() && (query.back() == '\n' || query.back() == '\r')) query.pop_back();
-        if (!query.empty() && query[0] == '?') query.erase(0, 1);
-        if (query.rfind("at=", 0) != 0 || (code != 0 && code != 130)) {
+        if (queries.size() < size_t(std::max(place.pages, 1)) || (code != 0 && code != 130)) {
             if (why_not.empty())
                 why_not = code == 125 && place.record == 0
                               ? reader.string() + " writes no links"
@@ -112,7 +124,7 @@ std::map<int, std::string> article_links(const fs::path& reader, const fs::path&
             if (code == 125 || code == 64 || code < 0) break;  // a reader that has no links, or none at all
             continue;
         }
-        links[place.record] = query;
+        links[place.record] = std::move(queries);
     }
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -2,8 +2,8 @@
 // the reader itself records it. The kit runs the reader headless (the `vorx` beside vorxkit, or
 // on PATH) on the magazine, once for each article, with a script that answers the setup
 // question, moves the bar to the article's contents line, opens it and writes the link (the
-// script's `link` command). The machine is deterministic, so the web reader that replays the
-// link arrives at the same screen.
+// script's `link` command), then turns the article's pages one by one, writing the link of each.
+// The machine is deterministic, so the web reader that replays a link arrives at the same screen.
 #pragma once
 
 #include <filesystem>
@@ -17,18 +17,21 @@ struct ArticlePlace {
     int record = 0;         // 1..111
     int contents_page = 0;  // 0..6
     int contents_line = 0;  // 0..16
+    int pages = 1;          // links wanted: with the article's page 0, 1, ... on the left
 };
 
-// The script that opens the article at `place` from the reader's start.
-std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_file);
+// The script that opens the article at `place` from the reader's start and writes the link of
+// each page p to link_folder/p (record 0: the contents, page 0 and 1 in view).
+std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_folder);
 
 // The reader to run: `vorx` beside the running vorxkit, else on PATH; empty when there is none.
 std::filesystem::path find_reader();
 
-// For each place, the link's query ("at=VALUE", without "?"). Places the reader could not
-// reach are left out, and `why_not` says the first reason; nothing at all when the reader
-// cannot be run on this magazine (a folder or a zip).
-std::map<int, std::string> article_links(const std::filesystem::path& reader, const std::filesystem::path& magazine,
-                                         const std::vector<ArticlePlace>& places, std::string& why_not);
+// For each place, the links' queries ("at=VALUE", without "?"), one a page. Places the reader
+// could not reach are left out, and `why_not` says the first reason; nothing at all when the
+// reader cannot be run on this magazine (a folder or a zip).
+std::map<int, std::vector<std::string>> article_links(const std::filesystem::path& reader,
+                                                      const std::filesystem::path& magazine,
+                                                      const std::vector<ArticlePlace>& places, std::string& why_not);
 
 }  // namespace kit

@@ -54,6 +54,12 @@ form.search button { font: inherit; padding: .35rem .8rem; }
 mark { background: #ffe27a; color: #000; }
 )";
 
+std::string json_list(const std::vector<std::string>& items) {
+    std::string s = "[";
+    for (size_t i = 0; i < items.size(); ++i) s += (i ? "," : "") + json_string(items[i]);
+    return s + "]";
+}
+
 }  // namespace
 
 fs::path find_web_build(const fs::path& given) {
@@ -121,9 +127,10 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
                 const SearchDocument& doc = summary.documents[d];
                 json += std::string(d ? ",\n" : "") +
                         "{\"id\":" + json_string(slug + "/" + std::to_string(doc.record)) +
-                        ",\"title\":" + json_string(doc.title) + ",\"text\":" + json_string(doc.text) +
+                        ",\"title\":" + json_string(doc.title) + ",\"pages\":" + json_list(doc.pages) +
                         ",\"page\":" + json_string(prefix + doc.page) +
-                        ",\"reader\":" + json_string(reader_link("reader/index.html", from_reader, doc.at)) + "}";
+                        ",\"reader\":" + json_string(reader_link("reader/index.html", from_reader)) +
+                        ",\"at\":" + json_list(doc.at) + "}";
             }
             json += "\n]\n";
             out->put("search/" + slug + ".json", json);

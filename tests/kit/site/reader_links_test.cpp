@@ -49,8 +49,8 @@ TEST(KitReaderLinks, EachScriptOpensItsArticle) {
         const auto [page, line] = places[a];
         kit::ArticlePlace place{17 * page + line + 1, page, line};
         // The script as the kit writes it, with a picture where it writes the link.
-        std::string script = kit::article_script(place, dir / "link");
-        ASSERT_EQ(script.substr(script.rfind("\nlink ") + 1), "link " + (dir / "link").string() + "\n");
+        std::string script = kit::article_script(place, dir / "links");
+        ASSERT_EQ(script.substr(script.rfind("\nlink ") + 1), "link " + (dir / "links" / "0").string() + "\n");
         script = script.substr(0, script.rfind("\nlink ") + 1) + "shot " + (dir / "shot.png").string() + "\n";
         test_support::VorxRun r = test_support::run_headless(dir / "issue", script);
         ASSERT_EQ(r.exit_code, 130) << r.err;

@@ -28,7 +28,7 @@
 
   const search = new MiniSearch({
     fields: ['title', 'text'],
-    storeFields: ['title', 'text', 'page', 'reader', 'issue'],
+    storeFields: ['title', 'text', 'starts', 'page', 'reader', 'at', 'issue'],
     processTerm: (term) => fold(term),
     searchOptions: { boost: { title: 2 }, prefix: true, fuzzy: false, combineWith: 'AND' },
   });
@@ -42,23 +42,47 @@
         const response = await fetch(li.dataset.documents);
         if (!response.ok) throw new Error(li.dataset.documents + ': ' + response.status);
         const documents = await response.json();
-        for (const d of documents) d.issue = li.dataset.name;
+        for (const d of documents) {
+          d.issue = li.dataset.name;
+          // The article's text, its pages one after another, and where each page starts in it.
+          d.starts = [];
+          d.text = '';
+          for (const page of d.pages) {
+            if (d.text) d.text += '\n\n';
+            d.starts.push(d.text.length);
+            d.text += page;
+          }
+          delete d.pages;
+        }
         search.addAll(documents);
       }));
     }
     return ready;
   }
 
-  // Up to `width` characters of the text around the first place a term of the hit begins a word.
-  function snippet(text, terms, width) {
+  const escaped = (term) => term.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  // The first place in the text where a term of the hit begins a word; 0 when none does (the
+  // hit was its title's).
+  function firstPlace(text, terms) {
     const folded = fold(text);
     let at = -1;
     for (const term of terms) {
-      const re = new RegExp('(^|[^\\p{L}\\p{N}])' + term.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'), 'u');
-      const m = re.exec(folded);
+      const m = new RegExp('(^|[^\\p{L}\\p{N}])' + escaped(term), 'u').exec(folded);
       if (m && (at < 0 || m.index + m[1].length < at)) at = m.index + m[1].length;
     }
-    if (at < 0) at = 0;
+    return Math.max(at, 0);
+  }
+
+  // The reader's link at the article's page that holds the place.
+  function readerLink(hit, place) {
+    let page = 0;
+    while (page + 1 < hit.starts.length && hit.starts[page + 1] <= place) ++page;
+    const at = hit.at[page] || hit.at[0];
+    return at ? hit.reader + '&' + at : hit.reader;
+  }
+
+  // Up to `width` characters of the text around the place.
+  function snippet(text, terms, at, width) {
     let from = Math.max(0, at - Math.floor(width / 3));
     let to = Math.min(text.length, from + width);
     const piece = text.slice(from, to).replace(/\s+/g, ' ');
@@ -66,7 +90,7 @@
     // The matched words marked.
     const marks = [];
     for (const term of terms) {
-      const re = new RegExp('(^|[^\\p{L}\\p{N}])(' + term.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '[\\p{L}\\p{N}]*)', 'gu');
+      const re = new RegExp('(^|[^\\p{L}\\p{N}])(' + escaped(term) + '[\\p{L}\\p{N}]*)', 'gu');
       let m;
       while ((m = re.exec(foldedPiece))) marks.push([m.index + m[1].length, m.index + m[0].length]);
     }
@@ -98,7 +122,8 @@
     for (const hit of hits.slice(0, 50)) {
       const li = document.createElement('li');
       const title = document.createElement('a');
-      title.href = hit.reader;
+      const place = firstPlace(hit.text, hit.terms);
+      title.href = readerLink(hit, place);
       title.className = 'hit';
       title.lang = 'pl';
       title.textContent = hit.title;
@@ -111,7 +136,7 @@
       const p = document.createElement('p');
       p.className = 'snippet';
       p.lang = 'pl';
-      p.append(snippet(hit.text, hit.terms, 160));
+      p.append(snippet(hit.text, hit.terms, place, 160));
       li.append(title, where, p);
       list.append(li);
     }
