@@ -1,7 +1,8 @@
 # The web build (emcmake cmake, driven by `make web`): the program, the machine and the web host
 # compiled to WebAssembly from the same layer folders as the native build, with libxmp built for
 # it beforehand (tools/web/build_libxmp) and the fonts the native build converted. Output:
-# index.html, reader.js, sound.js, touch.js, vorx.js and vorx.wasm in VORX_WEB_OUT.
+# index.html, reader.js, sound.js, touch.js, manifest.webmanifest, vorx.svg (the icon), sw.js (the
+# service worker), vorx.js and vorx.wasm in VORX_WEB_OUT.
 set(VORX_WEB_XMP_PREFIX "" CACHE PATH "libxmp built with emscripten (include/ and lib/libxmp.a)")
 set(VORX_WEB_GENERATED "" CACHE PATH "the native build's generated/ folder (text_font.cpp, bios_fonts.cpp)")
 set(VORX_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "where the page goes")
@@ -26,7 +27,17 @@ function(vorx_web_page target)
   target_link_options(${target} PRIVATE -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
     -sEXIT_RUNTIME=0)
-  foreach(page index.html reader.js sound.js touch.js)
+  set(page_files index.html reader.js sound.js touch.js manifest.webmanifest)
+  foreach(page ${page_files})
     configure_file(${PROJECT_SOURCE_DIR}/src/host/web/page/${page} ${VORX_WEB_OUT}/${page} COPYONLY)
   endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/dist/desktop/vorx.svg ${VORX_WEB_OUT}/vorx.svg COPYONLY)
+  # The service worker, written at every build with its cache named by a digest of the files it
+  # keeps for offline use: a build that changes any of them replaces the cache.
+  set(kept ${page_files} vorx.js vorx.wasm vorx.svg)
+  add_custom_target(${target}_offline ALL
+    COMMAND ${CMAKE_COMMAND} -DOUT=${VORX_WEB_OUT} -DWORKER=${PROJECT_SOURCE_DIR}/src/host/web/page/sw.js
+            "-DFILES=${kept}" -P ${PROJECT_SOURCE_DIR}/src/host/web/offline_cache.cmake
+    BYPRODUCTS ${VORX_WEB_OUT}/sw.js VERBATIM)
+  add_dependencies(${target}_offline ${target})
 endfunction()

@@ -276,6 +276,19 @@
     storeConfig(current.key, bytes);
   }
 
+  // --- Offline: the service worker (sw.js) keeps the page, its scripts and the wasm, and answers
+  // a magazine's files from 'vorx-magazines' when the network is gone. The page keeps them there
+  // as it fetches them (also the first time, before the worker has taken the page over); a file
+  // the site no longer has goes from there too.
+  const magazineCache = 'vorx-magazines';
+  if ('serviceWorker' in navigator && window.isSecureContext) navigator.serviceWorker.register('sw.js').catch(() => {});
+  function keepOffline(response) {
+    if (!window.caches || !window.isSecureContext || response.type !== 'basic') return;
+    const url = response.url;
+    const copy = response.ok ? response.clone() : null;
+    caches.open(magazineCache).then((cache) => (copy ? cache.put(url, copy) : cache.delete(url))).catch(() => {});
+  }
+
   // --- Magazines: a folder of this site (fetched), or files the reader chose or dropped.
   async function fetchMagazine(url) {
     const base = new URL(url.endsWith('/') ? url : url + '/', location.href);
@@ -290,6 +303,7 @@
         return;  // no network (and not kept for offline reading)
       }
       answered += 1;
+      keepOffline(response);
       if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
     }));
     if (!files.has('vorx.AVD') && !files.has('vorx.cfg')) {
