@@ -35,7 +35,7 @@ int section_picture_of_page(int page) {
     return k;
 }
 
-std::string decode_shown_text(const std::string& bytes) {
+std::string decode_shown_text(CodePage page, const std::string& bytes) {
     std::u32string text;
     text.reserve(bytes.size());
     for (char ch : bytes) {
@@ -45,7 +45,7 @@ std::string decode_shown_text(const std::string& bytes) {
         else if (b == 127)
             text.push_back(0x2302);
         else
-            text.push_back(cp852_to_unicode(b));
+            text.push_back(to_unicode(page, b));
     }
     return encode_utf8(text);
 }
@@ -54,6 +54,7 @@ std::vector<ContentsPage> read_contents_pages(const ArchiveReader& archive) {
     const DirectoryRecord* entry = archive.find(vorx::format::contents_entry);
     if (!entry) throw KitError("the archive has no contents (artspis.dat)");
     std::vector<StoredRecord> records = read_contents_table(archive.read(*entry, contents_table_size));
+    const CodePage code_page = read_code_page(archive);
     std::vector<ContentsPage> pages(7);
     for (int p = 0; p < 7; ++p) {
         pages[size_t(p)].number = p;
@@ -65,7 +66,7 @@ std::vector<ContentsPage> read_contents_pages(const ArchiveReader& archive) {
             if (record <= int(records.size())) {
                 const StoredRecord& r = records[size_t(record - 1)];
                 if (!r.starts_with(keyword_empty)) {
-                    line.title = trim_right(decode_shown_text(r.title));
+                    line.title = trim_right(decode_shown_text(code_page, r.title));
                     line.kind = r.starts_with(keyword_heading) ? LineKind::heading : LineKind::article;
                     if (line.kind == LineKind::article) line.entry = r.name();
                     if (line.kind == LineKind::heading && line.title.empty()) line.kind = LineKind::blank;
@@ -87,6 +88,7 @@ size_t pages_in_use(const std::vector<ContentsPage>& pages) {
 }
 
 std::vector<Article> read_articles(const ArchiveReader& archive, const std::vector<ContentsPage>& pages) {
+    const CodePage code_page = read_code_page(archive);
     std::vector<Article> articles;
     for (const ContentsPage& page : pages) {
         for (size_t i = 0; i < page.lines.size(); ++i) {
@@ -114,7 +116,7 @@ std::vector<Article> read_articles(const ArchiveReader& archive, const std::vect
                     if (from >= text.size()) break;
                     size_t n = std::min<size_t>(size_t(article_line_chars), text.size() - from);
                     std::string bytes(reinterpret_cast<const char*>(text.data() + from), n);
-                    pg.lines.push_back(trim_right(decode_shown_text(bytes)));
+                    pg.lines.push_back(trim_right(decode_shown_text(code_page, bytes)));
                 }
                 while (!pg.lines.empty() && pg.lines.back().empty()) pg.lines.pop_back();
                 a.pages.push_back(std::move(pg));

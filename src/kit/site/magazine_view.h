@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/formats/archive_reader.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/png_image.h"
 
 namespace kit {
@@ -44,11 +45,12 @@ struct Article {
 // The section picture on contents page p (0..6): 1..6, or 0.
 int section_picture_of_page(int page);
 
-// Bytes of the magazine's code page (852) to UTF-8, as the reader's font shows them: byte 0 as
-// a space, the other control bytes as the symbols a DOS font draws for them.
-std::string decode_shown_text(const std::string& bytes);
+// Bytes of the magazine's code page to UTF-8, as the reader's font shows them: byte 0 as a
+// space, the other control bytes as the symbols a DOS font draws for them.
+std::string decode_shown_text(CodePage page, const std::string& bytes);
 
-// The contents pages 0..6 from artspis.dat. KitError when the archive has no contents.
+// The contents pages 0..6 from artspis.dat, in the archive's code page. KitError when the
+// archive has no contents, or records a code page the kit does not know.
 std::vector<ContentsPage> read_contents_pages(const ArchiveReader& archive);
 // Contents pages to show: up to the last one that holds a line (at least one).
 size_t pages_in_use(const std::vector<ContentsPage>& pages);

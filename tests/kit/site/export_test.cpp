@@ -39,9 +39,12 @@ constexpr int break_after = 10;  // a page break after this line
 // A magazine built by the kit from the template, with a long article and contents whose page 1
 // leaves the section picture's rows free of text.
 struct TestIssue : test_support::TempDir {
-    explicit TestIssue(const std::string& article_title = "Długi artykuł") : TempDir("vorx-export") {
+    explicit TestIssue(const std::string& article_title = "Długi artykuł", const std::string& code_page = "")
+        : TempDir("vorx-export") {
         KitRun r = vorxkit({"new", src().string()});
         if (r.exit_code != 0) throw std::runtime_error("vorxkit new: " + r.err);
+        if (!code_page.empty())
+            write_text(src() / "magazine.txt", read_text(src() / "magazine.txt") + "code_page = " + code_page + "\n");
         std::string text;
         for (int n = 1; n <= article_lines; ++n) {
             text += article_line(n) + "\n";
@@ -122,6 +125,28 @@ TEST(KitExport, EveryLineOfALongArticleInOrderWithItsPageBreaks) {
               test_support::read_bytes(m.issue() / "vorx.AVD"));
     EXPECT_EQ(test_support::read_bytes(out / "magazine" / "vorx.cfg"),
               test_support::read_bytes(m.issue() / "vorx.cfg"));
+}
+
+TEST(KitExport, DecodesEachMagazineWithItsCodePage) {
+    // The same texts in code page 852 and in Mazovia: other bytes in the archive, the same
+    // pages.
+    TestIssue latin2("Długi artykuł"), mazovia("Długi artykuł", "mazovia");
+    ASSERT_NE(test_support::read_bytes(latin2.issue() / "vorx.AVD"),
+              test_support::read_bytes(mazovia.issue() / "vorx.AVD"));
+    std::vector<std::string> pages[2], index[2];
+    int i = 0;
+    for (const TestIssue* m : {&latin2, &mazovia}) {
+        const fs::path out = *m / "site";
+        KitRun r = vorxkit({"export", m->issue().string(), "-o", out.string(), "--no-reader"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        pages[i] = pages_of(read_text(out / "article-7.html"));
+        index[i++] = {read_text(out / "index.html")};
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    ASSERT_FALSE(pages[1].empty());
+    EXPECT_EQ(lines_of(pages[1][0])[0], article_line(1));
+    EXPECT_NE(index[1][0].find(">Długi artykuł</a>"), std::string::npos);
+    EXPECT_NE(index[1][0].find("<li class=\"heading\">Na początek</li>"), std::string::npos);
 }
 
 TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
