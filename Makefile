@@ -41,7 +41,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: format setup-web web web-run test-web bench-web setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
+.PHONY: format setup-web web web-run test-web bench-web bench-window setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -172,6 +172,11 @@ test-web: web $(WEB_NODE)/installed
 # page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
+
+# The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
+# contents waiting, ten page turns; in a 1280x960 window and full screen on a 1920x1080 display.
+bench-window: build
+	node bench/window_host.js build
 
 # Rewrites every C++ file in the tree's style (.clang-format); the tests check it.
 format:

@@ -1,10 +1,13 @@
 // Measures the reader's page in Debian's chromium, headless (make bench-web): what it costs to
 // fetch, how soon the first title stands on the canvas, the page's CPU while it waits on the
-// contents, and whether 50 page turns take their 50 x 41 frames of 70.086 Hz on the wall clock.
-// A benchmark, not a test: it prints figures and checks nothing.
+// contents, the time from a key to the canvas's first changed pixels, the main thread's and the
+// whole browser's CPU during ten back-to-back page turns, and whether 50 page turns take their
+// 50 x 41 frames of 70.086 Hz on the wall clock. A benchmark, not a test: it prints figures and
+// checks nothing.
 //
 // Usage: node bench/web_page.js BUILD_WEB [MAGAZINE] (NODE_PATH finding playwright-core);
-// MAGAZINE is a folder under BUILD_WEB (default: the sample).
+// MAGAZINE is a folder under BUILD_WEB (default: the sample). VIEWPORT=WxH (default 1366x768)
+// and SCALE (devicePixelRatio, default 1) set the page's size.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -15,6 +18,8 @@ const web = path.resolve(process.argv[2] || 'build-web');
 const magazine = process.argv[3];
 const frameRate = 25175000 / (800 * 449);
 const pageFiles = ['index.html', 'reader.js', 'sound.js', 'vorx.js', 'vorx.wasm'];
+const [viewWidth, viewHeight] = (process.env.VIEWPORT || '1366x768').split('x').map(Number);
+const deviceScaleFactor = Number(process.env.SCALE || 1);
 
 // Before the page's scripts: every frame the host reports is logged with its time, and the page
 // answers the setup question ('n') the moment it is asked when window.answerSetup is set.
@@ -32,6 +37,23 @@ function instrument() {
     }
   };
   window.pictures_log = [];
+  // Every drawing call on the picture's canvas (2D or WebGL), and every key as the page gets it.
+  window.draws_log = [];
+  window.keys_log = [];
+  window.addEventListener('keydown', () => window.keys_log.push(performance.now()), true);
+  const note = (proto, names) => {
+    for (const name of names) {
+      const f = proto && proto[name];
+      if (!f) continue;
+      proto[name] = function (...args) {
+        if (this.canvas && this.canvas.id === 'picture') window.draws_log.push(performance.now());
+        return f.apply(this, args);
+      };
+    }
+  };
+  note(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, ['putImageData', 'drawImage']);
+  note(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
+  note(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements']);
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
@@ -65,9 +87,12 @@ async function waitFor(page, fn, arg) {
 
 async function main() {
   const session = await open(web);
-  const { page, context } = session;
+  await session.context.close();
+  const context = await session.browser.newContext({ viewport: { width: viewWidth, height: viewHeight },
+                                                     deviceScaleFactor });
+  const page = await context.newPage();
   await context.addInitScript(instrument);
-  const results = {};
+  const results = { viewport: `${viewWidth}x${viewHeight}`, device_pixel_ratio: deviceScaleFactor };
 
   // Transfer: what the server sent (gzip) for the page, its scripts and the wasm, from Chromium's
   // network events.
@@ -137,13 +162,43 @@ async function main() {
     if (used >= 0.1) results[`idle_${p.type.replace(/\W+/g, '_')}_${p.id}_percent`] = used;
   }
 
-  // 50 page turns of an article: Enter opens it, then right and left alternate, each pressed the
-  // frame the program waits again.
-  await page.evaluate(key, 'Enter');
-  await page.waitForTimeout(1500);
-  const t0 = await metric();
-  const st0 = await starved();
-  const turns = await page.evaluate(async () => {
+  // From a key to the canvas's first changed pixels: the contents' bar moved down and up again,
+  // 20 times, the keys given through Chromium's input (as a keyboard gives them); each from the
+  // page's keydown to the first drawing call on the canvas after it.
+  const waitQuiet = () => page.evaluate(() => new Promise((resolve) => {
+    const log = window.frames_log;
+    const seen = log.length;
+    const check = () => {
+      for (let i = Math.max(seen, 4); i < log.length; ++i)
+        if (log[i][2] && log[i - 1][2] && log[i - 2][2] && log[i - 3][2] && log[i][0] - log[i - 3][0] > 30) return resolve();
+      setTimeout(check, 5);
+    };
+    check();
+  }));
+  const latencies = [];
+  for (let i = 0; i < 20; ++i) {
+    await waitQuiet();
+    await page.waitForTimeout(50);
+    const before = await page.evaluate(() => window.keys_log.length);
+    await page.keyboard.press(i % 2 === 0 ? 'ArrowDown' : 'ArrowUp');
+    await waitFor(page, (n) => {
+      const k = window.keys_log[n];
+      return k !== undefined && window.draws_log.some((t) => t >= k);
+    }, before);
+    latencies.push(await page.evaluate((n) => {
+      const k = window.keys_log[n];
+      return window.draws_log.find((t) => t >= k) - k;
+    }, before));
+  }
+  latencies.sort((a, b) => a - b);
+  results.key_to_pixels_median_ms = latencies[latencies.length >> 1];
+  results.key_to_pixels_max_ms = latencies[latencies.length - 1];
+  await waitQuiet();
+
+  // Ten back-to-back page turns of an article (Enter opens it; right and left alternate, each
+  // pressed the frame the program waits again): the main thread's task time and every Chromium
+  // process's CPU time (the renderer's, the GPU process's where WebGL draws, the browser's).
+  const turnsOf = (count) => page.evaluate(async (count) => {
     const log = window.frames_log;
     const waitIdle = () => new Promise((resolve) => {
       const seen = log.length;
@@ -155,13 +210,39 @@ async function main() {
     });
     const start = log[log.length - 1];
     let last = start;
-    for (let i = 0; i < 50; ++i) {
+    for (let i = 0; i < count; ++i) {
       const code = i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft';
       for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code }));
       last = await waitIdle();
     }
     return { wall_ms: last[0] - start[0], frames: last[1] - start[1] };
-  });
+  }, count);
+  await page.evaluate(key, 'Enter');
+  await page.waitForTimeout(1500);
+  {
+    const m0 = await metric();
+    const q0 = await processInfo();
+    const ten = await turnsOf(10);
+    const m1 = await metric();
+    const q1 = await processInfo();
+    const wall = ten.wall_ms / 1000;
+    results.ten_turns_wall_s = wall;
+    results.ten_turns_main_thread_percent = 100 * (m1.TaskDuration - m0.TaskDuration) / wall;
+    let all = 0;
+    for (const p of q1) {
+      const before = q0.find((q) => q.id === p.id);
+      const used = 100 * (p.cpuTime - (before ? before.cpuTime : 0)) / wall;
+      all += used;
+      if (used >= 0.1) results[`ten_turns_${p.type.replace(/\W+/g, '_')}_${p.id}_percent`] = used;
+    }
+    results.ten_turns_all_processes_percent = all;
+  }
+
+  // 50 page turns against the clock.
+  await page.waitForTimeout(1500);
+  const t0 = await metric();
+  const st0 = await starved();
+  const turns = await turnsOf(50);
   const t1 = await metric();
   results.turns_sound_gaps_ms = (await starved() - st0) / 44.1;
   results.sound_reports = await page.evaluate(() => window.sound_reports || 0);
@@ -174,7 +255,7 @@ async function main() {
   results.turns_wall_against_nominal_percent = 100 * (results.turns_wall_s / results.turns_nominal_s - 1);
 
   await session.close();
-  for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${Number.isInteger(v) ? v : v.toFixed(3)}`);
+  for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${typeof v !== "number" || Number.isInteger(v) ? v : v.toFixed(3)}`);
 }
 
 main().catch((e) => {
