@@ -15,7 +15,7 @@
 
 #include "host/shared/held_input.h"
 #include "host/shared/pacing.h"
-#include "host/shared/window_layout.h"
+#include "host/shared/picture_layout.h"
 #include "host/web/web_keys.h"
 #include "kit/formats/cp852.h"
 #include "machine/host_interface.h"

@@ -8,26 +8,36 @@
 #include <thread>
 
 #include "host/window/picture_folder.h"
+#include "host/window/scaled_picture.h"
 #include "host/window/sdl_keys.h"
 
 namespace host {
 
 namespace {
 
-// Whether the renderer draws with OpenGL that the CPU rasterises (Mesa's llvmpipe and softpipe).
-bool software_opengl(SDL_Renderer* renderer) {
+// Whether the renderer draws with a graphics processor: not SDL's software renderer, nor OpenGL
+// that the CPU rasterises (Mesa's llvmpipe and softpipe).
+bool accelerated(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return false;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return true;
     using GetString = const unsigned char* (*)(unsigned);
     auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!get_string) return false;
+    if (!get_string) return true;
     const unsigned char* name = get_string(0x1F01);  // GL_RENDERER
-    if (!name) return false;
+    if (!name) return true;
     std::string renderer_name(reinterpret_cast<const char*>(name));
     for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer"})
-        if (renderer_name.find(soft) != std::string::npos) return true;
-    return false;
+        if (renderer_name.find(soft) != std::string::npos) return false;
+    return true;
+}
+
+// A window surface's pixels as PixelFormat32, when they are 32 bits of 8-bit channels.
+bool pixel_format32(const SDL_PixelFormat* f, PixelFormat32& out) {
+    if (f->BytesPerPixel != 4 || f->Rloss || f->Gloss || f->Bloss || f->Rshift % 8 || f->Gshift % 8 || f->Bshift % 8)
+        return false;
+    out = PixelFormat32{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    return true;
 }
 
 }  // namespace
@@ -36,8 +46,12 @@ WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<Scri
                        const Options& options)
     : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {}
 
+void WindowHost::FreeSurface::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
 WindowHost::~WindowHost() {
+    staging_.reset();
     audio_.close();
+    if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -78,14 +92,18 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && !set("SDL_RENDER_DRIVER") && software_opengl(renderer_)) {
-        // OpenGL drawn by the CPU (a virtual display, no graphics driver) costs several times
-        // what SDL's own software path costs: put the picture straight into the X window instead.
-        SDL_DestroyRenderer(renderer_);
+    if (!set("SDL_RENDER_DRIVER") && (!renderer_ || !accelerated(renderer_))) {
+        // No graphics driver (a virtual display, OpenGL drawn by the CPU): SDL's renderers would
+        // scale in software, at several times the cost of scaling here. The picture goes straight
+        // into the window's own pixels, only the rows that changed (scaled_picture.h).
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer_) {
+        if (!SDL_GetWindowSurface(window_)) {
+            error = std::string("cannot draw in the window: ") + SDL_GetError();
+            return false;
+        }
+    } else if (!renderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
@@ -180,6 +198,15 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             redraw_ = true;
         break;
+    case SDL_RENDER_TARGETS_RESET:
+        redraw_ = true;
+        break;
+    case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device: made again
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
+        texture_ = scaled_texture_ = nullptr;
+        redraw_ = true;
+        break;
     default:
         break;
     }
@@ -191,50 +218,133 @@ Rect WindowHost::area_in_window() const {
     return picture_area(w, h);
 }
 
-// Puts the machine's picture in the window when it is new; true when it did.
+// Puts the machine's picture in the window when it is new; true when the window changed.
 bool WindowHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
     if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
-    if (!texture_ || texture_width_ != picture.width || texture_height_ != picture.height) {
+    bool drawn = renderer_ ? present_with_renderer(picture) : present_on_surface(picture);
+    shown_serial_ = serial;
+    redraw_ = false;
+    return drawn;
+}
+
+// The window's own pixels (drawn by the CPU): the picture scaled into them, and only the rows that
+// changed sent to the display.
+bool WindowHost::present_on_surface(const machine::Picture& picture) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    const bool everything =
+        redraw_ || surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_;
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    const Rect a = picture_area(surface->w, surface->h);
+    if (a.w <= 0 || a.h <= 0) return false;
+    if (everything) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+
+    std::vector<RowSpan> spans;
+    PixelFormat32 format;
+    if (pixel_format32(surface->format, format)) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        uint8_t* origin =
+            static_cast<uint8_t*>(surface->pixels) + size_t(a.y) * size_t(surface->pitch) + size_t(a.x) * 4;
+        spans = draw_scaled(scaled_, picture, a.w, a.h, format, origin, surface->pitch, everything);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        // Pixels of another kind: drawn in 32 bits first, then converted by SDL.
+        if (!staging_ || staging_->w != a.w || staging_->h != a.h) {
+            staging_.reset(SDL_CreateRGBSurfaceWithFormat(0, a.w, a.h, 32, SDL_PIXELFORMAT_RGB888));
+            if (!staging_) return false;
+        }
+        spans = draw_scaled(scaled_, picture, a.w, a.h, PixelFormat32{}, static_cast<uint8_t*>(staging_->pixels),
+                            staging_->pitch, everything);
+        for (const RowSpan& r : spans) {
+            SDL_Rect from{0, r.first, a.w, r.end - r.first}, to{a.x, a.y + r.first, a.w, r.end - r.first};
+            SDL_BlitSurface(staging_.get(), &from, surface, &to);
+        }
+    }
+    if (everything) {
+        SDL_UpdateWindowSurface(window_);
+        return true;
+    }
+    if (spans.empty()) return false;
+    std::vector<SDL_Rect> rects;
+    for (const RowSpan& r : spans) rects.push_back({a.x, a.y + r.first, a.w, r.end - r.first});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    return true;
+}
+
+// A renderer on a graphics processor: the picture in a texture of its own size (only the rows that
+// changed converted), scaled up by whole factors with nearest neighbour into a second texture, and
+// that drawn to the area with linear filtering.
+bool WindowHost::present_with_renderer(const machine::Picture& picture) {
+    const int w = picture.width, h = picture.height;
+    if (!texture_ || texture_width_ != w || texture_height_ != h) {
         if (texture_) SDL_DestroyTexture(texture_);
         // 32-bit pixels: the format renderers and displays take without converting on the way.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, picture.width,
-                                     picture.height);
-        texture_width_ = picture.width;
-        texture_height_ = picture.height;
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texture_width_ = w;
+        texture_height_ = h;
+        texture_rows_ = ShownRows{};
         if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-    // The indices through each palette's colours, as the texture's 32-bit pixels.
-    for (size_t p = 0; p < picture.palettes.size(); ++p) {
-        const machine::Picture::Palette& palette = picture.palettes[p];
-        const int end = p + 1 < picture.palettes.size() ? picture.palettes[p + 1].first_row : picture.height;
+    take_changed_rows(texture_rows_, picture, changed_);
+    if (changed_.count == 0 && !redraw_) return false;
+    if (changed_.count > 0) {
+        // A streaming texture's locked pixels are to be written, not read: every row of the span.
+        SDL_Rect rows{0, changed_.first, w, changed_.end - changed_.first};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return false;
         uint32_t colours[256];
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* c = &palette.rgb[size_t(i) * 3];
-            colours[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        size_t table_of = SIZE_MAX;
+        for (int y = changed_.first; y < changed_.end; ++y) {
+            const size_t p = palette_of_row(picture, y);
+            if (p != table_of) {
+                for (int i = 0; i < 256; ++i) {
+                    const uint8_t* c = &picture.palettes[p].rgb[size_t(i) * 3];
+                    colours[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+                }
+                table_of = p;
+            }
+            uint32_t* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y - changed_.first) * size_t(pitch));
+            const uint8_t* in = &picture.pixels[size_t(y) * size_t(w)];
+            for (int x = 0; x < w; ++x) row[x] = colours[in[x]];
         }
-        for (int y = palette.first_row; y < end; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-            const uint8_t* in = &picture.pixels[size_t(y) * size_t(picture.width)];
-            for (int x = 0; x < picture.width; ++x) row[x] = colours[in[x]];
+        SDL_UnlockTexture(texture_);
+    }
+
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Rect a = picture_area(ow, oh);
+    // The smallest whole factors that make the picture at least as large as the area.
+    const int kx = a.w > w ? (a.w + w - 1) / w : 1, ky = a.h > h ? (a.h + h - 1) / h : 1;
+    SDL_Texture* shown = texture_;
+    if (SDL_RenderTargetSupported(renderer_)) {
+        if (!scaled_texture_ || scaled_width_ != kx * w || scaled_height_ != ky * h) {
+            if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
+            scaled_texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, kx * w, ky * h);
+            scaled_width_ = kx * w;
+            scaled_height_ = ky * h;
+            if (scaled_texture_) SDL_SetTextureScaleMode(scaled_texture_, SDL_ScaleModeLinear);
+        }
+        if (scaled_texture_ && SDL_SetRenderTarget(renderer_, scaled_texture_) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            shown = scaled_texture_;
         }
     }
-    SDL_UnlockTexture(texture_);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    Rect a = picture_area(w, h);
+    if (shown == texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);  // no column lost
     SDL_Rect dest{a.x, a.y, a.w, a.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dest);
     SDL_RenderPresent(renderer_);
-    shown_serial_ = serial;
-    redraw_ = false;
     return true;
 }
 

@@ -1,22 +1,26 @@
 // The window host: the picture in an SDL window, keys and mouse from it, the sound through the
 // audio device, and virtual time held to the wall clock. Its parts: held_input (keys and buttons
 // on their way to the machine), audio_queue (the sound ahead of the device), pacing (when to go
-// on, sleep or wait), window_layout (where the picture stands), picture_folder (F12).
+// on, sleep or wait), picture_layout (where the picture stands and how it is scaled), picture_folder (F12).
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/app/reader.h"
 #include "host/shared/held_input.h"
 #include "host/shared/pacing.h"
-#include "host/shared/window_layout.h"
+#include "host/shared/picture_layout.h"
+#include "host/shared/picture_rows.h"
 #include "host/window/audio_queue.h"
+#include "host/window/scaled_picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace host {
@@ -37,6 +41,8 @@ private:
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
     bool present(machine::Machine& machine);
+    bool present_on_surface(const machine::Picture& picture);
+    bool present_with_renderer(const machine::Picture& picture);
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
     Rect area_in_window() const;
@@ -44,9 +50,23 @@ private:
     Options options_;
     std::string directory_;
     SDL_Window* window_ = nullptr;
+    // With a graphics processor: a renderer, the picture's texture at its own size and the texture
+    // it is scaled up into by whole factors.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int texture_width_ = 0, texture_height_ = 0;
+    ShownRows texture_rows_;
+    ChangedRows changed_;
+    SDL_Texture* scaled_texture_ = nullptr;
+    int scaled_width_ = 0, scaled_height_ = 0;
+    // Without one (renderer_ null): the window's own pixels, the picture scaled into them here.
+    SDL_Surface* surface_ = nullptr;
+    int surface_width_ = 0, surface_height_ = 0;
+    ScaledPicture scaled_;
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const;
+    };
+    std::unique_ptr<SDL_Surface, FreeSurface> staging_;
     AudioQueue audio_;
     bool video_ready_ = false;
 

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
+#include "host/shared/picture_layout.h"
+#include "host/window/scaled_picture.h"
 #include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
@@ -123,13 +126,35 @@ void wait_for_file(const fs::path& file, Child& child) {
     }
 }
 
-// The window's picture area (the whole 1280x960 window at the default scale) sampled at the
-// centre of every pixel of a picture of the given size.
-std::vector<kit::Rgb> scaled_back(const kit::Image& window, int width, int height) {
-    std::vector<kit::Rgb> out;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out.push_back(window.at(int((x + 0.5) * window.width / width), int((y + 0.5) * window.height / height)));
+// The picture of a headless shot as the machine's: its colours numbered in a palette.
+machine::Picture as_picture(const kit::Image& image) {
+    machine::Picture p;
+    p.width = image.width;
+    p.height = image.height;
+    p.palettes.resize(1);
+    std::vector<kit::Rgb> colours;
+    for (const kit::Rgb& c : image.pixels) {
+        size_t i = size_t(std::find(colours.begin(), colours.end(), c) - colours.begin());
+        if (i == colours.size()) {
+            if (i == 256) throw std::runtime_error("more than 256 colours");
+            colours.push_back(c);
+            std::copy(c.begin(), c.end(), &p.palettes[0].rgb[i * 3]);
+        }
+        p.pixels.push_back(uint8_t(i));
+    }
+    return p;
+}
+
+// What a window of w x h shows of a headless shot: its 4:3 area scaled by the host's own scaler
+// (tested against the layout in scaled_picture_test.cpp), black bars around it.
+std::vector<kit::Rgb> window_of(const kit::Image& shot, int w, int h) {
+    const host::Rect a = host::picture_area(w, h);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0);
+    host::ScaledPicture scaled;
+    host::draw_scaled(scaled, as_picture(shot), a.w, a.h, host::PixelFormat32{},
+                      &pixels[(size_t(a.y) * size_t(w) + size_t(a.x)) * 4], w * 4, true);
+    std::vector<kit::Rgb> out(size_t(w) * size_t(h));
+    for (size_t i = 0; i < out.size(); ++i) out[i] = {pixels[i * 4 + 2], pixels[i * 4 + 1], pixels[i * 4]};
     return out;
 }
 
@@ -189,8 +214,8 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     kit::Image window = kit::read_png(work / "window.png");
     ASSERT_EQ(window.width, 1280);
     ASSERT_EQ(window.height, 960);
-    auto seen = scaled_back(window, 720, 400);
-    EXPECT_TRUE(seen == h1.pixels || seen == h2.pixels) << "the window differs from the headless picture";
+    EXPECT_TRUE(window.pixels == window_of(h1, 1280, 960) || window.pixels == window_of(h2, 1280, 960))
+        << "the window differs from the headless picture";
 
     // F12 saves the picture in the desktop's picture folder and says where.
     ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key F12").c_str()), 0);
@@ -211,6 +236,108 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     ASSERT_TRUE(vorx.read_until("9 - seledynowy\r\n")) << vorx.output;
 
     // Closing the window (SDL turns SIGTERM into a quit event) closes the machine: 130.
+    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+}
+
+// The window at --scale 1 and then resized: the picture fills the largest 4:3 area at each size,
+// the text screen's 720 columns averaged into 640 at the smaller one, none lost.
+TEST(WindowHost, ThePictureFillsTheWindowAtEverySize) {
+    VirtualDisplay display;
+    std::string d = "DISPLAY=" + display.name();
+    TempDir mag;
+    test_support::write_config(mag.path());
+    TempDir work;
+    // The dialog's device list with the cursor blinking: either phase may stand in the window.
+    auto headless =
+        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    const kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
+
+    std::system((d + " xdotool mousemove 0 0").c_str());
+    test_support::write_bytes(work / "window.script",
+                              test_support::bytes_of(magazine_script + "shot ready.png\nwait 100000000\n"));
+    TempDir home;
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--scale", "1", "--script", "window.script"},
+               window_env(display, home.path()), work.path(), work / "stderr");
+    wait_for_file(work / "ready.png", vorx);
+    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+
+    // The window as X shows it, taken again until it shows one of the two pictures at its size
+    // (a resize reaches the reader a frame or two later).
+    auto shows_at = [&](int w, int h) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!vorx.running()) return false;
+            const fs::path file = work / ("window-" + std::to_string(attempt) + ".png");
+            if (std::system((d + " import -window " + id + " " + file.string()).c_str()) != 0) return false;
+            kit::Image window = kit::read_png(file);
+            if (window.width == w && window.height == h &&
+                (window.pixels == window_of(h1, w, h) || window.pixels == window_of(h2, w, h)))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows_at(640, 480)) << "640x480: the text screen's 720 columns in 640";
+    // To the display's corner first, so that the larger window stays on it (no window manager).
+    ASSERT_EQ(std::system((d + " xdotool windowmove --sync " + id + " 0 0").c_str()), 0);
+    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 1500 900").c_str()), 0);
+    EXPECT_TRUE(shows_at(1500, 900)) << "1500x900: a 1200x900 area between bars";
+    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 500 700").c_str()), 0);
+    EXPECT_TRUE(shows_at(500, 700)) << "500x700: a 500x375 area, bars above and below";
+    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+}
+
+// Through an SDL renderer (as with a graphics processor; here SDL's own software renderer, which
+// any machine has): the picture's texture scaled up by whole factors, then drawn to the area with
+// linear filtering, shows what the host's own scaling shows, but for rounding.
+TEST(WindowHost, ThroughARendererThePictureScalesTheSame) {
+    VirtualDisplay display;
+    std::string d = "DISPLAY=" + display.name();
+    TempDir mag;
+    test_support::write_config(mag.path());
+    TempDir work;
+    auto headless =
+        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    const kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
+
+    std::system((d + " xdotool mousemove 0 0").c_str());
+    test_support::write_bytes(work / "window.script",
+                              test_support::bytes_of(magazine_script + "shot ready.png\nwait 100000000\n"));
+    TempDir home;
+    test_support::Environment env = window_env(display, home.path());
+    env.push_back({"SDL_RENDER_DRIVER", "software"});
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"}, env, work.path(),
+               work / "stderr");
+    wait_for_file(work / "ready.png", vorx);
+    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system((d + " xdotool windowmove --sync " + id + " 0 0").c_str()), 0);
+    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 1366 768").c_str()), 0);
+
+    // The largest difference in any channel from either phase of the cursor, once the window
+    // shows the picture at its new size.
+    auto difference = [](const std::vector<kit::Rgb>& a, const std::vector<kit::Rgb>& b) {
+        int most = a.size() == b.size() ? 0 : 256;
+        for (size_t i = 0; i < a.size() && most < 256; ++i)
+            for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a[i][c]) - int(b[i][c])));
+        return most;
+    };
+    int least = 256;
+    for (int attempt = 0; attempt < 100 && least > 3; ++attempt) {
+        ASSERT_TRUE(vorx.running());
+        const fs::path file = work / ("window-" + std::to_string(attempt) + ".png");
+        ASSERT_EQ(std::system((d + " import -window " + id + " " + file.string()).c_str()), 0);
+        kit::Image window = kit::read_png(file);
+        if (window.width != 1366 || window.height != 768) continue;
+        least = std::min({least, difference(window.pixels, window_of(h1, 1366, 768)),
+                          difference(window.pixels, window_of(h2, 1366, 768))});
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_LE(least, 3) << "the renderer's picture differs from the host's own scaling";
     EXPECT_EQ(vorx.stop(SIGTERM), 130);
 }
 

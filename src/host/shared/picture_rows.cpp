@@ -1,0 +1,76 @@
+#include "host/shared/picture_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+size_t palette_of_row(const machine::Picture& picture, int y) {
+    size_t p = 0;
+    while (p + 1 < picture.palettes.size() && picture.palettes[p + 1].first_row <= y) ++p;
+    return p;
+}
+
+namespace {
+
+// Walks the palettes of two pictures row by row, telling whether a row's colours are the same in
+// both; each pair of palettes is compared once.
+struct ColourWalk {
+    const std::vector<machine::Picture::Palette>& a;
+    const std::vector<machine::Picture::Palette>& b;
+    size_t pa = 0, pb = 0;
+    int same = -1;  // for the pair (pa, pb): 1 the same, 0 not, -1 not compared yet
+
+    bool same_at(int y) {
+        bool moved = false;
+        for (; pa + 1 < a.size() && a[pa + 1].first_row <= y; ++pa) moved = true;
+        for (; pb + 1 < b.size() && b[pb + 1].first_row <= y; ++pb) moved = true;
+        if (moved || same < 0) same = a[pa].rgb == b[pb].rgb;
+        return same == 1;
+    }
+};
+
+bool same_palettes(const std::vector<machine::Picture::Palette>& a, const std::vector<machine::Picture::Palette>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first_row != b[i].first_row || a[i].rgb != b[i].rgb) return false;
+    return true;
+}
+
+}  // namespace
+
+void take_changed_rows(ShownRows& shown, const machine::Picture& picture, ChangedRows& changed) {
+    const int w = picture.width, h = picture.height;
+    const size_t row_bytes = size_t(w > 0 ? w : 0);
+    changed.row.assign(size_t(h > 0 ? h : 0), 0);
+    changed.count = 0;
+    changed.first = changed.end = 0;
+    changed.colours = false;
+    if (w <= 0 || h <= 0 || picture.palettes.empty()) return;
+
+    const bool all = shown.width != w || shown.height != h || shown.palettes.empty();
+    changed.colours = all || !same_palettes(shown.palettes, picture.palettes);
+    if (all) {
+        shown.width = w;
+        shown.height = h;
+        shown.pixels.assign(picture.pixels.begin(), picture.pixels.end());
+        std::fill(changed.row.begin(), changed.row.end(), 1);
+        changed.count = h;
+        changed.end = h;
+    } else {
+        ColourWalk colours{picture.palettes, shown.palettes};
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* now = &picture.pixels[size_t(y) * row_bytes];
+            uint8_t* before = &shown.pixels[size_t(y) * row_bytes];
+            const bool same_indices = std::memcmp(now, before, row_bytes) == 0;
+            if (same_indices && (!changed.colours || colours.same_at(y))) continue;
+            if (!same_indices) std::memcpy(before, now, row_bytes);
+            changed.row[size_t(y)] = 1;
+            if (changed.count++ == 0) changed.first = y;
+            changed.end = y + 1;
+        }
+    }
+    if (changed.colours) shown.palettes = picture.palettes;
+}
+
+}  // namespace host
