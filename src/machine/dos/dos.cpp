@@ -64,6 +64,7 @@ void dos_init(Machine& m) {
     m.dos.packed = m.options.packed.get();
     m.dos.umask = ::umask(0);
     ::umask(m.dos.umask);
+    remove_left_temporaries(m.dos.directory);
     for (auto& h : m.dos.handles) h = Dos::Handle{};
     m.dos.handles[0].kind = Dos::Handle::console;
     m.dos.handles[1].kind = Dos::Handle::console;

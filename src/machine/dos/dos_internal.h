@@ -44,6 +44,22 @@ int error_from_errno(int err, bool writing);
 
 FileIdentity identity_of(const struct stat& st);
 
+// The DOS error for a host errno met while a new name is made in the directory: a full
+// directory (ENOSPC: no inode or no room for the entry; a quota) is "access denied" (5), as DOS
+// answers a create in a full directory; others as error_from_errno.
+int error_for_new_name(int err);
+
+// The machine's temporary files in the magazine's directory, `.vorx-` and six characters when
+// they have a name. Each is locked (flock) by the process that made it while it lives, so that
+// a start tells one left by a process that was stopped from one in use. make_temporary: an open
+// file in `directory` (unnamed where the file system allows, `name` empty; else `name` is its
+// path), or -1 with the DOS error. publish_temporary: the file renamed over `path` (named first
+// when unnamed), then the folder synced; 0 or the DOS error, and `name` the path to remove when
+// it failed. remove_left_temporaries: those no running process locks, removed; how many.
+int make_temporary(const std::string& directory, std::string& name, int& error);
+int publish_temporary(const std::string& directory, int fd, std::string& name, const std::string& path);
+int remove_left_temporaries(const std::string& directory);
+
 // Opens the regular file `path` for reading without waiting on it (a pipe or device put in
 // its place between the look-up and the open is closed again at once): the descriptor, or -1
 // with the DOS error in `error` (5 for anything that is not a regular file).

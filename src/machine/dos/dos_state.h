@@ -39,7 +39,7 @@ struct Dos {
         bool failed = false;   // created: a write failed or fell short; close discards it
         uint32_t position = 0;
         std::string path;       // the host file (for created: the name it will have)
-        std::string temporary;  // created: the temporary file's path
+        std::string temporary;  // created: the temporary file's path (empty while it has none)
         FileIdentity identity;  // file: the host file as opened
     };
     static constexpr int handle_count = 20;

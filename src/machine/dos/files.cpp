@@ -1,10 +1,13 @@
 // DOS's file services (int 21h 3Ch-42h, 56h) on the magazine's directory.
 //
 // Writing. A file DOS creates (3Ch) is written to a temporary file of the machine's own in the
-// same folder (an unpredictable name, made exclusively, so never through a link; DOS cannot
-// name it), which close renames over the file's name in one step: the old file stays whole until
-// then, and is replaced whole, a link standing under the name included (the link itself is
-// replaced, never the file it leads to). A write that fails or falls short marks the new file
+// same folder (unnamed while it is written where the file system allows, else an unpredictable
+// name made exclusively, so never through a link; DOS cannot name it; locked by this process
+// while it lives, and removed at the next start when a kill left it), which close renames over
+// the file's name in one step, then syncs the folder: the old file stays whole until then, and is
+// replaced whole and durably, a link standing under the name included (the link itself is
+// replaced, never the file it leads to). A full directory (no inode left, no room for the name)
+// is "access denied" (5), as DOS answers a create there. A write that fails or falls short marks the new file
 // as failed, and its close removes it instead; so does every way out of the program with the
 // file still open (a run-time error, the window closed). The program sees DOS's results: the
 // create, the counts written, the close. Until the close, other handles on the name see the
@@ -176,11 +179,12 @@ void dos_create(Machine& m, Registers& r) {
         // A zip's folder of its own is made when the first file is written into it.
         std::error_code ec;
         std::filesystem::create_directories(m.dos.directory, ec);
-        if (ec) return fail(r, error_from_errno(ec.value(), true));
+        if (ec) return fail(r, error_for_new_name(ec.value()));
     }
-    std::string temporary = m.dos.directory + "/.vorx-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return fail(r, error_from_errno(errno, true));
+    std::string temporary;
+    int error = 0;
+    const int fd = make_temporary(m.dos.directory, temporary, error);
+    if (fd < 0) return fail(r, error);
     // The host's mode for a new file, always readable and writable by its owner (a DOS file of
     // normal attributes is; the browser's file system reports a umask of 0777).
     mode_t mode = (0666 & ~m.dos.umask) | 0600;
@@ -201,9 +205,10 @@ void dos_create(Machine& m, Registers& r) {
 int finish_created(Dos& dos, Dos::Handle& h, bool keep) {
     int error = 0;
     if (keep && ::fsync(h.fd) != 0) error = error_from_errno(errno, true);
+    // Closed only once it stands under its name: locked until then.
+    if (keep && !error) error = publish_temporary(dos.directory, h.fd, h.temporary, h.path);
+    if (!h.temporary.empty()) ::unlink(h.temporary.c_str());
     if (::close(h.fd) != 0 && keep && !error) error = error_from_errno(errno, true);
-    if (keep && !error && ::rename(h.temporary.c_str(), h.path.c_str()) != 0) error = error_from_errno(errno, true);
-    if (!keep || error) ::unlink(h.temporary.c_str());
     forget(dos, h.path);
     return error;
 }

@@ -1,9 +1,14 @@
 // DOS's files kept safe from the host's: a created file replaces its name only at its close,
 // nothing is written through a link, only regular files are opened (never waited on), and the
 // bytes of a file read again and again are read from the host once while it is unchanged.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -84,7 +89,10 @@ TEST_F(DosFiles, ACreatedFileReplacesItsNameAtItsClose) {
     EXPECT_EQ(g_results[0].ax, 5);
     EXPECT_EQ(g_results[1].ax, 12);
     EXPECT_EQ(g_seen[0], "the old record") << "the old file was cut before the close";
-    EXPECT_EQ(g_seen[1], "2") << "the new bytes are in a file of their own";
+    // The new bytes are in a file of their own: unnamed where the file system has such files.
+    const int unnamed = ::open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    EXPECT_EQ(g_seen[1], unnamed >= 0 ? "1" : "2") << "the new bytes are in a file of their own";
+    if (unnamed >= 0) ::close(unnamed);
     EXPECT_EQ(dir.read("vorx.cfg"), "0123456789AB");
     EXPECT_EQ(names(), std::vector<std::string>{"vorx.cfg"});
 }
@@ -306,6 +314,55 @@ TEST_F(DosFiles, WritesInPlaceAndFilesOverTheBoundAreReadFromTheHost) {
     EXPECT_EQ(uint32_t(g_results[1].dx) << 16 | g_results[1].ax, uint32_t(large - 6));
     EXPECT_EQ(g_seen, (std::vector<std::string>{"01", "456", "01ab456789", "at end"}));
     EXPECT_EQ(dir.read("data.bin"), "01ab456789");
+}
+
+// A start removes the machine's temporary files that a stopped process left (no running
+// process locks them), and only those: one in use, names of another pattern, a link and a
+// folder of the pattern stay.
+TEST_F(DosFiles, TemporaryFilesLeftByAStoppedProcessGoAtTheStart) {
+    harness::TempDir outside;
+    outside.write("precious", "outside the magazine");
+    dir.write(".vorx-Left01", "a save a kill stopped");
+    dir.write(".vorx-InUse1", "a save running now");
+    dir.write(".vorx-Longer1", "not of the pattern");
+    dir.write("vorx-Left02", "not of the pattern");
+    fs::create_symlink(outside / "precious", dir / ".vorx-Link01");
+    fs::create_directory(dir / ".vorx-Fold01");
+    const int held = ::open((dir / ".vorx-InUse1").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    run([] {});
+    ::close(held);
+    EXPECT_EQ(names(), (std::vector<std::string>{".vorx-Fold01", ".vorx-InUse1", ".vorx-Link01", ".vorx-Longer1",
+                                                 "vorx-Left02"}));
+    EXPECT_EQ(outside.read("precious"), "outside the magazine");
+}
+
+// A directory with no room for another file (no inode left) answers a create with "access
+// denied" (5), as DOS answers a create in a full directory. Run in a child with a private mount
+// of a file system of eight inodes; skipped where no such mount can be made.
+TEST_F(DosFiles, ACreateInAFullDirectoryIsAccessDenied) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(250);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(250);
+        if (::mount("vorx-test", g_dir->path().c_str(), "tmpfs", 0, "nr_inodes=8,size=256k") != 0) ::_exit(250);
+        g_dir->write("vorx.cfg", "the old record");
+        for (int i = 0; i < 16; ++i) {
+            const int fd = ::open((g_dir->path() / ("filler" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0) ::close(fd);
+        }
+        harness::Run rig(options_in(g_dir->path().string()));
+        rig.start([] { g_results.push_back(create("vorx.cfg")); });
+        const int code = g_results.size() == 1 && g_results[0].carry ? g_results[0].ax : 251;
+        ::_exit(g_dir->read("vorx.cfg") == "the old record" ? code : 252);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 250) GTEST_SKIP() << "no private mount of a small file system here";
+    EXPECT_EQ(WEXITSTATUS(status), 5) << "251: the create succeeded; 252: the old file changed";
 }
 
 }  // namespace
