@@ -31,6 +31,8 @@ const char* const build_help =
     "  sound_device = 7         vorx.cfg's fields: sound_device, rate_value, dma, irq, port,\n"
     "  colour_scheme = 0        colour_scheme (see 'vorxkit config --help'); default no music;\n"
     "                           rate_value left out is what the setup stores for the device\n"
+    "  language = pl            optional: the language of the pages 'vorxkit export' makes of the\n"
+    "  language.ENTRY = en      texts (default pl), and an article's own (ENTRY its entry name)\n"
     "\n"
     "A picture file that is not a PNG is taken as its entry as it stands. The result is checked\n"
     "as 'vorxkit check' does before anything is written; on any failure FOLDER is left as it was.\n";

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "kit/commands/site_commands.h"
+#include "kit/formats/page_language.h"
 #include "kit/site/export_site.h"
 #include "kit/site/magazine_input.h"
 #include "kit/site/shelf_site.h"
@@ -30,13 +31,14 @@ const char* const export_help =
     "\n"
     "  -o OUT            the site's folder or zip: new, empty, or an earlier output of vorxkit,\n"
     "                    which is replaced as a whole once the new one is complete\n"
-    "  --language CODE   the pages' language (default: pl)\n";
+    "  --language CODE   the magazine's language (default: the one its manifest gave, else pl;\n"
+    "                    articles of another language keep theirs)\n";
 
 }  // namespace
 
 int export_command(const Args& args) {
     if (wants_help(args, export_help)) return 0;
-    std::string out_path, web, language = "pl", magazine;
+    std::string out_path, web, language, magazine;
     bool no_reader = false;
     for (size_t i = 0; i < args.size(); ++i) {
         auto value = [&](const char* what) -> std::string {
@@ -61,10 +63,8 @@ int export_command(const Args& args) {
     if (magazine.empty()) throw UsageError("needs a magazine");
     if (out_path.empty()) throw UsageError("needs -o OUT");
     if (no_reader && !web.empty()) throw UsageError("--web and --no-reader go separately");
-    bool valid_language = !language.empty() && language.size() <= 35;
-    for (char c : language)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') valid_language = false;
-    if (!valid_language) throw UsageError("--language takes a language tag such as pl or en-GB");
+    if (!language.empty() && !parse_language_tag(language))
+        throw UsageError("--language takes a language tag such as pl or en-GB");
 
     MagazineInput input = open_magazine(magazine);
     std::filesystem::path web_dir;

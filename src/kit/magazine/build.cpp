@@ -19,6 +19,7 @@
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/module_check.h"
+#include "kit/formats/page_language.h"
 #include "kit/formats/pictures.h"
 #include "kit/magazine/check.h"
 #include "kit/magazine/contents_layout.h"
@@ -45,9 +46,9 @@ std::string trim(const std::string& s) {
 
 std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
     static const std::set<std::string> known = {
-        "font",       "palette", "logo",     "background", "panel",         "sections",
-        "title1",     "title2",  "contents", "articles",   "music",         "sound_device",
-        "rate_value", "dma",     "irq",      "port",       "colour_scheme", "code_page",
+        "font",   "palette",  "logo",          "background", "panel",        "sections",   "title1",
+        "title2", "contents", "articles",      "music",      "sound_device", "rate_value", "dma",
+        "irq",    "port",     "colour_scheme", "code_page",  "language",
     };
     Bytes bytes = read_file(file, text_source_limit);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -65,7 +66,9 @@ std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
         if (eq == std::string::npos) throw KitError(where + "expected key = value");
         std::string key = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
-        if (!known.count(key)) throw KitError(where + "unknown key " + printable(key));
+        // language.ENTRY: the language of one article.
+        if (!known.count(key) && key.rfind("language.", 0) != 0)
+            throw KitError(where + "unknown key " + printable(key));
         if (values.count(key)) throw KitError(where + printable(key) + " given twice");
         if (value.empty()) throw KitError(where + printable(key) + " has no value");
         values[key] = {value, number};
@@ -227,6 +230,10 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (source.empty())
             throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": no article " +
                            (articles / r.file_name).string());
+        if (key == stored_name(language_entry) &&
+            std::any_of(m.begin(), m.end(), [](const auto& kv) { return kv.first.rfind("language", 0) == 0; }))
+            throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": the entry name " +
+                           language_entry + " holds the languages of the pages: give the article another name");
         if (page != CodePage::cp852 && key == stored_name(code_page_entry))
             throw KitError(contents_file.string() + ": line " + std::to_string(r.source_line) + ": the entry name " +
                            code_page_entry + " holds the magazine's code page: give the article another name");
@@ -244,6 +251,24 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (auto w = report.substitutes_warning(page)) warnings.push_back(*w);
     throw_if_unmapped(reports);
     if (page != CodePage::cp852) entries.push_back({code_page_entry, code_page_entry_bytes(page)});
+    // The languages of the pages made of the texts (the export's), when the manifest gives any.
+    PageLanguages languages;
+    bool any_language = false;
+    for (const auto& [key, value] : m) {
+        if (key != "language" && key.rfind("language.", 0) != 0) continue;
+        any_language = true;
+        auto tag = parse_language_tag(value.value);
+        if (!tag) throw at_line(key, printable(value.value) + " is not a language tag (pl, en, en-GB, ...)");
+        if (key == "language") {
+            languages.magazine = *tag;
+            continue;
+        }
+        std::string name = key.substr(9);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        if (!article_sizes.count(name)) throw at_line(key, "the contents name no article " + printable(key.substr(9)));
+        languages.articles[name] = *tag;
+    }
+    if (any_language) entries.push_back({language_entry, language_entry_bytes(languages)});
     std::vector<LayoutRecord> layout;
     for (const ContentsRecord& r : records) {
         LayoutRecord lr;

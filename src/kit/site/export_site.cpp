@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/magazine_format.h"
+#include "kit/formats/page_language.h"
 #include "kit/formats/png_image.h"
 #include "kit/site/magazine_view.h"
 #include "kit/site/reader_links.h"
@@ -68,7 +69,9 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
     const size_t shown_pages = pages_in_use(pages);
     const std::vector<Article> articles = read_articles(magazine.archive, pages);
     const std::optional<std::vector<Image>> pictures = read_section_pictures(magazine.archive);
-    const std::string lang = options.language.empty() ? "pl" : options.language;
+    PageLanguages languages = read_page_languages(magazine.archive);
+    if (!options.language.empty()) languages.magazine = options.language;
+    const std::string& lang = languages.magazine;
     const std::string magazine_folder = "magazine/";
     ExportSummary summary;
     // Where the reader opens for each record (0: the contents).
@@ -128,7 +131,11 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
         for (size_t i = first; i < last; ++i) {
             const ContentsLine& line = page.lines[i];
             if (line.kind == LineKind::article)
-                index += "<li><a href=\"" + article_file(line.record) + "\">" + html_escape(line.title) + "</a></li>\n";
+                index +=
+                    "<li><a href=\"" + article_file(line.record) + "\"" +
+                    (languages.of(line.entry) == lang ? ""
+                                                      : " lang=\"" + html_escape(languages.of(line.entry)) + "\"") +
+                    ">" + html_escape(line.title) + "</a></li>\n";
             else if (line.kind == LineKind::heading)
                 index += "<li class=\"heading\">" + html_escape(line.title) + "</li>\n";
             else
@@ -142,7 +149,8 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
 
     for (size_t k = 0; k < articles.size(); ++k) {
         const Article& a = articles[k];
-        std::string html = page_head(lang, a.title + " — " + magazine.name, export_style);
+        const std::string& article_lang = languages.of(a.entry);
+        std::string html = page_head(article_lang, a.title + " — " + magazine.name, export_style);
         const std::string prev = k > 0 ? article_file(articles[k - 1].record) : "";
         const std::string next = k + 1 < articles.size() ? article_file(articles[k + 1].record) : "";
         const std::string links =
@@ -176,7 +184,7 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
         out.put(prefix + article_file(a.record), html);
         std::vector<std::string> at;
         if (places.count(a.record)) at = places.at(a.record);
-        summary.documents.push_back({a.record, a.title, page_texts, article_file(a.record), at});
+        summary.documents.push_back({a.record, a.title, article_lang, page_texts, article_file(a.record), at});
         if (!at_of(a.record).empty()) ++summary.placed;
         ++summary.articles;
         if (a.missing) ++summary.missing;

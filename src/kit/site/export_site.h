@@ -23,13 +23,16 @@ struct ExportOptions {
     bool place_links = true;
     // The shelf's page relative to the export's folder, for a link back; empty for none.
     std::string shelf;
-    std::string language = "pl";
+    // The magazine's language in place of the one its archive records (Polish without one);
+    // an article's own, where the archive records one, stays.
+    std::string language;
 };
 
 // What the search of a shelf needs of one article.
 struct SearchDocument {
     int record = 0;
     std::string title;
+    std::string language;
     std::vector<std::string> pages;  // the article's pages, "\n" between lines
     std::string page;                // the article's page, relative to the export's folder
     std::vector<std::string> at;     // for each page, the "at=VALUE" that opens the reader there

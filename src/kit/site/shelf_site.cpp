@@ -127,8 +127,8 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
                 const SearchDocument& doc = summary.documents[d];
                 json += std::string(d ? ",\n" : "") +
                         "{\"id\":" + json_string(slug + "/" + std::to_string(doc.record)) +
-                        ",\"title\":" + json_string(doc.title) + ",\"pages\":" + json_list(doc.pages) +
-                        ",\"page\":" + json_string(prefix + doc.page) +
+                        ",\"title\":" + json_string(doc.title) + ",\"lang\":" + json_string(doc.language) +
+                        ",\"pages\":" + json_list(doc.pages) + ",\"page\":" + json_string(prefix + doc.page) +
                         ",\"reader\":" + json_string(reader_link("reader/index.html", from_reader)) +
                         ",\"at\":" + json_list(doc.at) + "}";
             }

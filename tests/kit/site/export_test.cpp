@@ -39,12 +39,12 @@ constexpr int break_after = 10;  // a page break after this line
 // A magazine built by the kit from the template, with a long article and contents whose page 1
 // leaves the section picture's rows free of text.
 struct TestIssue : test_support::TempDir {
-    explicit TestIssue(const std::string& article_title = "Długi artykuł", const std::string& code_page = "")
+    // manifest: lines added to the template's magazine.txt.
+    explicit TestIssue(const std::string& article_title = "Długi artykuł", const std::string& manifest = "")
         : TempDir("vorx-export") {
         KitRun r = vorxkit({"new", src().string()});
         if (r.exit_code != 0) throw std::runtime_error("vorxkit new: " + r.err);
-        if (!code_page.empty())
-            write_text(src() / "magazine.txt", read_text(src() / "magazine.txt") + "code_page = " + code_page + "\n");
+        write_text(src() / "magazine.txt", read_text(src() / "magazine.txt") + manifest);
         std::string text;
         for (int n = 1; n <= article_lines; ++n) {
             text += article_line(n) + "\n";
@@ -130,7 +130,7 @@ TEST(KitExport, EveryLineOfALongArticleInOrderWithItsPageBreaks) {
 TEST(KitExport, DecodesEachMagazineWithItsCodePage) {
     // The same texts in code page 852 and in Mazovia: other bytes in the archive, the same
     // pages.
-    TestIssue latin2("Długi artykuł"), mazovia("Długi artykuł", "mazovia");
+    TestIssue latin2("Długi artykuł"), mazovia("Długi artykuł", "code_page = mazovia\n");
     ASSERT_NE(test_support::read_bytes(latin2.issue() / "vorx.AVD"),
               test_support::read_bytes(mazovia.issue() / "vorx.AVD"));
     std::vector<std::string> pages[2], index[2];
@@ -147,6 +147,38 @@ TEST(KitExport, DecodesEachMagazineWithItsCodePage) {
     EXPECT_EQ(lines_of(pages[1][0])[0], article_line(1));
     EXPECT_NE(index[1][0].find(">Długi artykuł</a>"), std::string::npos);
     EXPECT_NE(index[1][0].find("<li class=\"heading\">Na początek</li>"), std::string::npos);
+}
+
+TEST(KitExport, PagesCarryTheLanguagesTheManifestGives) {
+    TestIssue m("Długi artykuł", "language = pl\nlanguage.SECOND.txt = en-GB\n");
+    const fs::path out = m / "site";
+    ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader"}).exit_code, 0);
+    EXPECT_NE(read_text(out / "index.html").find("<html lang=\"pl\">"), std::string::npos);
+    EXPECT_NE(read_text(out / "index.html").find("<a href=\"article-8.html\" lang=\"en-GB\">Drugi</a>"),
+              std::string::npos);
+    EXPECT_NE(read_text(out / "index.html").find("<a href=\"article-7.html\">"), std::string::npos);
+    EXPECT_NE(read_text(out / "article-7.html").find("<html lang=\"pl\">"), std::string::npos);
+    EXPECT_NE(read_text(out / "article-8.html").find("<html lang=\"en-GB\">"), std::string::npos);
+    // --language names the magazine's; the article keeps its own.
+    ASSERT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--no-reader", "--language", "de"}).exit_code,
+              0);
+    EXPECT_NE(read_text(out / "article-7.html").find("<html lang=\"de\">"), std::string::npos);
+    EXPECT_NE(read_text(out / "article-8.html").find("<html lang=\"en-GB\">"), std::string::npos);
+    EXPECT_EQ(vorxkit({"export", m.issue().string(), "-o", out.string(), "--language", "p<l"}).exit_code, 64);
+
+    // The build refuses what is no tag, and an article the contents do not name.
+    const std::string manifest = read_text(m.src() / "magazine.txt");
+    const std::string base = manifest.substr(0, manifest.find("language = pl\n"));
+    for (const auto& [line, says] : std::vector<std::pair<std::string, std::string>>{
+             {"language = polski!", "'polski!' is not a language tag"},
+             {"language.second.txt = e", "'e' is not a language tag"},
+             {"language.third.txt = en", "the contents name no article 'third.txt'"}}) {
+        write_text(m.src() / "magazine.txt", base + line + "\n");
+        KitRun b = vorxkit({"build", m.src().string(), "-o", (m / "other").string()});
+        EXPECT_EQ(b.exit_code, 1) << line;
+        const std::string at = "line " + std::to_string(std::count(base.begin(), base.end(), '\n') + 1) + ": ";
+        EXPECT_NE(b.err.find(at + says), std::string::npos) << b.err;
+    }
 }
 
 TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {

@@ -28,7 +28,7 @@
 
   const search = new MiniSearch({
     fields: ['title', 'text'],
-    storeFields: ['title', 'text', 'starts', 'page', 'reader', 'at', 'issue'],
+    storeFields: ['title', 'lang', 'text', 'starts', 'page', 'reader', 'at', 'issue'],
     processTerm: (term) => fold(term),
     searchOptions: { boost: { title: 2 }, prefix: true, fuzzy: false, combineWith: 'AND' },
   });
@@ -125,7 +125,7 @@
       const place = firstPlace(hit.text, hit.terms);
       title.href = readerLink(hit, place);
       title.className = 'hit';
-      title.lang = 'pl';
+      title.lang = hit.lang || 'pl';
       title.textContent = hit.title;
       const where = document.createElement('div');
       where.className = 'where';
@@ -135,7 +135,7 @@
       where.append(hit.issue + ' · ', text);
       const p = document.createElement('p');
       p.className = 'snippet';
-      p.lang = 'pl';
+      p.lang = hit.lang || 'pl';
       p.append(snippet(hit.text, hit.terms, place, 160));
       li.append(title, where, p);
       list.append(li);
