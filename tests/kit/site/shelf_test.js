@@ -97,6 +97,7 @@ async function search(page, query) {
     title: li.querySelector('a.hit').textContent,
     href: li.querySelector('a.hit').getAttribute('href'),
     where: li.querySelector('.where').textContent,
+    text: li.querySelector('.where a').getAttribute('href'),
     marked: Array.from(li.querySelectorAll('mark')).map((m) => m.textContent),
     snippet: li.querySelector('.snippet').textContent,
   })));
@@ -127,7 +128,8 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
         const hits = await search(page, query);
         assert.strictEqual(hits.length, 1, `${query}: ${JSON.stringify(hits)}`);
         assert.strictEqual(hits[0].title, 'Nocą nad zatoką');
-        assert.match(hits[0].where, /^numer-1 · text$/);
+        // Found on the article's second page.
+        assert.match(hits[0].where, /^numer-1 · page 2 · text$/);
         assert.ok(hits[0].marked.includes('błyskały'), `${query}: ${JSON.stringify(hits[0])}`);
         assert.match(hits[0].snippet, /Nad zatoką błyskały latarnie\./);
       }
@@ -135,7 +137,9 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
       const lodz = await search(page, 'lodz');
       assert.deepStrictEqual(lodz.map((h) => [h.title, h.marked]), [['Cisza w porcie', ['ŁÓDŹ']]]);
       assert.strictEqual((await search(page, 'latarnie swiecil')).length, 0);
-      assert.strictEqual((await search(page, 'swiecil'))[0].title, 'Cisza w porcie');
+      const quiet = await search(page, 'swiecil');
+      assert.strictEqual(quiet[0].title, 'Cisza w porcie');
+      assert.strictEqual(quiet[0].text, 'issues/numer-2/article-7.html#page-1');
       // The search is kept in the address.
       assert.match(page.url(), /\?q=swiecil$/);
 

@@ -73,10 +73,15 @@
     return Math.max(at, 0);
   }
 
-  // The reader's link at the article's page that holds the place.
-  function readerLink(hit, place) {
+  // The article's page (from 0) that holds the place.
+  function pageOf(hit, place) {
     let page = 0;
     while (page + 1 < hit.starts.length && hit.starts[page + 1] <= place) ++page;
+    return page;
+  }
+
+  // The reader's link at that page.
+  function readerLink(hit, page) {
     const at = hit.at[page] || hit.at[0];
     return at ? hit.reader + '&' + at : hit.reader;
   }
@@ -123,16 +128,17 @@
       const li = document.createElement('li');
       const title = document.createElement('a');
       const place = firstPlace(hit.text, hit.terms);
-      title.href = readerLink(hit, place);
+      const page = pageOf(hit, place);
+      title.href = readerLink(hit, page);
       title.className = 'hit';
       title.lang = hit.lang || 'pl';
       title.textContent = hit.title;
       const where = document.createElement('div');
       where.className = 'where';
       const text = document.createElement('a');
-      text.href = hit.page;
+      text.href = hit.page + '#page-' + (page + 1);
       text.textContent = 'text';
-      where.append(hit.issue + ' · ', text);
+      where.append(`${hit.issue} · page ${page + 1} · `, text);
       const p = document.createElement('p');
       p.className = 'snippet';
       p.lang = hit.lang || 'pl';
