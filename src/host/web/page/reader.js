@@ -281,7 +281,14 @@
   // as it fetches them (also the first time, before the worker has taken the page over); a file
   // the site no longer has goes from there too.
   const magazineCache = 'vorx-magazines';
-  if ('serviceWorker' in navigator && window.isSecureContext) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // Registered once the program runs, so that the worker's first fetch of the page's files does
+  // not hold up the page's own.
+  let workerAsked = false;
+  function registerWorker() {
+    if (workerAsked) return;
+    workerAsked = true;
+    if ('serviceWorker' in navigator && window.isSecureContext) navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   function keepOffline(response) {
     if (!window.caches || !window.isSecureContext || response.type !== 'basic') return;
     const url = response.url;
@@ -354,6 +361,7 @@
     } catch (err) {
       stateLine.textContent = err.notFound ? 'Not found' : 'Cannot read the magazine: ' + err.message;
       if (err.notFound) say(err.message);
+      registerWorker();
       throw err;
     }
     const kept = await storedConfig(magazine.key);
@@ -453,6 +461,7 @@
         status.frame = frame;
         status.waiting = waiting;
         framesRun += 1;
+        if (framesRun === 1) registerWorker();
         watchConfig();
         if (touch) touch.update();
       },
