@@ -1,5 +1,5 @@
-// The reader's page offline, on a phone (412x915, touch) in a real Chromium: once a magazine has
-// been opened, the page reloaded with the network gone (the server stopped) starts the reader
+// The reader's page offline, on a phone (412x915, touch) in a real Chromium: installable; once a
+// magazine has been opened, the page reloaded with the network gone (the server stopped) starts the reader
 // and the same magazine, which answers as the headless host does; a magazine never opened says
 // it cannot be reached. A new build (a page file changed, the worker written again as the web
 // build writes it) replaces the page's cache, and the magazines kept stay.
@@ -67,6 +67,11 @@ test('reloaded with the network gone, the page starts the reader on the same mag
     await page.goto(session.address + '?magazine=' + magazine);
     await settle(page);
     await kept(page, 3);
+    // Installable: the manifest, its icon and the worker as the browser wants them (a test's
+    // browser context is a private one, which it says too).
+    const cdp = await session.context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepStrictEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
     await stopNetwork(session);
 
     await page.reload();
