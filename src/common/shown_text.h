@@ -4,6 +4,7 @@
 // stands as it is (UTF-8 letters included). Standard library only: every layer uses it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -65,6 +66,19 @@ inline std::string shown_text(std::string_view text) {
                 out += text[i + k];
         }
         i += length;
+    }
+    return out;
+}
+
+// The same for text of whole lines: each line shown_text, the line breaks kept.
+inline std::string shown_lines(std::string_view text) {
+    std::string out;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        out += shown_text(text.substr(start, end - start));
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
     }
     return out;
 }

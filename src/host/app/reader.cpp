@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
 #include "host/files/folder_files.h"
 #include "host/files/installation.h"
@@ -53,7 +54,7 @@ public:
 };
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "vorx: %s\n", message.c_str());
+    std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
     return exit_usage;
 }
 
@@ -104,7 +105,7 @@ int run_reader(const Options& options, void (*program)()) {
         std::string error;
         zip = ZipFiles::open(options.directory, error);
         if (!zip) {
-            std::fprintf(stderr, "vorx: %s %s\n", options.directory.c_str(), error.c_str());
+            std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(options.directory + " " + error).c_str());
             return exit_bad_magazine;
         }
     } else if (!fs::is_directory(options.directory, ec)) {
@@ -189,8 +190,8 @@ int run_reader(const Options& options, void (*program)()) {
     int exit_code = machine::run(*machine, program);
     host->finish(*machine);
     std::fflush(stdout);
-    std::fputs(hint.c_str(), stderr);
-    std::fputs(close_state_folder(state, options.directory, !hint.empty()).c_str(), stderr);
+    std::fputs(vorx::shown_lines(hint).c_str(), stderr);
+    std::fputs(vorx::shown_lines(close_state_folder(state, options.directory, !hint.empty())).c_str(), stderr);
 
     if (wav.is_open()) {
         std::string error;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <set>
 
+#include "common/magazine_format.h"
+#include "common/module_limits.h"
+#include "common/shown_text.h"
+
 namespace host {
 
 namespace {
@@ -29,6 +33,21 @@ std::vector<std::string> parts_of(const std::string& name) {
             parts.back().push_back(c);
     }
     return parts;
+}
+
+// The name with each backslash as a slash and the letters in lower case: what tells two names
+// apart for DOS and for an extraction alike.
+std::string twin_key(const std::string& name) {
+    std::string key = lower(name);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    while (!key.empty() && key.back() == '/') key.pop_back();
+    return key;
+}
+
+std::string quoted(const std::string& name) { return "'" + vorx::shown_text(name) + "'"; }
+
+std::string in_mib(uint64_t bytes) {
+    return bytes % (uint64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
 bool leads_outside(const std::string& name) {
@@ -82,13 +101,11 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
         if (!raw) continue;
         const std::string name = raw;
         if (leads_outside(name)) {
-            error = "holds '" + name + "', a name outside the zip";
+            error = "holds " + quoted(name) + ", a name outside the zip";
             return nullptr;
         }
-        std::string key = lower(name);
-        while (!key.empty() && (key.back() == '/' || key.back() == '\\')) key.pop_back();
-        if (!seen.insert(key).second) {
-            error = "holds the name '" + name + "' twice";
+        if (!seen.insert(twin_key(name)).second) {
+            error = "holds the name " + quoted(name) + " twice";
             return nullptr;
         }
         if (name.back() == '/' || name.back() == '\\') continue;  // a folder
@@ -107,17 +124,36 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
             folders.push_back(f.parts[0]);
     }
     if (!at_root && folders.size() > 1) {
-        error = "holds vorx.AVD in more than one folder ('" + folders[0] + "', '" + folders[1] + "')";
+        error = "holds vorx.AVD in more than one folder (" + quoted(folders[0]) + ", " + quoted(folders[1]) + ")";
         return nullptr;
     }
     if (!at_root && folders.size() == 1) folder = folders[0];
     for (const File& f : all) {
         const bool here = folder.empty() ? f.parts.size() == 1 : f.parts.size() == 2 && f.parts[0] == folder;
         if (!here) continue;
-        files->names_.push_back(f.parts.back());
-        files->index_[f.parts.back()] = f.index;
+        const std::string& name = f.parts.back();
+        // What it holds, as the zip declares it: never more than the reader takes of such a file.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, f.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            error = "holds " + quoted(name) + ", whose size cannot be read";
+            return nullptr;
+        }
+        if (st.size > largest_entry(name)) {
+            error = "holds " + quoted(name) + " of " + std::to_string(st.size) + " bytes, more than the " +
+                    in_mib(largest_entry(name)) + " the reader takes of it";
+            return nullptr;
+        }
+        files->names_.push_back(name);
+        files->entries_[name] = {f.index, st.size};
     }
     return files;
+}
+
+uint64_t ZipFiles::largest_entry(const std::string& name) {
+    if (lower(name) == lower(vorx::format::config_file)) return config_entry_limit;
+    if (lower(name) == lower(vorx::format::module_file)) return machine::module_size_limit;
+    return machine::memory_file_limit;
 }
 
 ZipFiles::~ZipFiles() {
@@ -127,24 +163,32 @@ ZipFiles::~ZipFiles() {
 machine::FileBytes ZipFiles::read(const std::string& name, size_t limit) const {
     auto known = bytes_.find(name);
     if (known != bytes_.end()) return known->second && known->second->size() <= limit ? known->second : nullptr;
-    auto entry = index_.find(name);
-    if (entry == index_.end()) return nullptr;
-    zip_file_t* f = zip_fopen_index(zip_, entry->second, 0);
-    if (!f) return nullptr;
-    // At most limit + 1 bytes are taken, whatever the entry claims to hold.
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    std::vector<uint8_t> chunk(1 << 16);
-    bool good = true;
-    for (;;) {
-        const zip_int64_t n = zip_fread(f, chunk.data(), chunk.size());
-        if (n < 0) good = false;
-        if (n <= 0) break;
-        bytes->insert(bytes->end(), chunk.begin(), chunk.begin() + n);
-        if (bytes->size() > limit) break;
+    auto entry = entries_.find(name);
+    if (entry == entries_.end()) return nullptr;
+    const uint64_t declared = entry->second.size;
+    // Beyond what is asked or what the reader keeps in all: refused before a byte is inflated.
+    if (declared > limit || declared > memory_budget - kept_) return nullptr;
+    // Each entry is inflated once: its bytes, or its refusal (an entry whose data is broken or
+    // holds more or less than it declares), are kept for the run. Read into exactly the room it
+    // declares and one byte more, which only an entry that holds more than it says reaches.
+    machine::FileBytes result;
+    if (zip_file_t* f = zip_fopen_index(zip_, entry->second.index, 0)) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(declared) + 1);
+        size_t done = 0;
+        bool good = true;
+        while (good && done < bytes->size()) {
+            const zip_int64_t n = zip_fread(f, bytes->data() + done, bytes->size() - done);
+            good = n >= 0;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        zip_fclose(f);
+        if (good && done == declared) {
+            bytes->resize(done);
+            kept_ += declared;
+            result = bytes;
+        }
     }
-    zip_fclose(f);
-    if (!good || bytes->size() > limit) return nullptr;
-    machine::FileBytes result = bytes;
     bytes_[name] = result;
     return result;
 }

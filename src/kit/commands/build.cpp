@@ -1,6 +1,7 @@
 // vorxkit build: a whole magazine from a source folder and its manifest.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/build.h"
 
@@ -47,7 +48,8 @@ int build_command(const Args& args) {
     if (out.empty()) throw UsageError("needs -o FOLDER");
     std::vector<std::string> warnings;
     MagazineFiles files = build_magazine(p.positional[0], warnings);
-    for (const std::string& w : warnings) std::fprintf(stderr, "vorxkit build: warning: %s\n", w.c_str());
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
     write_magazine(files, out);
     std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", out.c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");

@@ -2,6 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/commands.h"
 #include "kit/formats/archive_reader.h"
 
@@ -34,7 +35,7 @@ int list_command(const Args& args) {
     for (const DirectoryRecord& r : dir) {
         bool inside = archive.inside(r);
         std::string name = r.name_length <= max_entry_name ? r.name : r.name + "...";
-        std::printf("%-14s %10" PRId32 " %10" PRId32 "%s\n", name.c_str(), r.offset, r.size,
+        std::printf("%-14s %10" PRId32 " %10" PRId32 "%s\n", vorx::shown_text(name).c_str(), r.offset, r.size,
                     inside ? "" : "  (outside the archive)");
         if (!inside) ++outside;
     }

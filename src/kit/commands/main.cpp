@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "common/shown_text.h"
 #include "kit/commands/commands.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/commands/site_commands.h"
@@ -53,11 +54,11 @@ int main(int argc, char** argv) {
         try {
             return c.run(kit::Args(argv + 2, argv + argc));
         } catch (const kit::UsageError& e) {
-            std::fprintf(stderr, "vorxkit %s: %s\n%s(see 'vorxkit %s --help')\n", c.name, e.what(),
-                         kit::usage_lines().c_str(), c.name);
+            std::fprintf(stderr, "vorxkit %s: %s\n%s(see 'vorxkit %s --help')\n", c.name,
+                         vorx::shown_lines(e.what()).c_str(), kit::usage_lines().c_str(), c.name);
             return kit::usage_exit_code;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "vorxkit %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "vorxkit %s: %s\n", c.name, vorx::shown_lines(e.what()).c_str());
             return 1;
         }
     }

@@ -25,9 +25,12 @@ int new_command(const Args& args) {
     if (wants_help(args, new_help)) return 0;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
-    write_new_magazine(p.positional[0]);
+    // DIR/ names the folder DIR, as a shell's completion writes it.
+    std::string folder = p.positional[0];
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    write_new_magazine(folder);
     std::printf("%s: a new magazine; build it with 'vorxkit build %s -o ISSUE', then read %s/README.txt\n",
-                p.positional[0].c_str(), p.positional[0].c_str(), p.positional[0].c_str());
+                folder.c_str(), folder.c_str(), folder.c_str());
     return 0;
 }
 
