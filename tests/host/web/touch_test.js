@@ -2,7 +2,8 @@
 // a two-finger tap and the buttons under the picture do what the keys and the mouse do, and after
 // every step window.vorx.picture() is a picture the headless host made after the same keys and
 // mouse on the same magazine. The setup's questions get their buttons and an English line; with a
-// mouse the buttons are out of sight but still there; a rotation loses nothing.
+// mouse the buttons are out of sight but still there; a button held repeats as a key held does; a
+// rotation loses nothing.
 //
 // Usage: node tests/host/web/touch_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
 'use strict';
@@ -197,6 +198,30 @@ test('a rotation and a resize lose nothing: the screen, the run and the buttons 
     const moved = await answered(page, () => tapButton(page, 'Down'));
     assert.strictEqual(moved.ended, false);
     assert.notStrictEqual((await pagePicture(page)).key, shown.key);
+  } finally {
+    await session.close();
+  }
+});
+
+test('a button held down is a key held down: the machine repeats it', async () => {
+  const expected = headless(sample, 'idle\npress n\nidle\npress down\nidle\nrecord @once\nwait 32\nrecord off\n', ['once']);
+  const session = await open(web, phone);
+  const { page } = session;
+  try {
+    await page.goto(session.address);
+    await settle(page);
+    await answered(page, () => tapButton(page, 'n'));
+    await page.waitForFunction(() => window.vorx.status().waiting && window.vorx.picture().width === 640, null, { timeout: 60000 });
+    await settle(page);
+    const t = await touches(page);
+    const box = await named(page, 'Down').boundingBox();
+    await answered(page, async () => {
+      await t.down({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
+      await page.waitForTimeout(1500);  // past the keyboard's delay, into its repeat
+      await t.up();
+    });
+    const shown = await pagePicture(page);
+    assert.ok(!expected.once.has(shown.key), 'the bar went further than one press takes it');
   } finally {
     await session.close();
   }
