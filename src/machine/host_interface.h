@@ -118,6 +118,20 @@ uint64_t virtual_dots(const Machine& machine);
 // or a loop that only polls the mouse and shared memory): the moment for the host to sleep.
 bool waiting_for_input(const Machine& machine);
 bool program_ended(const Machine& machine);
+// The BIOS's video mode (the byte it keeps at 0040:0049): 0x03 the 80x25 text screen, 0x10 the
+// 640x350 16-colour screen, 0x13 the 320x200 256-colour one.
+uint8_t video_mode(const Machine& machine);
+// The text screen as the PC holds it at B800:0000 in mode 03h: 80 x 25 cells row after row, each
+// a character byte (in the DOS code page) and an attribute byte; and the BIOS's cursor. All zero
+// in the graphics modes, where B800h holds no text.
+struct TextScreen {
+    static constexpr int columns = 80;
+    static constexpr int rows = 25;
+    std::array<uint8_t, columns * rows * 2> cells{};
+    int cursor_row = 0;
+    int cursor_column = 0;
+};
+TextScreen text_screen(const Machine& machine);
 // Sound produced since the last call, interleaved stereo int16 at audio_rate_hz.
 void take_audio(Machine& machine, std::vector<int16_t>& out);
 

@@ -125,6 +125,21 @@ bool waiting_for_input(const Machine& m) {
 
 bool program_ended(const Machine& m) { return m.ended; }
 
+uint8_t video_mode(const Machine& m) { return uint8_t(m.vga.mode); }
+
+TextScreen text_screen(const Machine& m) {
+    TextScreen screen;
+    if (m.vga.mode != VideoMode::text) return screen;
+    // Character and attribute bytes stand in planes 0 and 1, one cell a plane address.
+    for (unsigned cell = 0; cell < TextScreen::columns * TextScreen::rows; ++cell) {
+        screen.cells[2 * cell] = vga_plane_byte(m.vga, 0, cell);
+        screen.cells[2 * cell + 1] = vga_plane_byte(m.vga, 1, cell);
+    }
+    screen.cursor_row = m.vga.cursor_row;
+    screen.cursor_column = m.vga.cursor_column;
+    return screen;
+}
+
 void take_audio(Machine& m, std::vector<int16_t>& out) { audio_take(m, out); }
 
 }  // namespace machine

@@ -1,6 +1,8 @@
-// The heap, the mouse driver, the module player's calls, the trace and the host's close.
+// The heap, the mouse driver, the module player's calls, the trace, the host's close and what the
+// host reads of the screen (the video mode, the text screen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "machine/test_host.h"
@@ -159,6 +161,41 @@ TEST(Player, WithoutAPlayerTheVectorIsEmptyAndCallsDoNothing) {
         player_calls();
     });
     EXPECT_TRUE(rig.machine().player.calls.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen as the host reads it.
+
+TEST(HostView, TheTextScreenIsTheBiosCharacterBufferWithItsCursor) {
+    harness::Run rig;
+    static harness::Run* r = &rig;
+    rig.start([] {
+        machine::Machine& m = r->machine();
+        EXPECT_EQ(machine::video_mode(m), 0x03);
+        for (uint8_t ch : {uint8_t('A'), uint8_t(0xA2), uint8_t('\r'), uint8_t('\n'), uint8_t('b')}) {
+            machine::Registers out;
+            out.ax = 0x0200;
+            out.dx = ch;
+            machine::interrupt(0x21, out);
+        }
+        machine::TextScreen text = machine::text_screen(m);
+        EXPECT_EQ(text.cells[0], 'A');
+        EXPECT_EQ(text.cells[2], 0xA2);  // the DOS code page's byte, as written
+        EXPECT_EQ(text.cells[160], 'b');
+        EXPECT_EQ(text.cells[1], 0x07);  // the teletype's grey on black
+        EXPECT_EQ(text.cursor_row, 1);
+        EXPECT_EQ(text.cursor_column, 1);
+
+        machine::Registers mode;
+        mode.ax = 0x0010;
+        machine::interrupt(0x10, mode);
+        EXPECT_EQ(machine::video_mode(m), 0x10);
+        text = machine::text_screen(m);
+        EXPECT_TRUE(std::all_of(text.cells.begin(), text.cells.end(), [](uint8_t b) { return b == 0; }));
+        mode.ax = 0x0013;
+        machine::interrupt(0x10, mode);
+        EXPECT_EQ(machine::video_mode(m), 0x13);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
