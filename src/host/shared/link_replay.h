@@ -1,0 +1,54 @@
+// Opens the reader where a link leads: its input given to a fresh machine at full speed, through
+// the host's input log (so that a link made later includes the way here), then a wait until the
+// program waits for input, and the picture's hash compared with the link's. The host shows
+// nothing and takes no input of its own while the replay runs.
+//
+// A replay misses, and says why, when the program ends on the way, waits in vain (100,000 frames
+// for one event), answers the setup question otherwise than with n (the only key a link gives
+// the dialog, so that a replay never rewrites the reader's setup), or comes to rest on another
+// picture. The host then opens the magazine at its start with a note.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/shared/input_log.h"
+#include "host/shared/link.h"
+#include "machine/host_interface.h"
+
+namespace host {
+
+class LinkReplay {
+public:
+    explicit LinkReplay(Link link, uint64_t idle_limit = 100'000);
+
+    // At every frame boundary until it is over, after log.frame().
+    void frame(machine::Machine& machine, InputLog& log);
+    bool running() const { return state_ == State::running; }
+    bool reached() const { return state_ == State::reached; }
+    bool missed() const { return state_ == State::missed; }
+    // Why it missed.
+    const std::string& why() const { return why_; }
+    uint64_t frames() const { return frames_; }
+
+private:
+    enum class State { running, reached, missed };
+    void miss(const std::string& why);
+    void start_idle();
+    bool idle_reached(machine::Machine& machine);
+
+    Link link_;
+    uint64_t idle_limit_;
+    State state_ = State::running;
+    std::string why_;
+    size_t next_ = 0;
+    bool gate_set_ = false;  // the wait before events[next_] has been set up
+    bool final_wait_ = false;
+    uint64_t frames_ = 0;
+    uint64_t resume_at_ = 0;
+    bool idling_ = false;
+    bool was_waiting_ = false;
+    uint64_t idle_since_ = 0;
+};
+
+}  // namespace host
