@@ -9,12 +9,14 @@
 //   run.keep_trace = true;                         // the trace, in memory (keep_sound: the sound)
 //   run.on_frame = [](machine::Machine& m, uint64_t frame) { ... };      // at every boundary
 //   int code = run.start(&vorx::program_main);     // or run.start([] { ...program code... })
-//   run.output, run.frames, run.shots["contents"], run.trace_lines(), run.sound, run.end_picture
+//   run.output, run.frames, run.shots["contents"], run.trace_lines(), run.sound, run.end_picture,
+//   run.texts["name"] (what `text name` and `link name` wrote)
 //
 // Steps are host::Step, read by host::parse_script and carried out by host::ScriptRunner exactly
 // as `vorx --headless --script` does, so `idle` means what it means in a script: the program has
 // waited for input at two frame boundaries in a row. A shot keeps the picture in run.shots under
-// its name instead of writing a file (and run.shot_marks notes how long the trace was then); after
+// its name instead of writing a file (and run.shot_marks notes how long the trace was then), and
+// `text` and `link` keep theirs in run.texts (the magazine's font read from options' folder); after
 // the last step the runner waits for idle and closes the machine with 130, as at a script's end;
 // `idle` not reached within idle_limit frames closes it with 125.
 //
@@ -43,6 +45,7 @@
 
 #include "host/headless/script.h"
 #include "host/headless/script_runner.h"
+#include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
 #include "support/temp_dir.h"
 
@@ -185,13 +188,20 @@ public:
         machine::Machine& m = machine();
         if (!steps.empty()) {
             runner_.emplace(steps, idle_limit);
-            if (!write_pictures)
+            if (!write_pictures) {
                 runner_->send_pictures_to(
                     [this](const std::string& name, const machine::Picture& picture, std::string&) {
                         shots[name] = picture;
                         shot_marks[name] = trace_mark();
                         return true;
                     });
+                runner_->send_texts_to([this](const std::string& name, const std::string& text, std::string&) {
+                    texts[name] = text;
+                    return true;
+                });
+            }
+            if (auto font = host::magazine_font(options.directory, options.packed.get())) glyphs_.emplace(*font);
+            runner_->read_text_with(glyphs_ ? &*glyphs_ : nullptr);
         }
         body() = std::move(program);
         exit_code = machine::run(m, &trampoline);
@@ -210,6 +220,7 @@ public:
     std::string output;   // what the program wrote to DOS standard output
     uint64_t frames = 0;  // frame boundaries seen
     std::map<std::string, machine::Picture> shots;
+    std::map<std::string, std::string> texts;  // of `text` and `link`
     std::map<std::string, size_t> shot_marks;  // trace length at each shot
     machine::Picture end_picture;              // the last picture, after the program's end
     std::string trace;                         // with keep_trace
@@ -260,6 +271,7 @@ private:
 
     machine::MachinePtr machine_;
     std::optional<host::ScriptRunner> runner_;
+    std::optional<host::GlyphMatcher> glyphs_;
     std::vector<int16_t> chunk_;
     bool own_trace_ = false;  // options.trace is the harness's memory stream
     char* trace_buffer_ = nullptr;

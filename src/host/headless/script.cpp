@@ -188,16 +188,22 @@ LineResult parse_line(std::string_view line) {
     } else if (command == "idle" || command == "quit") {
         if (!need(0, command == "idle" ? "idle" : "quit")) return r;
         r.steps.push_back(make(command == "idle" ? Step::Kind::idle : Step::Kind::quit));
-    } else if (command == "shot" || command == "record") {
+    } else if (command == "shot" || command == "record" || command == "text" || command == "link") {
         rest = trim_start(rest);
         if (rest.empty()) {
-            r.error = command == "shot" ? "usage: shot FILE.png" : "usage: record DIR | record off";
+            r.error = command == "shot"     ? "usage: shot FILE.png"
+                      : command == "record" ? "usage: record DIR | record off"
+                                            : "usage: " + std::string(command) + " FILE";
             return r;
         }
         if (command == "record" && rest == "off") {
             r.steps.push_back(make(Step::Kind::record_off));
         } else {
-            Step s = make(command == "shot" ? Step::Kind::shot : Step::Kind::record);
+            const Step::Kind kind = command == "shot"     ? Step::Kind::shot
+                                    : command == "record" ? Step::Kind::record
+                                    : command == "text"   ? Step::Kind::text
+                                                          : Step::Kind::link;
+            Step s = make(kind);
             s.path = std::string(rest);
             r.steps.push_back(s);
         }
@@ -258,6 +264,10 @@ std::string describe(const Step& step) {
         return "record " + step.path;
     case Step::Kind::record_off:
         return "record off";
+    case Step::Kind::text:
+        return "text " + step.path;
+    case Step::Kind::link:
+        return "link " + step.path;
     case Step::Kind::quit:
         return "quit";
     }

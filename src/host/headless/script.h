@@ -10,10 +10,12 @@
 //   idle                 run until the program waits for input
 //   shot FILE.png        write the picture shown now
 //   record DIR, record off   write every following frame as DIR/NNNNNN.png
+//   text FILE            write the text shown now, as UTF-8 lines
+//   link FILE            write the link that reopens the screen shown now
 //   quit                 close the machine, as a window closed by its user
 //
 // A comment starts at a `#` that begins a line or follows a space or tab, so that `type C#` types
-// "C#". `type`, `shot` and `record` take the rest of the line after one separating space (trailing
+// "C#". `type`, `shot`, `record`, `text` and `link` take the rest of the line after one separating space (trailing
 // blanks dropped), so file names and texts may hold spaces. Key names are read case-insensitively.
 #pragma once
 
@@ -28,7 +30,7 @@
 namespace host {
 
 struct Step {
-    enum class Kind { key_down, key_up, mouse_move, button, wait, idle, shot, record, record_off, quit };
+    enum class Kind { key_down, key_up, mouse_move, button, wait, idle, shot, record, record_off, text, link, quit };
     Kind kind = Kind::wait;
     int line = 0;            // the script line it came from; 0 for steps the host adds itself
     machine::KeyCode key{};  // key_down, key_up
@@ -36,7 +38,7 @@ struct Step {
     int button = 0;          // button: 0 left, 1 right
     bool down = false;       // button
     uint64_t frames = 0;     // wait
-    std::string path;        // shot, record
+    std::string path;        // shot, record, text, link
 };
 
 struct ScriptError {

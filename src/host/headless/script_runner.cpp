@@ -1,8 +1,11 @@
 #include "host/headless/script_runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "host/shared/png_file.h"
@@ -44,6 +47,18 @@ bool ScriptRunner::put_picture(const std::string& path, const machine::Picture& 
     return sink_ ? sink_(path, picture, error) : write_png(path, picture, error);
 }
 
+bool ScriptRunner::put_text(const std::string& path, const std::string& text, std::string& error) {
+    if (text_sink_) return text_sink_(path, text, error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(text.data(), std::streamsize(text.size()));
+    if (out) out.close();
+    if (!out) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void ScriptRunner::note_held(const Step& step) {
     const bool key = step.kind == Step::Kind::key_down || step.kind == Step::Kind::key_up;
     const bool down = key ? step.kind == Step::Kind::key_down : step.down;
@@ -80,6 +95,7 @@ bool ScriptRunner::idle_reached(machine::Machine& machine) {
 
 void ScriptRunner::frame(machine::Machine& machine) {
     ++frames_;
+    log_->frame(machine);
     // The machine shows one more frame after the program has ended: the rest of the script is
     // skipped, nothing more is recorded.
     if (closed_ || machine::program_ended(machine)) return;
@@ -109,15 +125,15 @@ void ScriptRunner::frame(machine::Machine& machine) {
         const Step& step = steps_[next_++];
         switch (step.kind) {
         case Step::Kind::key_down:
-            machine::key_down(machine, step.key);
+            log_->key_down(machine, step.key);
             note_held(step);
             break;
         case Step::Kind::key_up:
-            machine::key_up(machine, step.key);
+            log_->key_up(machine, step.key);
             note_held(step);
             break;
         case Step::Kind::mouse_move:
-            machine::mouse_move(machine, step.x, step.y);
+            log_->mouse_move(machine, step.x, step.y);
             moved_at_ = frames_;
             break;
         case Step::Kind::button:
@@ -127,7 +143,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
                 resume_at_ = frames_ + 1;
                 return;
             }
-            machine::mouse_button(machine, step.button, step.down);
+            log_->button(machine, step.button, step.down);
             note_held(step);
             break;
         case Step::Kind::wait:
@@ -166,6 +182,17 @@ void ScriptRunner::frame(machine::Machine& machine) {
         case Step::Kind::record_off:
             record_dir_.reset();
             break;
+        case Step::Kind::text:
+        case Step::Kind::link: {
+            const std::string contents = step.kind == Step::Kind::text ? text_of_lines(screen_lines(machine, glyphs_))
+                                                                       : link_query(log_->link(machine)) + "\n";
+            std::string error;
+            if (!put_text(step.path, contents, error)) {
+                fail_step(machine, step, (step.kind == Step::Kind::text ? "text: " : "link: ") + error);
+                return;
+            }
+            break;
+        }
         case Step::Kind::quit:
             close(machine, exit_host_closed);
             return;

@@ -14,6 +14,10 @@
 //
 // `record DIR` writes the picture of every frame that ends after it, DIR/000000.png first,
 // counting from the record command; a later `record` starts again at 000000 in its directory.
+// `text FILE` writes the lines the screen shows (host/shared/screen_text.h) as UTF-8, each ended
+// by a line feed; `link FILE` the link that reopens the screen (host/shared/link.h), as its query
+// "?at=..." and a line feed. The script's input goes to the machine through an input log (the
+// runner's own, or the host's), which the link is made of.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "host/headless/script.h"
+#include "host/shared/input_log.h"
+#include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
 
 namespace host {
@@ -47,6 +53,14 @@ public:
     // (the tests' harness keeps them in memory). A sink returns false with an error to fail the step.
     using PictureSink = std::function<bool(const std::string& path, const machine::Picture&, std::string& error)>;
     void send_pictures_to(PictureSink sink) { sink_ = std::move(sink); }
+    // Where the files of `text` and `link` go: written under their names unless a sink takes them.
+    using TextSink = std::function<bool(const std::string& path, const std::string& text, std::string& error)>;
+    void send_texts_to(TextSink sink) { text_sink_ = std::move(sink); }
+    // The magazine's glyphs, which `text` reads the pages with (without them it reads only the
+    // text screen).
+    void read_text_with(const GlyphMatcher* glyphs) { glyphs_ = glyphs; }
+    // The host's input log, when the host gives the machine input of its own too.
+    void use_input_log(InputLog& log) { log_ = &log; }
 
 private:
     bool idle_reached(machine::Machine& machine);
@@ -54,6 +68,7 @@ private:
     std::string held_down() const;
     void note_held(const Step& step);
     bool put_picture(const std::string& path, const machine::Picture& picture, std::string& error);
+    bool put_text(const std::string& path, const std::string& text, std::string& error);
     void fail_step(machine::Machine& machine, const Step& step, const std::string& message);
     void close(machine::Machine& machine, int exit_code);
 
@@ -78,6 +93,10 @@ private:
     int record_line_ = 0;
     bool closed_ = false;
     PictureSink sink_;
+    TextSink text_sink_;
+    const GlyphMatcher* glyphs_ = nullptr;
+    InputLog own_log_;
+    InputLog* log_ = &own_log_;
 };
 
 }  // namespace host

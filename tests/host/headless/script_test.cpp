@@ -42,6 +42,7 @@ TEST(Script, LinesBecomeSteps) {
         {"idle\nquit", "idle|quit"},
         {"shot out/first page.png", "shot out/first page.png"},
         {"record frames\nrecord off", "record frames|record off"},
+        {"text out/contents page 1.txt\nlink  out/at.link  ", "text out/contents page 1.txt|link out/at.link"},
         {"# a comment\n\n   \nidle   # waits\r\n\twait 3\r", "idle|wait 3"},
         {"", ""},
     };
@@ -80,6 +81,8 @@ TEST(Script, BadLinesAreErrorsWithTheirLineNumber) {
         {"type za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "error 1: cannot type '\xC5'"},
         {"shot", "error 1: usage: shot FILE.png"},
         {"record", "error 1: usage: record DIR | record off"},
+        {"text", "error 1: usage: text FILE"},
+        {"link  ", "error 1: usage: link FILE"},
         {"quit now", "error 1: usage: quit"},
     };
     for (const Case& c : cases) EXPECT_EQ(steps_of(c.script), c.error) << c.script;
