@@ -7,7 +7,8 @@ namespace host {
 const char usage_text[] =
     "usage: vorx [OPTIONS] [MAGAZINE]\n"
     "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
-    "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen] [--help]\n"
+    "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
+    "         [--at LINK] [--help]\n"
     "\n"
     "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window;\n"
     "MAGAZINE may be a .zip of the magazine's files, read in place (the setup kept in\n"
@@ -23,11 +24,13 @@ const char usage_text[] =
     "  --stats               at the end: frames, virtual and wall-clock seconds on standard error\n"
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
+    "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
     "  --help                this text\n"
     "\n"
-    "In the window F12 saves the picture as a PNG file. Script commands: press KEY, down KEY,\n"
-    "up KEY, type TEXT, mouse X Y, button left|right down|up, click left|right, wait N, idle,\n"
-    "shot FILE.png, record DIR, record off, quit.\n";
+    "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown and Ctrl+L\n"
+    "the link to the screen. Script commands: press KEY, down KEY, up KEY, type TEXT, mouse X Y,\n"
+    "button left|right down|up, click left|right, wait N, idle, shot FILE.png, record DIR,\n"
+    "record off, text FILE, link FILE, quit.\n";
 
 namespace {
 
@@ -100,6 +103,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                     ok = false;
                 } else {
                     o.scale = n;
+                }
+            }
+        } else if (name == "--at") {
+            auto v = value();
+            if ((ok = bool(v))) {
+                std::string why;
+                o.at = decode_link(*v, why);
+                if (!o.at) {
+                    r.error = "--at: " + why;
+                    ok = false;
                 }
             }
         } else if (name == "--headless") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/shared/link.h"
+
 namespace host {
 
 struct Options {
@@ -19,6 +21,7 @@ struct Options {
     bool stats = false;
     int scale = 2;
     bool fullscreen = false;
+    std::optional<Link> at;  // --at: the screen to open at
     bool help = false;
 };
 

@@ -41,6 +41,34 @@ const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
     return sound_;
 }
 
+void ReaderHost::console(const uint8_t* bytes, size_t count) {
+    if (replay_ && replay_->running())
+        replay_console_.append(reinterpret_cast<const char*>(bytes), count);
+    else if (!link_missed())  // a missed replay's machine is closing: nothing of it is shown
+        console_.write(bytes, count);
+}
+
+bool ReaderHost::replaying(machine::Machine& machine) {
+    log_.frame(machine);
+    if (!replay_ || !replay_->running()) return false;
+    replay_->frame(machine, log_);
+    machine::take_audio(machine, sound_);  // a replay makes no sound
+    if (replay_->missed()) {
+        replay_console_.clear();
+        machine::request_close(machine, exit_fresh_start);
+    } else if (replay_->reached()) {
+        console_.write(reinterpret_cast<const uint8_t*>(replay_console_.data()), replay_console_.size());
+        replay_console_.clear();
+    }
+    return replay_->running() || replay_->missed();
+}
+
+void ReaderHost::begin_run() {
+    log_ = InputLog();
+    sound_.clear();
+    replay_.reset();
+}
+
 namespace {
 
 // No window, no sound device, no sleeping: the script drives everything.
@@ -48,6 +76,7 @@ class HeadlessHost : public ReaderHost {
 public:
     using ReaderHost::ReaderHost;
     void frame(machine::Machine& machine) override {
+        if (replaying(machine)) return;
         take_sound(machine);
         script()->frame(machine);
     }
@@ -185,9 +214,28 @@ int run_reader(const Options& options, void (*program)()) {
     machine_options.trace = trace.get();
     machine_options.sound = device_sound || wav.is_open();
 
+    // The magazine's font, for the text of its pages (Ctrl+C, `text`).
+    std::optional<GlyphMatcher> glyphs;
+    if (auto font = magazine_font(machine_options.directory, machine_options.packed.get())) glyphs.emplace(*font);
+    host->read_text_with(glyphs ? &*glyphs : nullptr);
+    if (script) {
+        script->use_input_log(host->input_log());
+        script->read_text_with(glyphs ? &*glyphs : nullptr);
+    }
+    if (options.at) host->open_at(*options.at);
+
     auto started = std::chrono::steady_clock::now();
     machine::MachinePtr machine = machine::create_machine(machine_options, *host);
     int exit_code = machine::run(*machine, program);
+    if (host->link_missed()) {
+        // Nothing of the replay was shown: the magazine opens at its start, the script (which had
+        // not begun) with it.
+        std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
+                     host->link_miss_reason().c_str());
+        host->begin_run();
+        machine = machine::create_machine(machine_options, *host);
+        exit_code = machine::run(*machine, program);
+    }
     host->finish(*machine);
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);

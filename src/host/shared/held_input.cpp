@@ -12,15 +12,33 @@ bool same_key(const machine::KeyCode& a, const machine::KeyCode& b) {
 
 }  // namespace
 
+void HeldInput::send_key(machine::Machine& machine, machine::KeyCode key, bool down) {
+    if (log_ && down)
+        log_->key_down(machine, key);
+    else if (log_)
+        log_->key_up(machine, key);
+    else if (down)
+        machine::key_down(machine, key);
+    else
+        machine::key_up(machine, key);
+}
+
+void HeldInput::send_button(machine::Machine& machine, int button, bool down) {
+    if (log_)
+        log_->button(machine, button, down);
+    else
+        machine::mouse_button(machine, button, down);
+}
+
 bool HeldInput::new_frame(machine::Machine& machine) {
     ++frames_;
     bool any = !deferred_key_ups_.empty() || deferred_button_up_[0] || deferred_button_up_[1];
-    for (const machine::KeyCode& k : deferred_key_ups_) machine::key_up(machine, k);
+    for (const machine::KeyCode& k : deferred_key_ups_) send_key(machine, k, false);
     deferred_key_ups_.clear();
     for (int b = 0; b < 2; ++b)
         if (deferred_button_up_[b]) {
             deferred_button_up_[b] = false;
-            machine::mouse_button(machine, b, false);
+            send_button(machine, b, false);
         }
     return any;
 }
@@ -35,7 +53,7 @@ void HeldInput::key_down(machine::Machine& machine, machine::KeyCode key) {
     }
     if (std::none_of(held_keys_.begin(), held_keys_.end(), [&](const Held& h) { return same(h.key); }))
         held_keys_.push_back({key, frames_});
-    machine::key_down(machine, key);
+    send_key(machine, key, true);
 }
 
 void HeldInput::key_up(machine::Machine& machine, machine::KeyCode key) {
@@ -46,7 +64,7 @@ void HeldInput::key_up(machine::Machine& machine, machine::KeyCode key) {
     if (same_frame)
         deferred_key_ups_.push_back(key);
     else
-        machine::key_up(machine, key);
+        send_key(machine, key, false);
 }
 
 void HeldInput::button(machine::Machine& machine, int button, bool down) {
@@ -54,23 +72,23 @@ void HeldInput::button(machine::Machine& machine, int button, bool down) {
     if (down && deferred_button_up_[button]) {
         deferred_button_up_[button] = false;  // up and down again within one frame
     } else if (down) {
-        machine::mouse_button(machine, button, true);
+        send_button(machine, button, true);
     } else if (held_buttons_[button] && button_frame_[button] == frames_) {
         deferred_button_up_[button] = true;
     } else if (held_buttons_[button]) {
-        machine::mouse_button(machine, button, false);
+        send_button(machine, button, false);
     }
     held_buttons_[button] = down;
     if (down) button_frame_[button] = frames_;
 }
 
 void HeldInput::release_all(machine::Machine& machine) {
-    for (const Held& h : held_keys_) machine::key_up(machine, h.key);
+    for (const Held& h : held_keys_) send_key(machine, h.key, false);
     held_keys_.clear();
     for (int b = 0; b < 2; ++b)
         if (held_buttons_[b]) {
             held_buttons_[b] = false;
-            machine::mouse_button(machine, b, false);
+            send_button(machine, b, false);
         }
 }
 

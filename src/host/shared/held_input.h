@@ -2,17 +2,20 @@
 // their press. A release in the frame of its press waits for the next frame, so that the program
 // sees every press however short (xdotool's and a browser driver's are); a press again before
 // that release reaches the machine keeps the key down. The window host and the web host share it.
+// What reaches the machine goes through the host's input log when it has one (the links' input).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/shared/input_log.h"
 #include "machine/host_interface.h"
 
 namespace host {
 
 class HeldInput {
 public:
+    void send_through(InputLog* log) { log_ = log; }
     // A frame began: the releases held back from the last one go to the machine. True when
     // there were any (input for the frame that begins).
     bool new_frame(machine::Machine& machine);
@@ -28,6 +31,9 @@ public:
     bool anything_held() const { return !held_keys_.empty() || held_buttons_[0] || held_buttons_[1]; }
 
 private:
+    void send_key(machine::Machine& machine, machine::KeyCode key, bool down);
+    void send_button(machine::Machine& machine, int button, bool down);
+
     struct Held {
         machine::KeyCode key;
         uint64_t frame;
@@ -38,6 +44,7 @@ private:
     uint64_t button_frame_[2] = {0, 0};
     bool deferred_button_up_[2] = {false, false};
     uint64_t frames_ = 0;
+    InputLog* log_ = nullptr;
 };
 
 }  // namespace host

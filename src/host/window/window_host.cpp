@@ -44,7 +44,9 @@ bool pixel_format32(const SDL_PixelFormat* f, PixelFormat32& out) {
 
 WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
                        const Options& options)
-    : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {}
+    : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {
+    held_.send_through(&input_log());
+}
 
 void WindowHost::FreeSurface::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
@@ -114,6 +116,7 @@ bool WindowHost::open(std::string& error) {
 }
 
 void WindowHost::frame(machine::Machine& machine) {
+    if (replaying(machine)) return;
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
     if (closing_ || machine::program_ended(machine)) {
         audio_.send();
@@ -171,6 +174,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
             save_picture(machine::picture(machine), directory_);
             break;
         }
+        if (copy_shortcut(machine, event)) break;
         if (auto key = pc_key(sc)) held_.key_down(machine, *key);
         break;
     }
@@ -180,7 +184,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
     }
     case SDL_MOUSEMOTION: {
         MousePoint p = mouse_point(area_in_window(), event.motion.x, event.motion.y);
-        machine::mouse_move(machine, p.x, p.scan_line);
+        input_log().mouse_move(machine, p.x, p.scan_line);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -189,7 +193,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         if (button < 0) break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
         MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
-        machine::mouse_move(machine, p.x, p.scan_line);
+        input_log().mouse_move(machine, p.x, p.scan_line);
         held_.button(machine, button, down);
         break;
     }
@@ -210,6 +214,29 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
     default:
         break;
     }
+}
+
+bool WindowHost::copy_shortcut(machine::Machine& machine, const SDL_Event& event) {
+    const SDL_Scancode sc = event.key.keysym.scancode;
+    if (!(event.key.keysym.mod & KMOD_CTRL) || (sc != SDL_SCANCODE_C && sc != SDL_SCANCODE_L)) return false;
+    const std::string what = sc == SDL_SCANCODE_C ? screen_text(machine) : screen_link(machine);
+    if (SDL_SetClipboardText(what.c_str()) != 0)
+        std::fprintf(stderr, "vorx: cannot copy to the clipboard: %s\n", SDL_GetError());
+    else if (sc == SDL_SCANCODE_L)
+        std::fprintf(stderr, "vorx: the link to this screen is on the clipboard: %s\n", what.c_str());
+    return true;
+}
+
+// After a link that led nowhere: a fresh machine, nothing kept of the last one.
+void WindowHost::begin_run() {
+    ReaderHost::begin_run();
+    held_ = HeldInput();
+    held_.send_through(&input_log());
+    shown_serial_ = 0;
+    redraw_ = true;
+    closing_ = false;
+    pacer_ = Pacer();
+    if (window_) SDL_SetWindowTitle(window_, "vorx (the link led nowhere: from the start)");
 }
 
 Rect WindowHost::area_in_window() const {

@@ -35,11 +35,14 @@ public:
     bool has_sound() const { return audio_.is_open(); }
 
     void frame(machine::Machine& machine) override;
+    void begin_run() override;
 
 private:
     using Clock = PaceClock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
+    // Ctrl+C copies the text shown, Ctrl+L the link to the screen; true when the key was one.
+    bool copy_shortcut(machine::Machine& machine, const SDL_Event& event);
     bool present(machine::Machine& machine);
     bool present_on_surface(const machine::Picture& picture);
     bool present_with_renderer(const machine::Picture& picture);
