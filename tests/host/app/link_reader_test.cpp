@@ -1,0 +1,163 @@
+// build/vorx with links on the sample magazine: a link made on each screen (`link FILE`) opens
+// the reader at the identical picture and text (`--at`), never writes the opener's setup, and a
+// link that leads elsewhere opens the magazine at its start, saying so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/shared/link.h"
+#include "support/magazine.h"
+#include "support/magazine_text.h"
+#include "support/run_vorx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::run_headless;
+using test_support::TempDir;
+
+const std::string question = "Chcesz namieszac w setupie czy nie (t/n)?\r\n";
+
+struct SampleCopy : TempDir {
+    SampleCopy() : TempDir("vorx-links") {
+        for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"})
+            fs::copy_file(magazine_text::sample_dir() / name, path() / name);
+    }
+};
+
+std::string read_text(const fs::path& file) {
+    kit::Bytes b = test_support::read_bytes(file);
+    return std::string(b.begin(), b.end());
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+struct Made {
+    std::string link;
+    kit::Bytes picture;
+    std::string text;
+};
+
+// The script, then the link, the picture and the text of the screen it ends on.
+Made make_link(const std::string& script, const std::vector<std::string>& extra = {}) {
+    SampleCopy sample;
+    TempDir out;
+    auto r = run_headless(sample.path(), script + "link made.link\nshot made.png\ntext made.txt\n", extra, out.path());
+    EXPECT_EQ(r.exit_code, 130) << r.err;
+    return {trimmed(read_text(out / "made.link")), test_support::read_bytes(out / "made.png"),
+            read_text(out / "made.txt")};
+}
+
+struct Opened {
+    test_support::VorxRun run;
+    kit::Bytes picture;
+    std::string text;
+};
+
+// The reader opened at a link in a fresh copy of the sample: the picture and text it shows first.
+Opened open_link(const std::string& link, const fs::path& folder, const std::string& then = "") {
+    TempDir out;
+    Opened o;
+    o.run = run_headless(folder, "shot opened.png\ntext opened.txt\n" + then, {"--at", link}, out.path());
+    o.picture = test_support::read_bytes(out / "opened.png");
+    o.text = read_text(out / "opened.txt");
+    return o;
+}
+
+TEST(ReaderLinks, ALinkMadeOnEachScreenOpensTheIdenticalPicture) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"the contents", "idle\npress n\nidle\n"},
+        {"the bar moved", "idle\npress n\nidle\npress down\nidle\npress right\nidle\n"},
+        {"the contents after a turn", "idle\npress n\nidle\npress right\nidle\npress right\nidle\n"},
+        {"the contents after four turns",
+         "idle\npress n\nidle\npress right\nidle\npress right\nidle\npress right\nidle\npress right\nidle\n"
+         "press right\nidle\npress right\nidle\npress right\nidle\npress right\nidle\n"},
+        {"an article's first pages", "idle\npress n\nidle\npress enter\nidle\n"},
+        {"an article's later pages", "idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle\n"},
+        {"an article turned back", "idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress left\nidle\n"},
+        {"the contents after an article", "idle\npress n\nidle\npress enter\nidle\npress esc\nidle\n"},
+        {"an article opened by the mouse and turned by its edge",
+         "idle\npress n\nidle\nmouse 120 126\nclick left\nidle\nmouse 636 150\nclick left\nidle\nmouse 400 "
+         "200\nidle\n"},
+        {"the pointer moved in many steps",
+         "idle\npress n\nidle\nmouse 10 40\nwait 3\nmouse 200 100\nwait 1\n"
+         "mouse 330 300\nidle\n"},
+        {"the setup changed on the way", "idle\npress t\nidle\npress 0\nidle\npress 0\nidle\npress enter\nidle\n"},
+        {"waits that a replay leaves out", "wait 500\npress n\nwait 2000\npress right\nwait 300\npress right\nidle\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Made made = make_link(c.script);
+        EXPECT_EQ(made.link.rfind("?at=", 0), 0u) << made.link;
+        SampleCopy opener;
+        const Opened opened = open_link(made.link, opener.path());
+        EXPECT_EQ(opened.run.exit_code, 130);
+        EXPECT_EQ(opened.run.err, "");
+        EXPECT_TRUE(opened.picture == made.picture);
+        EXPECT_EQ(opened.text, made.text);
+        EXPECT_NE(made.text, "");
+        // The opener's setup is as it was.
+        EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
+                  test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+    }
+}
+
+TEST(ReaderLinks, ALinkOnTheSetupQuestionOpensAtTheStart) {
+    const Made made = make_link("idle\n");
+    EXPECT_EQ(made.link, "?at=AQA");
+    SampleCopy opener;
+    const Opened opened = open_link(made.link, opener.path());
+    EXPECT_EQ(opened.text, "Chcesz namieszac w setupie czy nie (t/n)?\n");
+    EXPECT_EQ(opened.run.out, question);
+}
+
+TEST(ReaderLinks, TheConsoleShowsTheRunOnceAndTheScriptGoesOnFromTheScreen) {
+    const Made made = make_link("idle\npress n\nidle\npress enter\nidle\n");
+    SampleCopy opener;
+    const Opened opened = open_link(made.link, opener.path(), "press esc\nidle\ntext contents.txt\npress esc\n");
+    EXPECT_EQ(opened.run.exit_code, 0);  // two Esc: the article closed, then the contents
+    EXPECT_EQ(opened.run.out, question);
+}
+
+TEST(ReaderLinks, AReaderWithOtherColoursSeesTheSameScreenInTheirOwn) {
+    // The link's maker changed the colours on the way; the opener keeps theirs.
+    const Made made = make_link("idle\npress t\nidle\npress 0\nidle\npress 3\nidle\npress enter\nidle\n");
+    SampleCopy opener;
+    const Opened opened = open_link(made.link, opener.path());
+    EXPECT_EQ(opened.run.err, "");
+    EXPECT_EQ(opened.text, made.text);
+    EXPECT_FALSE(opened.picture == made.picture);
+    EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
+              test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+}
+
+TEST(ReaderLinks, ALinkThatLeadsElsewhereOpensTheStartWithANote) {
+    const Made made = make_link("idle\npress n\nidle\npress enter\nidle\n");
+    std::string error;
+    std::optional<host::Link> link = host::decode_link(made.link, error);
+    ASSERT_TRUE(link);
+    link->picture = *link->picture + 1;  // another magazine's screen
+    SampleCopy opener;
+    const Opened opened = open_link(host::link_query(*link), opener.path());
+    EXPECT_EQ(opened.run.err,
+              "vorx: the link leads nowhere in this magazine (its input comes to rest on another screen): reading it "
+              "from its start\n");
+    EXPECT_EQ(opened.text, "Chcesz namieszac w setupie czy nie (t/n)?\n");
+    EXPECT_EQ(opened.run.out, question);  // once: the replay's console was never shown
+    EXPECT_EQ(opened.run.exit_code, 130);
+}
+
+TEST(ReaderLinks, ADamagedLinkIsABadCommandLine) {
+    SampleCopy sample;
+    auto r = run_headless(sample.path(), "", {"--at", "https://example.org/?at=AQAH"});
+    EXPECT_EQ(r.exit_code, 64);
+    EXPECT_EQ(r.err.rfind("vorx: --at: the link is damaged (an unknown kind of event)\n", 0), 0u) << r.err;
+}
+
+}  // namespace
