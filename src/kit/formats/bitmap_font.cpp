@@ -169,6 +169,9 @@ void place(BitmapGlyph& glyph, const BitmapFont& f, int x0, int y0, int w, int h
         }
 }
 
+// -bound..bound, tested without arithmetic on v (std::abs of the most negative int is undefined).
+bool within(int v, int bound) { return v >= -bound && v <= bound; }
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -192,7 +195,7 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
         words >> key;
         if (key == "FONTBOUNDINGBOX") {
             if (!(words >> f.width >> box_h >> box_x >> box_y) || f.width <= 0 || box_h <= 0 || f.width > 4096 ||
-                box_h > 4096 || std::abs(box_x) > 4096 || std::abs(box_y) > 4096)
+                box_h > 4096 || !within(box_x, 4096) || !within(box_y, 4096))
                 throw fail("FONTBOUNDINGBOX needs a width, a height and an offset");
             f.height = box_h;
         } else if (key == "FONT_ASCENT") {
@@ -224,7 +227,7 @@ BitmapFont read_bdf(const Bytes& d, const std::string& name) {
                     cw >> glyph.code;
                 } else if (k == "BBX") {
                     have_box = bool(cw >> w >> h >> x >> y) && w >= 0 && h >= 0 && w <= 64 && h <= 4096 &&
-                               std::abs(x) <= 4096 && std::abs(y) <= 4096;
+                               within(x, 4096) && within(y, 4096);
                     if (!have_box) throw fail("BBX needs a width, a height and an offset");
                 } else if (k == "BITMAP") {
                     if (!have_box) w = f.width, h = f.height, x = box_x, y = box_y;
