@@ -1,6 +1,8 @@
 // vorxkit export MAG -o DIR: one magazine as a static HTML site, a folder or a zip.
 #include <cstdio>
 
+#include "common/shown_text.h"
+
 #include "kit/commands/site_commands.h"
 #include "kit/formats/page_language.h"
 #include "kit/site/export_site.h"
@@ -80,10 +82,10 @@ int export_command(const Args& args) {
     ExportSummary summary = export_magazine(input, *out, "", options);
     out->commit();
     std::fprintf(stderr, "vorxkit export: %s: %d articles to %s\n", input.name.c_str(), summary.articles,
-                 out_path.c_str());
+                 vorx::shown_text(out_path).c_str());
     if (summary.placed < summary.articles && !summary.links_note.empty())
         std::fprintf(stderr, "vorxkit export: links to the reader open the magazine at its start: %s\n",
-                     summary.links_note.c_str());
+                     vorx::shown_text(summary.links_note).c_str());
     if (summary.missing)
         std::fprintf(stderr, "vorxkit export: %d articles of the contents have no entry in the archive\n",
                      summary.missing);

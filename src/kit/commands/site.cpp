@@ -1,6 +1,8 @@
 // vorxkit site MAG... -o DIR: a shelf of issues with a search across them.
 #include <cstdio>
 
+#include "common/shown_text.h"
+
 #include "kit/commands/site_commands.h"
 #include "kit/site/shelf_site.h"
 
@@ -53,7 +55,7 @@ int site_command(const Args& args) {
     if (magazines.empty()) throw UsageError("needs at least one magazine");
     if (out_path.empty()) throw UsageError("needs -o DIR");
     std::vector<ShelfIssue> issues = make_shelf(magazines, out_path, options, [](const std::string& line) {
-        std::fprintf(stderr, "vorxkit site: %s\n", line.c_str());
+        std::fprintf(stderr, "vorxkit site: %s\n", vorx::shown_text(line).c_str());
         std::fflush(stderr);
     });
     int skipped = 0;
@@ -62,15 +64,15 @@ int site_command(const Args& args) {
     for (const ShelfIssue& issue : issues)
         if (issue.made && issue.placed < issue.articles && !issue.links_note.empty()) {
             std::fprintf(stderr, "vorxkit site: %s: links to the reader open the magazine at its start: %s\n",
-                         issue.name.c_str(), issue.links_note.c_str());
+                         issue.name.c_str(), vorx::shown_text(issue.links_note).c_str());
             break;
         }
     std::fprintf(stderr, "vorxkit site: %zu of %zu issues on the shelf in %s\n", issues.size() - size_t(skipped),
-                 issues.size(), out_path.c_str());
+                 issues.size(), vorx::shown_text(out_path).c_str());
     if (skipped) {
         std::fprintf(stderr, "vorxkit site: skipped:");
         for (const ShelfIssue& issue : issues)
-            if (!issue.made) std::fprintf(stderr, " %s", issue.path.c_str());
+            if (!issue.made) std::fprintf(stderr, " %s", vorx::shown_text(issue.path).c_str());
         std::fprintf(stderr, "\n");
     }
     return skipped ? 1 : 0;

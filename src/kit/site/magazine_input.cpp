@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "common/magazine_format.h"
+#include "common/module_limits.h"
+#include "common/shown_text.h"
 
 namespace kit {
 
@@ -56,12 +58,16 @@ ArchiveReader reader_of(const Bytes& bytes, const std::string& what) {
     }
 }
 
-Bytes read_member(zip_t* zip, zip_int64_t index, const std::string& what) {
+// The most the reader takes of vorx.cfg and of simply.mod.
+constexpr uint64_t config_limit = 64 << 10;
+constexpr uint64_t module_limit = machine::module_size_limit;
+
+Bytes read_member(zip_t* zip, zip_int64_t index, const std::string& what, uint64_t limit = default_read_limit) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw KitError(what + ": cannot be read from the zip");
-    if (st.size > default_read_limit) throw KitError(what + ": larger than the kit reads");
+    if (st.size > limit) throw KitError(what + ": larger than a magazine's file may be");
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip, zip_uint64_t(index), 0), zip_fclose);
     if (!file) throw KitError(what + ": cannot be opened in the zip");
     Bytes bytes(size_t(st.size));
@@ -84,14 +90,16 @@ MagazineInput open_zip(const fs::path& path) {
     zip_int64_t archive = find_member(zip.get(), vorx::format::archive_file, folder);
     if (archive < 0) throw KitError(path.string() + ": the zip holds no " + vorx::format::archive_file);
     MagazineInput in;
-    in.name = path.stem().string();
+    in.name = vorx::shown_text(path.stem().string());
     in.origin = path;
     in.archive_bytes = read_member(zip.get(), archive, path.string());
     in.archive = reader_of(in.archive_bytes, path.string());
     zip_int64_t config = find_member(zip.get(), vorx::format::config_file, folder);
-    if (config >= 0) in.config = read_member(zip.get(), config, path.string() + ": " + vorx::format::config_file);
+    if (config >= 0)
+        in.config = read_member(zip.get(), config, path.string() + ": " + vorx::format::config_file, config_limit);
     zip_int64_t module = find_member(zip.get(), vorx::format::module_file, folder);
-    if (module >= 0) in.module = read_member(zip.get(), module, path.string() + ": " + vorx::format::module_file);
+    if (module >= 0)
+        in.module = read_member(zip.get(), module, path.string() + ": " + vorx::format::module_file, module_limit);
     return in;
 }
 
@@ -114,13 +122,14 @@ MagazineInput open_magazine(const fs::path& path) {
     if (!named.has_filename()) named = named.parent_path();
     std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
     MagazineInput in;
-    in.name = name.empty() ? "magazine" : name;
+    in.name = name.empty() ? "magazine" : vorx::shown_text(name);
     in.origin = folder.empty() ? fs::path(".") : folder;
     in.archive_bytes = read_file(archive);
     in.archive = reader_of(in.archive_bytes, archive.string());
     if (fs::exists(folder / vorx::format::config_file, ec))
-        in.config = read_file(folder / vorx::format::config_file, vorx::format::config_bytes * 16);
-    if (fs::exists(folder / vorx::format::module_file, ec)) in.module = read_file(folder / vorx::format::module_file);
+        in.config = read_file(folder / vorx::format::config_file, config_limit);
+    if (fs::exists(folder / vorx::format::module_file, ec))
+        in.module = read_file(folder / vorx::format::module_file, module_limit);
     return in;
 }
 

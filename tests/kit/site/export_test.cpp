@@ -362,6 +362,22 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
               std::string::npos);
 }
 
+TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
+    TestIssue a;
+    const fs::path odd = a / "numer\x1b]0;x\x07\xff";  // a title change, a bell, no UTF-8
+    fs::create_directories(odd);
+    for (const char* f : {"vorx.AVD", "vorx.cfg"}) fs::copy_file(a.issue() / f, odd / f);
+    const fs::path out = a / "shelf";
+    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a).string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[1/1] numer\\x1B]0;x\\x07\\xFF: 2 articles"), std::string::npos) << r.err;
+    const std::string shelf = read_text(out / "index.html");
+    EXPECT_NE(shelf.find("<span class=\"name\">numer\\x1B]0;x\\x07\\xFF</span>"), std::string::npos);
+    EXPECT_EQ(html_check(out / "index.html"), "");
+    EXPECT_TRUE(fs::is_regular_file(out / "issues" / "numer-x1B-0-x-x07-xFF" / "index.html"));
+}
+
 TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     test_support::TempDir dir("vorx-site");
     const fs::path web = fake_web_build(dir);
