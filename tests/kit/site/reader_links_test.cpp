@@ -68,3 +68,72 @@ TEST(KitReaderLinks, EachScriptOpensItsArticle) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_text(const fs::path& file) {
+    kit::Bytes b = test_support::read_bytes(file);
+    return std::string(b.begin(), b.end());
+}
+
+// A web build with the files an export copies.
+fs::path fake_web_build(const test_support::TempDir& dir) {
+    const fs::path web = dir / "web";
+    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js"})
+        write_text(web / f, std::string("// ") + f + "\n");
+    return web;
+}
+
+// The reader's link of the page's anchor with the given text after `from`.
+std::string link_after(const std::string& html, size_t from, const std::string& text) {
+    const size_t end = html.find("\">" + text + "</a>", from);
+    if (end == std::string::npos) return {};
+    const size_t start = html.rfind("href=\"", end);
+    std::string href = html.substr(start + 6, end - start - 6);
+    for (size_t at; (at = href.find("&amp;")) != std::string::npos;) href.replace(at, 5, "&");
+    return href;
+}
+
+TEST(KitReaderLinks, TheExportsLinksOpenTheReaderAtEachPage) {
+    test_support::TempDir dir("vorx-links");
+    ASSERT_EQ(vorxkit({"new", (dir / "src").string()}).exit_code, 0);
+    // Three pages: page p's lines begin "Strona p".
+    std::string text;
+    for (int p = 1; p <= 3; ++p) {
+        for (int l = 1; l <= 17; ++l) text += "Strona " + std::to_string(p) + ", wiersz " + std::to_string(l) + "\n";
+    }
+    write_text(dir / "src" / "articles" / "first.txt", text);
+    ASSERT_EQ(vorxkit({"build", (dir / "src").string(), "-o", (dir / "issue").string()}).exit_code, 0);
+    KitRun r = vorxkit(
+        {"export", (dir / "issue").string(), "-o", (dir / "site").string(), "--web", fake_web_build(dir).string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("open the magazine at its start"), std::string::npos) << r.err;
+
+    // The template's first article is record 7; its page marks carry the links of its pages.
+    const std::string html = read_text(dir / "site" / "article-7.html");
+    for (int p = 1; p <= 3; ++p) {
+        const size_t mark = html.find("id=\"page-" + std::to_string(p) + "-mark\"");
+        ASSERT_NE(mark, std::string::npos);
+        const std::string link = link_after(html, mark, "open this page in the web reader");
+        ASSERT_EQ(link.rfind("reader/index.html?magazine=../magazine/&at=", 0), 0u) << link;
+        test_support::VorxRun v =
+            test_support::run_headless(dir / "issue", "text opened.txt\n", {"--at", link}, dir.path());
+        EXPECT_EQ(v.exit_code, 130) << v.err;
+        // Page p on the left; the last one, which ends short of a whole page, is shown on the right
+        // of the page before it, as the reader turns no further.
+        const std::string shown = read_text(dir / "opened.txt");
+        const size_t at = shown.find("Strona " + std::to_string(p) + ", wiersz 1\n");
+        EXPECT_EQ(at, p < 3 ? 0u : shown.find("Strona 2, wiersz 17\n") + 20) << "page " << p << ":\n" << shown;
+    }
+    // The header's link opens the article at its first page, the contents' link the contents.
+    const std::string first = link_after(html, 0, "Open in the web reader");
+    EXPECT_EQ(first, link_after(html, html.find("id=\"page-1-mark\""), "open this page in the web reader"));
+    const std::string contents = link_after(read_text(dir / "site" / "index.html"), 0, "Open in the web reader");
+    ASSERT_NE(contents.find("&at="), std::string::npos) << contents;
+    test_support::VorxRun v =
+        test_support::run_headless(dir / "issue", "text opened.txt\n", {"--at", contents}, dir.path());
+    EXPECT_EQ(v.exit_code, 130) << v.err;
+    EXPECT_NE(read_text(dir / "opened.txt").find("Welcome to the new magazine"), std::string::npos);
+}
+
+}  // namespace
