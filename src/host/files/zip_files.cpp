@@ -108,7 +108,7 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
             error = "holds the name " + quoted(name) + " twice";
             return nullptr;
         }
-        if (name.back() == '/' || name.back() == '\\') continue;  // a folder
+        if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder, or no name
         all.push_back({parts_of(name), uint64_t(i)});
     }
 
