@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "kit/formats/kit_files.h"
 
@@ -27,8 +28,8 @@ bool executable(const fs::path& p) {
     return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
 }
 
-// Runs the reader with the script, its output thrown away; the exit code, or -1.
-int run_reader(const fs::path& reader, const fs::path& magazine, const fs::path& script) {
+// Starts the reader with the script, its output thrown away; the process, or -1.
+pid_t start_reader(const fs::path& reader, const fs::path& magazine, const fs::path& script) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -41,12 +42,20 @@ int run_reader(const fs::path& reader, const fs::path& magazine, const fs::path&
     pid_t pid = 0;
     const int started = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    return started == 0 ? pid : -1;
+}
+
+// The reader's exit code, or -1.
+int wait_reader(pid_t pid) {
+    if (pid < 0) return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Readers run side by side: each is one process on one core.
+size_t parallel_readers() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4); }
 
 }  // namespace
 
@@ -96,35 +105,46 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         return links;
     }
     const fs::path work = pattern;
-    for (const ArticlePlace& place : places) {
-        const fs::path script = work / "script", folder = work / "links";
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        fs::create_directory(folder, ec);
-        std::string text = article_script(place, folder);
-        write_file_atomic(script, Bytes(text.begin(), text.end()));
-        const int code = run_reader(reader, magazine, script);
-        std::vector<std::string> queries;
-        for (int p = 0; p < std::max(place.pages, 1); ++p) {
-            const fs::path link = folder / std::to_string(p);
-            if (!fs::is_regular_file(link, ec)) break;
-            Bytes b = read_file(link, 1 << 20);
-            std::string query(b.begin(), b.end());
-            while (!query.empty() && (query.back() == '\n' || query.back() == '\r')) query.pop_back();
-            if (!query.empty() && query[0] == '?') query.erase(0, 1);
-            if (query.rfind("at=", 0) != 0) break;
-            queries.push_back(query);
+    const size_t jobs = parallel_readers();
+    bool stop = false;
+    for (size_t from = 0; from < places.size() && !stop; from += jobs) {
+        const size_t to = std::min(places.size(), from + jobs);
+        std::vector<pid_t> running;
+        for (size_t i = from; i < to; ++i) {
+            const fs::path folder = work / std::to_string(i);
+            std::error_code ec;
+            fs::create_directory(folder, ec);
+            std::string text = article_script(places[i], folder);
+            write_file_atomic(folder / "script", Bytes(text.begin(), text.end()));
+            running.push_back(start_reader(reader, magazine, folder / "script"));
         }
-        if (queries.size() < size_t(std::max(place.pages, 1)) || (code != 0 && code != 130)) {
-            if (why_not.empty())
-                why_not = code == 125 && place.record == 0
-                              ? reader.string() + " writes no links"
-                              : "the reader did not reach article " + std::to_string(place.record) + " (exit code " +
-                                    std::to_string(code) + ")";
-            if (code == 125 || code == 64 || code < 0) break;  // a reader that has no links, or none at all
-            continue;
+        for (size_t i = from; i < to; ++i) {
+            const ArticlePlace& place = places[i];
+            const fs::path folder = work / std::to_string(i);
+            const int code = wait_reader(running[i - from]);
+            std::vector<std::string> queries;
+            std::error_code ec;
+            for (int p = 0; p < std::max(place.pages, 1); ++p) {
+                const fs::path link = folder / std::to_string(p);
+                if (!fs::is_regular_file(link, ec)) break;
+                Bytes b = read_file(link, 1 << 20);
+                std::string query(b.begin(), b.end());
+                while (!query.empty() && (query.back() == '\n' || query.back() == '\r')) query.pop_back();
+                if (!query.empty() && query[0] == '?') query.erase(0, 1);
+                if (query.rfind("at=", 0) != 0) break;
+                queries.push_back(query);
+            }
+            if (queries.size() < size_t(std::max(place.pages, 1)) || (code != 0 && code != 130)) {
+                if (why_not.empty())
+                    why_not = code == 125 && place.record == 0
+                                  ? reader.string() + " writes no links"
+                                  : "the reader did not reach article " + std::to_string(place.record) +
+                                        " (exit code " + std::to_string(code) + ")";
+                if (code == 125 || code == 64 || code < 0) stop = true;  // a reader without links, or none
+                continue;
+            }
+            links[place.record] = std::move(queries);
         }
-        links[place.record] = std::move(queries);
     }
     std::error_code ec;
     fs::remove_all(work, ec);

@@ -149,6 +149,12 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
       const opened = new URL(page.url());
       assert.strictEqual(opened.pathname, '/reader/index.html');
       assert.strictEqual(opened.searchParams.get('magazine'), '../issues/numer-1/magazine/');
+      // With the link of the article's second page, where the words stand (the kit ran the
+      // reader beside it to make it).
+      const article = fs.readFileSync(path.join(shelf, 'issues', 'numer-1', 'article-7.html'), 'utf8');
+      const second = /id="page-2-mark"[^>]*>Page 2 <a class="open" href="[^"]*&amp;at=([A-Za-z0-9_-]+)"/.exec(article);
+      assert.ok(second, 'the export links its second page into the reader');
+      assert.strictEqual(opened.searchParams.get('at'), second[1]);
       await settle(page);
       assert.strictEqual(await page.textContent('#state'), '/issues/numer-1/magazine/');
 
