@@ -70,7 +70,10 @@ int export_command(const Args& args) {
 
     MagazineInput input = open_magazine(magazine);
     std::filesystem::path web_dir;
-    if (!no_reader) web_dir = find_web_build(web);
+    if (!no_reader) {
+        web_dir = find_web_build(web);
+        check_outside_web_build(out_path, web_dir);
+    }
     std::unique_ptr<SiteOutput> out = open_output(out_path, "vorxkit export");
     ExportOptions options;
     options.language = language;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "kit/formats/png_image.h"
@@ -85,12 +86,22 @@ fs::path find_web_build(const fs::path& given) {
     throw KitError("no web build of the reader found (looked in " + where + "); give one with --web DIR");
 }
 
+void check_outside_web_build(const fs::path& place, const fs::path& web) {
+    std::error_code ec;
+    const fs::path w = fs::weakly_canonical(web, ec);
+    const fs::path p = fs::weakly_canonical(fs::absolute(place, ec), ec);
+    auto [end, rest] = std::mismatch(w.begin(), w.end(), p.begin(), p.end());
+    if (end == w.end())
+        throw KitError(place.string() + ": inside the web build " + web.string() + "; write the site elsewhere");
+}
+
 std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const fs::path& place,
                                    const ShelfOptions& options,
                                    const std::function<void(const std::string&)>& progress) {
     const fs::path web = find_web_build(options.web);
     if (place.extension() == ".zip" || place.extension() == ".ZIP")
         throw KitError(place.string() + ": a shelf is written to a folder, not a zip");
+    check_outside_web_build(place, web);
     std::unique_ptr<SiteOutput> out = open_output(place, "vorxkit site");
 
     out->put_tree(web, "reader/", {"sample", "search", ".vorxkit-output"});

@@ -44,4 +44,8 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
 // build/vorxkit. KitError saying where it looked when none holds the reader and the search.
 std::filesystem::path find_web_build(const std::filesystem::path& given);
 
+// KitError when the output's place lies inside the web build it copies from (the copy would
+// take in its own files as it grows).
+void check_outside_web_build(const std::filesystem::path& place, const std::filesystem::path& web);
+
 }  // namespace kit

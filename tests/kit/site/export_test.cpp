@@ -389,6 +389,11 @@ TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("not a web build"), std::string::npos) << r.err;
     EXPECT_EQ(vorxkit({"site", "-o", (dir / "shelf").string()}).exit_code, 64);  // a usage error
+    // Nor inside the web build it copies.
+    r = vorxkit({"site", (dir / "none").string(), "-o", (web / "search" / "shelf").string(), "--web", web.string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("inside the web build"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(web / "search" / "shelf"));
 }
 
 }  // namespace
