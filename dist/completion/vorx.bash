@@ -34,8 +34,8 @@ _vorxkit() {
     extract) options="-C" ;;
     config) options="--sound-device --rate-value --dma --irq --port --colour-scheme -o --show" ;;
     pictures) options="--palette --kind" ;;
-    text | contents) options="--back" ;;
-    font) options="--encoding --back" ;;
+    text | contents) options="--back --code-page" ;;
+    font) options="--encoding --code-page --back" ;;
     build) options="-o" ;;
     export) options="-o --web --no-reader --language" ;;
     site) options="-o --title --web" ;;
@@ -51,6 +51,7 @@ _vorxkit() {
     --colour-scheme) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")); return ;;
     --rate-value | --dma | --irq | --port) return ;;
     --encoding) COMPREPLY=($(compgen -W "ISO-8859-2 ISO-8859-1 CP852 CP437" -- "$cur")); return ;;
+    --code-page) COMPREPLY=($(compgen -W "852 mazovia" -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
