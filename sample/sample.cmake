@@ -2,12 +2,15 @@
 # makes the font, the generator programs make the pictures and the music into build/sample-src/
 # beside a copy of the written sources, and the kit builds the magazine from there.
 #
-# The font: console-data's 8x12 fonts (GPL-2), Latin-2 (its glyphs in ISO-8859-2 order, no
-# Unicode table) for the letters, Latin-1 (with its table) for the box drawing, shades, blocks
-# and guillemets that Latin-2 lacks, and the square that both lack from sample/fonts/.
-set(VORX_SAMPLE_FONT_SOURCES /usr/share/consolefonts/lat2-12.psf.gz /usr/share/consolefonts/lat1-12.psf.gz
-    ${CMAKE_SOURCE_DIR}/sample/fonts/extra-glyphs.bdf CACHE STRING
-    "8x12 fonts the sample's font is made from, the first with its glyphs in ISO-8859-2 order")
+# The font: first the glyphs drawn for the project in sample/fonts/ (the accented capitals at the
+# capitals' full height, and the square the console fonts lack), then console-data's 8x12 fonts
+# (GPL-2), Latin-2 (its glyphs in ISO-8859-2 order, no Unicode table) for the letters, Latin-1
+# (with its table) for the box drawing, shades, blocks and guillemets that Latin-2 lacks. The
+# template of 'vorxkit new' makes its font from the same three.
+set(VORX_SAMPLE_DRAWN_GLYPHS ${CMAKE_SOURCE_DIR}/sample/fonts/extra-glyphs.bdf)
+set(VORX_SAMPLE_CONSOLE_FONTS /usr/share/consolefonts/lat2-12.psf.gz /usr/share/consolefonts/lat1-12.psf.gz
+    CACHE STRING "8x12 console fonts the sample's font is made from, the first in ISO-8859-2 order")
+set(VORX_SAMPLE_FONT_SOURCES ${VORX_SAMPLE_DRAWN_GLYPHS} ${VORX_SAMPLE_CONSOLE_FONTS})
 
 set(sample_src ${CMAKE_BINARY_DIR}/sample-src)
 set(sample_out ${CMAKE_BINARY_DIR}/sample)

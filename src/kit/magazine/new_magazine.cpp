@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "common/magazine_format.h"
+#include "kit/drawn_glyphs.h"
 #include "kit/formats/cp852.h"
 #include "kit/formats/module_writer.h"
 #include "kit/formats/pictures.h"
@@ -275,6 +276,9 @@ const char* const readme =
 
 std::vector<SourceFile> new_magazine_files() {
     std::vector<std::pair<std::string, BitmapFont>> sources;
+    sources.emplace_back(
+        drawn_glyphs_name,
+        read_bitmap_font(Bytes(std::begin(drawn_glyphs_bdf), std::end(drawn_glyphs_bdf) - 1), drawn_glyphs_name));
     for (const char* file : {template_latin2_font, template_latin1_font}) {
         Bytes bytes;
         try {

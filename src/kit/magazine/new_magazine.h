@@ -16,9 +16,11 @@ struct SourceFile {
     Bytes bytes;
 };
 
-// The console fonts the new magazine's font is made from: a Latin-2 font of 8 x 12 in ISO-8859-2
-// order and, for the box drawing, shades and the other characters Latin-2 lacks, a Latin-1 font
-// of 8 x 12 with its Unicode table (console-data's lat2-12 and lat1-12).
+// The console fonts the new magazine's font is made from, after the glyphs drawn for the project
+// (the accented capitals at full height, the black square; sample/fonts/extra-glyphs.bdf, built
+// in): a Latin-2 font of 8 x 12 in ISO-8859-2 order and, for the box drawing, shades and the
+// other characters Latin-2 lacks, a Latin-1 font of 8 x 12 with its Unicode table
+// (console-data's lat2-12 and lat1-12), as the sample's font is made.
 extern const char* const template_latin2_font;
 extern const char* const template_latin1_font;
 
