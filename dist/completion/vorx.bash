@@ -26,7 +26,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures text contents build check export site --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures text contents build check preview export site --help" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -36,14 +36,14 @@ _vorxkit() {
     pictures) options="--palette --kind" ;;
     text | contents) options="--back --code-page" ;;
     font) options="--encoding --code-page --back" ;;
-    build) options="-o" ;;
+    build | preview) options="-o" ;;
     export) options="-o --web --no-reader --language" ;;
     site) options="-o --title --web" ;;
     *) options="" ;;
   esac
   case $prev in
     -C) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    -o) [ "$command" = build ] || [ "$command" = site ] && { COMPREPLY=($(compgen -d -- "$cur")); return; } ;;
+    -o) [ "$command" = build ] || [ "$command" = site ] || [ "$command" = preview ] && { COMPREPLY=($(compgen -d -- "$cur")); return; } ;;
     --web) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --title | --language) return ;;
     --kind) COMPREPLY=($(compgen -W "logo background panel sections title palette" -- "$cur")); return ;;

@@ -20,6 +20,7 @@ int build_command(const Args& args);
 int check_command(const Args& args);
 int font_command(const Args& args);
 int new_command(const Args& args);
+int preview_command(const Args& args);
 
 // Writes a command's result: "-" is standard output; any other target is replaced whole (see
 // write_file_atomic), and refused when it exists as something else than a file, such as a

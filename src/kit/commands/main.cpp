@@ -28,6 +28,7 @@ const Command commands[] = {
     {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
     {"build", kit::build_command, "a whole magazine from a source folder"},
     {"check", kit::check_command, "everything a reader would trip over in a magazine folder"},
+    {"preview", kit::preview_command, "every page as the reader shows it, PNGs and a contact sheet"},
     {"export", kit::export_command, "one magazine as a static HTML site (a folder or a zip)"},
     {"site", kit::site_command, "a shelf of issues with a search across them"},
 };

@@ -221,6 +221,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     const fs::path articles = path_of("articles");
     if (!fs::is_directory(articles)) throw at_line("articles", articles.string() + " is not a folder");
     std::map<std::string, size_t> article_sizes;  // by upper-cased entry name
+    std::map<std::string, fs::path> article_sources;
     for (const ContentsRecord& r : records) {
         if (!r.is_article()) continue;
         std::string key = r.file_name;
@@ -246,6 +247,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
             throw KitError(source.string() + ": " + e.what());
         }
         article_sizes[key] = entries.back().data.size();
+        article_sources[key] = source;
     }
     for (const EncodeReport& report : reports)
         if (auto w = report.substitutes_warning(page)) warnings.push_back(*w);
@@ -315,6 +317,8 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
                           "pass it on to the player as it stands");
     if (!m.count("rate_value")) config.rate_value = setup_rate_for(config.sound_device);
     MagazineFiles files;
+    files.article_sources = article_sources;
+    files.code_page = page;
     files.archive = build_archive(entries);
     auto cfg = config_bytes(config);
     files.config.assign(cfg.begin(), cfg.end());

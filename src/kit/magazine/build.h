@@ -22,9 +22,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "kit/formats/code_page.h"
 #include "kit/formats/kit_files.h"
 #include "kit/magazine/check.h"
 
@@ -34,6 +36,10 @@ struct MagazineFiles {
     Bytes archive;
     Bytes config;
     Bytes module;  // empty without music
+    // What the build took the articles from, by upper-cased entry name, and the code page of
+    // the texts: for tools that show the result beside its sources.
+    std::map<std::string, std::filesystem::path> article_sources;
+    CodePage code_page = CodePage::cp852;
 };
 
 // The manifest: a folder holding magazine.txt, or the manifest file itself. KitError naming the

@@ -1,0 +1,35 @@
+// The preview's contact sheet, index.html: every page's picture in order, each with its
+// warnings beside it, the magazine's own warnings at the top. Plain HTML and CSS, no script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct SheetPage {
+    std::string file;   // the picture, relative to index.html
+    std::string label;  // "Contents page 0", "Page 2 of 4"
+    std::vector<std::string> warnings;
+};
+
+struct SheetSection {
+    std::string heading;  // "Contents", "Jak czytać magazyn (czytaj.txt)"
+    std::string anchor;   // the section's id
+    std::vector<SheetPage> pages;
+};
+
+struct Sheet {
+    std::string title;                  // the magazine's name
+    std::string made_from;              // what it was made from, said in a line
+    std::vector<std::string> faults;    // problems the reader would trip over
+    std::vector<std::string> warnings;  // warnings of the magazine as a whole
+    std::vector<SheetSection> sections;
+};
+
+// Text for HTML: & < > " escaped.
+std::string html_text(const std::string& text);
+
+std::string sheet_html(const Sheet& sheet);
+
+}  // namespace kit
