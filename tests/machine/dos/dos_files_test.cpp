@@ -1,6 +1,7 @@
 // DOS's files kept safe from the host's: a created file replaces its name only at its close,
 // nothing is written through a link, only regular files are opened (never waited on), and the
 // bytes of a file read again and again are read from the host once while it is unchanged.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -13,11 +14,24 @@
 
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "machine/test_host.h"
 #include "support/file_size_limit.h"
+
+// The folders (device and inode) this process has synced with fsync.
+std::set<std::pair<dev_t, ino_t>> g_synced_folders;
+
+// Every fsync of this process goes through here, then on to the C library's.
+extern "C" int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) g_synced_folders.insert({st.st_dev, st.st_ino});
+    return real(fd);
+}
 
 using namespace machine_test;
 namespace fs = std::filesystem;
@@ -363,6 +377,20 @@ TEST_F(DosFiles, ACreateInAFullDirectoryIsAccessDenied) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 250) GTEST_SKIP() << "no private mount of a small file system here";
     EXPECT_EQ(WEXITSTATUS(status), 5) << "251: the create succeeded; 252: the old file changed";
+}
+
+// A created file's close makes its rename durable: the folder is synced after it.
+TEST_F(DosFiles, TheCloseSyncsTheFolder) {
+    g_synced_folders.clear();
+    run([] {
+        const machine::Registers h = create("VORX.CFG");
+        write_text(h.ax, "0123456789AB");
+        close_file(h.ax);
+    });
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    EXPECT_EQ(g_synced_folders.count({st.st_dev, st.st_ino}), 1u);
+    EXPECT_EQ(dir.read("VORX.CFG"), "0123456789AB");
 }
 
 }  // namespace
