@@ -32,9 +32,11 @@ const char* const check_help =
     "section picture, line 6 of page 0 (where the selection bar starts) holding no article, a\n"
     "contents page showing no line at all, an article with no text.\n"
     "\n"
-    "Only the archive's directory and the entries checked are read. With no problem, a last line\n"
-    "sums the magazine up: articles, pages, contents lines used, the module's format, channels\n"
-    "and length. Exit code 0 when there is no problem, 1 when there is any.\n";
+    "A build into FOLDER that is running is waited for (check takes the folder's lock as a\n"
+    "reader), so the files checked are one build's. Only the archive's directory and the entries\n"
+    "checked are read. With no problem, a last line sums the magazine up: articles, pages,\n"
+    "contents lines used, the module's format, channels and length. Exit code 0 when there is no\n"
+    "problem, 1 when there is any.\n";
 
 }  // namespace
 
@@ -43,6 +45,8 @@ int check_command(const Args& args) {
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     MagazineSummary summary;
+    // Not while a build moves its files in: the folder is one build or the other.
+    const FolderLock lock(p.positional[0], false, true);
     std::vector<Problem> problems = check_magazine(p.positional[0], &summary);
     const std::vector<Problem> foreign = foreign_files(p.positional[0]);
     problems.insert(problems.begin(), foreign.begin(), foreign.end());

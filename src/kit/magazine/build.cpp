@@ -339,30 +339,6 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
 
 namespace {
 
-// An flock on a folder (its own descriptor, no lock file), held while the object lives.
-class FolderLock {
-public:
-    // exclusive, or shared with others; wait: block until it is free (else held() tells).
-    FolderLock(const fs::path& folder, bool exclusive, bool wait) {
-        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
-        int r;
-        while ((r = ::flock(fd_, how)) != 0 && errno == EINTR) {}
-        held_ = r == 0;
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
-
 const char* const magazine_outputs[] = {"vorx.AVD", "vorx.cfg", "simply.mod"};
 
 bool is_left_temporary(const std::string& name);
@@ -432,6 +408,19 @@ std::vector<Problem> foreign_files(const fs::path& folder) {
         out.push_back({name, what, true});
     }
     return out;
+}
+
+FolderLock::FolderLock(const fs::path& folder, bool exclusive, bool wait) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+    int r;
+    while ((r = ::flock(fd_, how)) != 0 && errno == EINTR) {}
+    held_ = r == 0;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool is_staging_name(const std::string& name) {

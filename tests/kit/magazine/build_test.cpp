@@ -84,10 +84,10 @@ KitRun build(const fs::path& source, const fs::path& out) {
     return vorxkit({"build", source.string(), "-o", out.string()});
 }
 
-// vorxkit build started, not waited for; its output thrown away.
-pid_t start_build(const fs::path& source, const fs::path& out) {
+// vorxkit with arguments started, not waited for; its output thrown away.
+pid_t start_kit(std::vector<std::string> args) {
     const std::string kit = (build_dir() / "vorxkit").string();
-    std::vector<std::string> args = {kit, "build", source.string(), "-o", out.string()};
+    args.insert(args.begin(), kit);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -99,6 +99,10 @@ pid_t start_build(const fs::path& source, const fs::path& out) {
     const int r = posix_spawn(&pid, kit.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? pid : -1;
+}
+
+pid_t start_build(const fs::path& source, const fs::path& out) {
+    return start_kit({"build", source.string(), "-o", out.string()});
 }
 
 int wait_for(pid_t pid) {
@@ -340,6 +344,28 @@ TEST(KitCheck, NamesWhatStandsBesideTheMagazine) {
         EXPECT_NE(r.out.find(shown + ": warning: " + c.said + "\n"), std::string::npos) << r.out;
     }
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+}
+
+// check waits while a build holds the folder, so that it reads one build, not a part of one.
+TEST(KitCheck, WaitsForABuildInTheFolder) {
+    Source source;
+    test_support::TempDir out("vorx-check");
+    ASSERT_EQ(build(source.path(), out.path()).exit_code, 0);
+    const int fd = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    const pid_t pid = start_kit({"check", out.path().string()});
+    ASSERT_GT(pid, 0);
+    bool waiting = false;
+    int status = 0;
+    pid_t ended = 0;
+    while (!(waiting = someone_waits_for(st.st_ino)) && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) ::usleep(1000);
+    EXPECT_TRUE(waiting) << "check did not wait for the build";
+    ::close(fd);
+    if (!ended) ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
