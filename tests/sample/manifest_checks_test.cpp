@@ -81,7 +81,7 @@ TEST(ManifestChecks, MistakesAreRefusedWithTheirReason) {
              write_text(m.src() / "contents.txt", contents);
          },
          {"vorxkit build: 4 characters have no code in the code page (write them otherwise):\n",
-          "contents.txt: line 14: character U+20AC '€' has no code in code page 852 (column 1)\n",
+          "contents.txt: line 16: character U+20AC '€' has no code in code page 852 (column 1)\n",
           "articles/first.txt: line 2: character U+20AC '€' has no code in code page 852 (column 9)\n",
           "articles/first.txt: line 3: character U+263A '☺' has no code in code page 852 (column 11)\n",
           "articles/second.txt: line 2: character U+2713 '✓' has no code in code page 852 (column 6)\n"}},

@@ -1,5 +1,7 @@
 // vorxkit new DIR: a magazine source folder that builds as it is.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/new_magazine.h"
@@ -16,8 +18,8 @@ const char* const new_help =
     "8 x 12 console fonts), the pictures at their sizes in the palette's colours with their\n"
     "margins marked (logo.png, page.png with the section pictures' area, panel.png with the\n"
     "page marker rows, sections.png, title1.png and title2.png), contents.txt with a heading and\n"
-    "two articles, articles/, a short module simply.mod, and README.txt, which says what to\n"
-    "change first.\n";
+    "two articles, articles/, a short module simply.mod, and README.txt, which gives the\n"
+    "commands to build, preview and read it and says what to change first.\n";
 
 }  // namespace
 
@@ -29,8 +31,12 @@ int new_command(const Args& args) {
     std::string folder = p.positional[0];
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     write_new_magazine(folder);
-    std::printf("%s: a new magazine; build it with 'vorxkit build %s -o ISSUE', then read %s/README.txt\n",
-                folder.c_str(), folder.c_str(), folder.c_str());
+    // The commands as this one was run: the program's name as typed (build/vorxkit in a checkout).
+    const std::string program = std::strchr(program_invocation_name, '/') ? program_invocation_name : "vorxkit";
+    std::printf(
+        "%s: a new magazine; build it with '%s build %s -o ISSUE', see every page with '%s preview %s -o "
+        "PAGES', then read %s/README.txt\n",
+        folder.c_str(), program.c_str(), folder.c_str(), program.c_str(), folder.c_str(), folder.c_str());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -204,30 +205,44 @@ const char* const manifest =
     "rate_value    = 44000\n"
     "colour_scheme = 0\n";
 
-std::string contents() {
-    std::string s =
-        "; The contents: one record a line, 17 lines a contents page, two pages side by side.\n"
-        ";   = Heading                a section heading\n"
-        ";   Title | entry.txt        an article (title up to 38 characters, entry name up to 12)\n"
-        ";   (an empty line)          a blank line\n"
-        "; Pages 0, 1, 3, 4, 5 and 6 show a section picture over their lines 0 to 2: leave those\n"
-        "; blank. The selection bar starts on line 6 of page 0: put an article there.\n"
-        "; page 0\n"
-        "\n\n\n"
-        "= Start here\n"
-        "\n\n"
-        "Welcome to the new magazine | first.txt\n"
-        "How this issue is made | second.txt\n";
-    for (int i = 8; i < 17; ++i) s += "\n";
-    for (int page = 1; page <= 6; ++page) {
-        s += "; page " + std::to_string(page) + "\n";
-        if (page != 2) s += "\n\n\n";
-        s += "= Page " + std::to_string(page) + ": your sections here\n";
-        if (page < 6)
-            for (int i = page != 2 ? 4 : 1; i < 17; ++i) s += "\n";
-    }
-    return s;
-}
+const char* const contents =
+    "; The contents: one record a line, 17 lines a contents page, two pages side by side.\n"
+    ";   = Heading                a section heading\n"
+    ";   Title | entry.txt        an article (title up to 38 characters, entry name up to 12)\n"
+    ";   (an empty line)          a blank line\n"
+    ";   \\f                       a page break: the rest of the page stays blank, and the\n"
+    ";                            next line starts the next contents page (0 to 6)\n"
+    "; Pages 0, 1, 3, 4, 5 and 6 show a section picture over their lines 0 to 2: leave those\n"
+    "; blank. The selection bar starts on line 6 of page 0: put an article there.\n"
+    "; page 0\n"
+    "\n\n\n"
+    "= Start here\n"
+    "\n\n"
+    "Welcome to the new magazine | first.txt\n"
+    "How this issue is made | second.txt\n"
+    "\\f\n"
+    "; page 1\n"
+    "\n\n\n"
+    "= Page 1: your sections here\n"
+    "\\f\n"
+    "; page 2: no section picture\n"
+    "= Page 2: your sections here\n"
+    "\\f\n"
+    "; page 3\n"
+    "\n\n\n"
+    "= Page 3: your sections here\n"
+    "\\f\n"
+    "; page 4\n"
+    "\n\n\n"
+    "= Page 4: your sections here\n"
+    "\\f\n"
+    "; page 5\n"
+    "\n\n\n"
+    "= Page 5: your sections here\n"
+    "\\f\n"
+    "; page 6\n"
+    "\n\n\n"
+    "= Page 6: your sections here\n";
 
 const char* const first_article =
     "Welcome to the new magazine.\n"
@@ -247,34 +262,58 @@ const char* const second_article =
     "\n"
     "Replace the pictures one by one: each shows its size, and its margins in colour 12.\n";
 
-const char* const readme =
-    "A new magazine\n"
-    "==============\n"
-    "\n"
-    "Build it and read it:\n"
-    "\n"
-    "    vorxkit build . -o ../issue\n"
-    "    vorxkit check ../issue\n"
-    "    vorx ../issue\n"
-    "\n"
-    "What to change first:\n"
-    "\n"
-    "1. contents.txt and articles/: the titles and texts (UTF-8). Keep an article on line 6\n"
-    "   of page 0, where the selection bar starts.\n"
-    "2. logo.png, page.png, panel.png, sections.png: draw over them at the same size, in the\n"
-    "   16 colours of palette.txt (other colours are mapped to the nearest and reported).\n"
-    "   The orange lines (colour 12) mark the areas the reader uses: the section picture's\n"
-    "   place on a page, the page marker rows on the panel.\n"
-    "3. title1.png and title2.png: any 320 x 200 picture of up to 256 colours.\n"
-    "4. palette.txt: the 16 colours (colour 1 is always the text colour 48 48 55).\n"
-    "5. fnt.fnt: 'vorxkit font --back fnt.fnt font.png', draw, then\n"
-    "   'vorxkit font font.png fnt.fnt'; or make it from another 8 x 12 console font.\n"
-    "6. simply.mod: any module libxmp plays, or no music: remove the music line and set\n"
-    "   sound_device = 0 in magazine.txt.\n";
+// The commands as they are run: from a checkout of the reader's sources, where make put the
+// programs into build/, and once they are installed.
+std::string readme(const std::string& folder) {
+    auto commands = [&](const std::string& bin) {
+        const std::pair<std::string, const char*> lines[] = {
+            {bin + "vorxkit build " + folder + " -o issue", "the magazine: issue/vorx.AVD, vorx.cfg"},
+            {bin + "vorxkit preview " + folder + " -o pages", "every page as a PNG, and pages/index.html"},
+            {bin + "vorxkit check issue", "what a reader would trip over"},
+            {bin + "vorx issue", "read it"},
+        };
+        size_t width = 0;
+        for (const auto& [command, what] : lines) width = std::max(width, command.size());
+        std::string s;
+        for (const auto& [command, what] : lines)
+            s += "    " + command + std::string(width + 3 - command.size(), ' ') + what + "\n";
+        return s;
+    };
+    return "A new magazine\n"
+           "==============\n"
+           "\n"
+           "Build it, look at every page, and read it. In a checkout of vorx, from its top folder\n"
+           "(where 'make' puts the programs into build/):\n"
+           "\n" +
+           commands("build/") +
+           "\n"
+           "Once vorx is installed ('make install', or its package), from anywhere:\n"
+           "\n" +
+           commands("") +
+           "\n"
+           "What to change first:\n"
+           "\n"
+           "1. contents.txt and articles/: the titles and texts (UTF-8). Keep an article on line 6\n"
+           "   of page 0, where the selection bar starts. In the contents, a line holding only \\f\n"
+           "   ends a contents page: the next line starts the next one (seven pages, 0 to 6).\n"
+           "   In an article, \\f starts a new page. Typographic quotes, dashes and the ellipsis\n"
+           "   are written as \" ' - ...; any other character code page 852 lacks is named with\n"
+           "   its file, line and column.\n"
+           "2. logo.png, page.png, panel.png, sections.png: draw over them at the same size, in the\n"
+           "   16 colours of palette.txt (other colours are mapped to the nearest and reported).\n"
+           "   The orange lines (colour 12) mark the areas the reader uses: the section picture's\n"
+           "   place on a page, the page marker rows on the panel.\n"
+           "3. title1.png and title2.png: any 320 x 200 picture of up to 256 colours.\n"
+           "4. palette.txt: the 16 colours (colour 1 is always the text colour 48 48 55).\n"
+           "5. fnt.fnt: 'vorxkit font --back fnt.fnt font.png', draw, then\n"
+           "   'vorxkit font font.png fnt.fnt'; or make it from another 8 x 12 console font.\n"
+           "6. simply.mod: any module libxmp plays (MOD, XM, S3M, IT and many more), or no music:\n"
+           "   remove the music line and set sound_device = 0 in magazine.txt.\n";
+}
 
 }  // namespace
 
-std::vector<SourceFile> new_magazine_files() {
+std::vector<SourceFile> new_magazine_files(const std::string& folder) {
     std::vector<std::pair<std::string, BitmapFont>> sources;
     sources.emplace_back(
         drawn_glyphs_name,
@@ -303,11 +342,11 @@ std::vector<SourceFile> new_magazine_files() {
         {"sections.png", sections(font)},
         {"title1.png", title(font, 1)},
         {"title2.png", title(font, 2)},
-        {"contents.txt", text(contents())},
+        {"contents.txt", text(contents)},
         {"articles/first.txt", text(first_article)},
         {"articles/second.txt", text(second_article)},
         {"simply.mod", music()},
-        {"README.txt", text(readme)},
+        {"README.txt", text(readme(folder))},
     };
 }
 
@@ -317,7 +356,7 @@ void write_new_magazine(const fs::path& folder) {
         if (!fs::is_directory(fs::symlink_status(folder, ec)) || !fs::is_empty(folder, ec))
             throw KitError(folder.string() + ": exists and is not an empty folder");
     }
-    const std::vector<SourceFile> files = new_magazine_files();
+    const std::vector<SourceFile> files = new_magazine_files(folder.string());
     fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
     std::string pattern = (parent / ('.' + folder.filename().string() + ".new-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());

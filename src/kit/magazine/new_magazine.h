@@ -24,8 +24,9 @@ struct SourceFile {
 extern const char* const template_latin2_font;
 extern const char* const template_latin1_font;
 
-// The files of the new folder. KitError when the console fonts cannot be read.
-std::vector<SourceFile> new_magazine_files();
+// The files of the new folder; folder is the folder as the editor named it, for the commands
+// README.txt gives. KitError when the console fonts cannot be read.
+std::vector<SourceFile> new_magazine_files(const std::string& folder = "FOLDER");
 
 // Writes them into folder, which must not exist or be empty: into a sibling folder first, then
 // renamed into place, so that a failure leaves nothing behind.
