@@ -209,7 +209,11 @@ TEST(ZipBounds, AZipOfHugeEntriesTakesBoundedMemory) {
         const long peak = peak_on(c.entries);
         RecordProperty(std::string("peak MiB, ") + c.what, int(peak));
         EXPECT_GT(peak, 0);
+#ifndef __SANITIZE_ADDRESS__
+        // (A sanitizer's build keeps freed memory in quarantine and shadows it: its figures
+        // are no measure of the reader's.)
         EXPECT_LT(peak, 2 * 64 + 16) << "the reader's peak memory, MiB";
+#endif
     }
 }
 
