@@ -31,12 +31,19 @@ const char* const build_help =
     "  music = song.mod         optional: the module, written as simply.mod\n"
     "  sound_device = 7         vorx.cfg's fields: sound_device, rate_value, dma, irq, port,\n"
     "  colour_scheme = 0        colour_scheme (see 'vorxkit config --help'); default no music;\n"
-    "                           rate_value left out is what the setup stores for the device\n"
+    "                           rate_value left out is what the setup stores for the device;\n"
+    "                           sound_device is 0, 1, 2, 3, 4, 6 or 7, the codes the setup writes\n"
+    "  code_page = 852          optional: the code page of the texts, 852 or mazovia (see\n"
+    "                           'vorxkit text --help'); Mazovia is recorded in codepage.txt\n"
     "  language = pl            optional: the language of the pages 'vorxkit export' makes of the\n"
     "  language.ENTRY = en      texts (default pl), and an article's own (ENTRY its entry name)\n"
     "\n"
-    "A picture file that is not a PNG is taken as its entry as it stands. The result is checked\n"
-    "as 'vorxkit check' does before anything is written; on any failure FOLDER is left as it was.\n";
+    "Every file named lies inside the manifest's folder: an absolute path, \"..\" or a symbolic\n"
+    "link that leads out of it is refused. A picture file that is not a PNG is taken as its entry\n"
+    "as it stands. Typographic characters the code page lacks are written as their nearest, one\n"
+    "warning a text; every other character it lacks is named with its file, line and column, all\n"
+    "of them, before the build fails. The result is checked as 'vorxkit check' does before\n"
+    "anything is written; on any failure FOLDER is left as it was.\n";
 
 }  // namespace
 
