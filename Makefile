@@ -18,9 +18,13 @@ TEST_PACKAGES += clang-format-14
 TEST_PACKAGES += xfonts-utils
 # The kit's export tests check its pages with an HTML checker (tidy).
 TEST_PACKAGES += tidy
-# What `make deb` adds (dpkg-shlibdeps declares the package's dependencies).
-DEB_PACKAGES := dpkg-dev file
-PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES)
+# What `make deb` adds: debhelper builds the package (its Build-Depends are the packages above
+# and these), rsvg-convert draws the icons, dpkg-shlibdeps declares the dependencies; lintian,
+# desktop-file-validate and appstreamcli check the result.
+DEB_PACKAGES := dpkg-dev file debhelper librsvg2-bin lintian desktop-file-utils appstream
+# What `make install` adds: the icon's pictures are drawn with rsvg-convert.
+INSTALL_PACKAGES := librsvg2-bin
+PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES) $(DEB_PACKAGES) $(INSTALL_PACKAGES)
 
 # Installs the packages named in $(1) that are missing, naming them first; apt-get's own output
 # goes to $(2) when given.
@@ -41,7 +45,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: format setup-web web web-run test-web bench-web bench-window setup setup-run setup-deb build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
+.PHONY: format setup-web web web-run test-web bench-web bench-window setup setup-run setup-deb setup-install build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -70,6 +74,7 @@ test: build build-asan build-fuzz deb
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
+	tools/check_package build
 	tools/test_deb build
 	$(MAKE) --no-print-directory test-web
 
@@ -89,23 +94,38 @@ run: setup-run
 
 # --- Installing, and the Debian package -------------------------------------------------------
 # `make install PREFIX=/usr/local DESTDIR=`: the reader, the kit, their manual pages, the sample
-# magazine (share/vorx/sample), the desktop entry and icon, bash completion.
+# magazine (share/vorx/sample), the desktop entry, its icons and AppStream metadata, bash completion.
 PREFIX ?= /usr/local
 
-install: setup-run
+setup-install: setup-run
+	$(call install_missing,$(INSTALL_PACKAGES))
+
+install: setup-install
 	$(configure_reader) >/dev/null
-	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
+	cmake build >/dev/null  # finds rsvg-convert also when it came after the build folder
+	cmake --build build -j $(JOBS) --target $(READER_TARGETS) icons
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# The Debian package of the same, installed under /usr: build/vorx_VERSION_ARCH.deb.
+# The Debian package of the same, as Debian builds it: debhelper (debian/) with the distribution's
+# flags, on a copy of the tree in build/pkg/ made with git archive (the tracked files as they
+# stand, changes not yet committed included), so that its clean step never touches the checkout.
+# The package goes to build/vorx_VERSION_ARCH.deb, the build's output to build/pkg/build.log.
+PKG_DIR := build/pkg
+
 deb: setup-deb
-	$(configure_reader) >/dev/null
-	cmake --build build -j $(JOBS) --target $(READER_TARGETS)
-	cd build && cpack -G DEB >/dev/null
+	rm -rf $(PKG_DIR) build/vorx_*.deb
+	mkdir -p $(PKG_DIR)/vorx
+	tree=$$(git stash create); git archive --format=tar "$${tree:-HEAD}" | tar -x -C $(PKG_DIR)/vorx
+	cd $(PKG_DIR)/vorx && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc -b >../build.log 2>&1 \
+	  || { tail -n 30 ../build.log; echo "The package's build failed: its whole output is in $(PKG_DIR)/build.log"; exit 1; }
+	cp $(PKG_DIR)/vorx_*.deb build/
 	@ls build/vorx_*.deb
 
-# Installs the package on this machine, runs the installed reader, removes the package.
+# The package's checks: lintian (no error, no warning), the desktop entry and the AppStream
+# metadata validated; then installed on this machine, the installed reader run (as another user
+# and as root, the installed files unchanged after), removed again.
 test-deb: deb
+	tools/check_package build
 	tools/test_deb build
 
 # The same in a clean Debian 12 made with debootstrap (needs the Debian archive; not in `make test`).

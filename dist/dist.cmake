@@ -1,10 +1,12 @@
-# Installing (`make install`, `cmake --install`) and the Debian package (`make deb`, CPack): the
+# Installing (`make install`, `cmake --install`, and the Debian package's build in debian/): the
 # reader and the kit, their manual pages, the sample magazine under share/vorx/sample with the
-# tour script beside it, the desktop entry and its icon, bash completion for both programs.
+# tour script beside it, the desktop entry with its icons and AppStream metadata, bash completion
+# for both programs.
 include(GNUInstallDirs)
 
-# The desktop entry opens the installed sample with the installed reader: their paths are known when installing (the prefix of
-# `cmake --install --prefix`, or CPack's /usr), so the entry is written then.
+# The desktop entry runs the installed reader in the installed sample's folder: their paths are
+# known when installing (the prefix of `cmake --install --prefix`, or the package's /usr), so the
+# entry is written then.
 install(CODE "
   set(VORX_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vorx\")
   set(VORX_SAMPLE_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/vorx/sample\")
@@ -17,29 +19,40 @@ install(FILES ${CMAKE_BINARY_DIR}/sample/vorx.AVD ${CMAKE_BINARY_DIR}/sample/vor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vorx/sample)
 install(FILES sample/tour.script DESTINATION ${CMAKE_INSTALL_DATADIR}/vorx)
 install(FILES ${CMAKE_BINARY_DIR}/dist/vorx.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The AppStream metadata, named by its component id (the file's name holds it, and only it).
+file(GLOB VORX_METAINFO ${CMAKE_SOURCE_DIR}/dist/desktop/*.metainfo.xml)
+install(FILES ${VORX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon: the drawing, and PNG pictures of it at the theme's usual sizes (48 is the one every
+# desktop looks for; software centres take 64 and 128), rendered with rsvg-convert when the
+# machine has it (librsvg2-bin: `make setup`, and the package's build).
 install(FILES dist/desktop/vorx.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# bash-completion loads a command's completion from the file of its name.
+find_program(VORX_RSVG_CONVERT rsvg-convert)
+if(VORX_RSVG_CONVERT)
+  set(VORX_ICONS "")
+  foreach(size 16 22 24 32 48 64 128 256)
+    set(icon ${CMAKE_BINARY_DIR}/dist/icons/${size}x${size}/vorx.png)
+    add_custom_command(OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist/icons/${size}x${size}
+      COMMAND ${VORX_RSVG_CONVERT} -w ${size} -h ${size} -o ${icon} ${CMAKE_SOURCE_DIR}/dist/desktop/vorx.svg
+      DEPENDS ${CMAKE_SOURCE_DIR}/dist/desktop/vorx.svg
+      COMMENT "Icon at ${size}x${size}")
+    list(APPEND VORX_ICONS ${icon})
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(icons ALL DEPENDS ${VORX_ICONS})
+else()
+  message(STATUS "rsvg-convert not found: only the icon's drawing (SVG) is installed")
+endif()
+
+# bash-completion loads a command's completion from the file of its name: one file for both
+# programs, under vorx, and vorxkit a link to it.
 install(FILES dist/completion/vorx.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME vorx)
-install(FILES dist/completion/vorx.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        RENAME vorxkit)
+install(CODE "
+  file(CREATE_LINK vorx \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/bash-completion/completions/vorxkit\"
+       SYMBOLIC)")
 
 # The manual pages and the completion hold every option and command --help lists.
 add_test(NAME man_pages COMMAND ${CMAKE_SOURCE_DIR}/tools/check_man_pages ${CMAKE_SOURCE_DIR}/dist/man
          $<TARGET_FILE:vorx> $<TARGET_FILE:vorxkit> ${CMAKE_SOURCE_DIR}/dist/completion/vorx.bash)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME vorx)
-set(CPACK_PACKAGE_VERSION 0.1.0)
-set(CPACK_PACKAGE_CONTACT "vorx maintainers <vorx@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DOS disk magazine reader on a modelled VGA PC, and its editor's kit")
-set(CPACK_PACKAGE_DESCRIPTION "A faithful re-creation of a DOS disk magazine reader for a VGA PC: the\n\
-magazine's contents and articles on a split, hardware-scrolled 640x350 screen, sliding page\n\
-turns, palette fades and module music, in a window or headless for scripted runs. With\n\
-vorxkit, the kit editors use to make their own issues, and a sample magazine.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # dpkg-shlibdeps names the libraries' packages
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY vorx)
-include(CPack)
