@@ -239,7 +239,10 @@ int run_reader(const Options& options, void (*program)()) {
     host->finish(*machine);
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
-    std::fputs(vorx::shown_lines(close_state_folder(state, options.directory, !hint.empty())).c_str(), stderr);
+    // Named as the user named it; the current directory (where the desktop entry starts the
+    // reader on the installed sample) by its path.
+    const std::string named = options.directory == "." ? fs::current_path(ec).string() : options.directory;
+    std::fputs(vorx::shown_lines(close_state_folder(state, named, !hint.empty())).c_str(), stderr);
 
     if (wav.is_open()) {
         std::string error;

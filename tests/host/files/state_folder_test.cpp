@@ -245,6 +245,10 @@ TEST(StateFolder, TheInstalledSampleIsNeverWritten) {
         EXPECT_EQ(r.exit_code, 130) << r.err;
         EXPECT_EQ(contents(work / "prefix" / "share"), installed) << named;
     }
+    fs::remove(fs::path(folder) / "vorx.cfg");
+    r = test_support::run_vorx({"--headless", "--script", "-"}, setup_script, sample);
+    EXPECT_EQ(r.err, "vorx: the setup of " + sample.string() + " is kept in " + folder + "\n")
+        << "the current directory named by its path";
 
     // A magazine outside the data folder is written in place, as ever.
     r = test_support::run_headless(beside, setup_script);
