@@ -2,6 +2,7 @@
 // back to a sheet.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/font.h"
 
@@ -71,7 +72,7 @@ int font_command(const Args& args) {
     }
     MagazineFont result = make_magazine_font(sources, page);
     for (const std::string& m : result.missing)
-        std::fprintf(stderr, "vorxkit font: warning: no glyph for %s\n", m.c_str());
+        std::fprintf(stderr, "vorxkit font: warning: no glyph for %s\n", vorx::shown_lines(m).c_str());
     if (!result.missing_polish.empty())
         std::fprintf(stderr, "vorxkit font: warning: %s\n", result.polish_warning().c_str());
     const std::string& target = p.positional.back();

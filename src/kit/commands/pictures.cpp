@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/pictures.h"
 
@@ -73,7 +74,8 @@ int pictures_command(const Args& args) {
         } else {
             Palette16 pal = read_palette_source(sources[0]);
             for (const std::string& w : palette_warnings(pal))
-                std::fprintf(stderr, "vorxkit pictures: warning: %s: %s\n", sources[0].c_str(), w.c_str());
+                std::fprintf(stderr, "vorxkit pictures: warning: %s\n",
+                             vorx::shown_lines(sources[0] + ": " + w).c_str());
             write_output(target, palette_entry(pal));
         }
         return 0;
@@ -112,7 +114,7 @@ int pictures_command(const Args& args) {
         }
     }
     std::string s = report.summary(sources.size() == 1 ? sources[0] : "the section pictures");
-    if (!s.empty()) std::fprintf(stderr, "vorxkit pictures: %s\n", s.c_str());
+    if (!s.empty()) std::fprintf(stderr, "vorxkit pictures: %s\n", vorx::shown_lines(s).c_str());
     write_output(target, entry);
     return 0;
 }
