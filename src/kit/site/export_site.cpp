@@ -162,7 +162,7 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
                 html_escape(a.title) + "</h1>\n</header>\n<main>\n<article>\n";
         std::vector<std::string> page_texts;
         if (a.missing)
-            html += "<p class=\"missing\" lang=\"en\">The magazine has no entry " + html_escape(a.entry) +
+            html += "<p class=\"missing\" lang=\"en\">The magazine has no entry " + html_escape(a.entry_shown) +
                     " for this article.</p>\n";
         for (size_t p = 0; p < a.pages.size(); ++p) {
             const std::string id = "page-" + std::to_string(p + 1);

@@ -98,6 +98,7 @@ std::vector<Article> read_articles(const ArchiveReader& archive, const std::vect
             a.record = line.record;
             a.title = line.title;
             a.entry = line.entry;
+            a.entry_shown = decode_shown_text(code_page, line.entry);
             a.contents_page = page.number;
             a.contents_line = int(i);
             const DirectoryRecord* r = archive.find(line.entry);

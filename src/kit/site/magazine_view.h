@@ -35,7 +35,8 @@ struct ArticlePage {
 struct Article {
     int record = 0;  // its contents line, 1..111
     std::string title;
-    std::string entry;
+    std::string entry;        // the name's bytes, as the archive is asked for it
+    std::string entry_shown;  // the same decoded, for a page
     int contents_page = 0;
     int contents_line = 0;           // 0..16 on that page
     std::vector<ArticlePage> pages;  // as the reader turns them; empty when the entry is missing

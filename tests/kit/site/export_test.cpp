@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
 #include "sample/sample_support.h"
 #include "support/run_vorx.h"
@@ -255,6 +256,25 @@ TEST(KitExport, PagesAreValidHtml) {
         if (e.path().extension() == ".html") {
             EXPECT_EQ(html_check(e.path()), "") << e.path();
         }
+}
+
+TEST(KitExport, AnArticleWithoutItsEntrySaysSoInItsCodePage) {
+    // A contents table the kit would refuse to write: an entry name with code page 852 letters
+    // (ż ó ł) and a control byte, which the archive does not hold.
+    std::vector<kit::ContentsRecord> records(111);
+    records[6].title = "\xBE\xA2\x88w";  // "żółw"
+    records[6].file_name = std::string("\xBE\xA2\x88w\x1B.txt");
+    for (kit::ContentsRecord& r : records)
+        if (r.file_name.empty()) r.file_name = kit::keyword_empty;
+    test_support::Magazine m({}, {{"artspis.dat", kit::build_contents_table(records)}});
+    const fs::path out = m / "site";
+    KitRun r = vorxkit({"export", m.path().string(), "-o", out.string(), "--no-reader"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("1 articles of the contents have no entry"), std::string::npos) << r.err;
+    const std::string html = read_text(out / "article-7.html");
+    EXPECT_NE(html.find("<h1>żółw</h1>"), std::string::npos);
+    EXPECT_NE(html.find("has no entry żółw←.txt for this article"), std::string::npos) << html;
+    EXPECT_EQ(html_check(out / "article-7.html"), "");
 }
 
 std::vector<std::string> zip_names(const fs::path& file) {
