@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "kit/formats/archive_reader.h"
+#include "kit/formats/code_page.h"
 #include "kit/formats/cp852.h"
 
 namespace host {
@@ -17,9 +18,9 @@ constexpr int cell_height = 12;
 constexpr uint8_t text_colour = 1;
 constexpr uint8_t pointer_colour = 15;
 
-std::string decode(uint8_t byte) {
+std::string decode(uint8_t byte, kit::CodePage page = kit::CodePage::cp852) {
     if (byte < 32) return " ";
-    return kit::encode_utf8(kit::cp852_to_unicode(byte));
+    return kit::encode_utf8(kit::to_unicode(page, byte));
 }
 
 std::string trim_end(std::string line) {
@@ -52,6 +53,11 @@ std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive)
         ReaderFont font;
         for (size_t g = 0; g < 256; ++g)
             std::copy_n(bytes.begin() + std::ptrdiff_t(16 * g), 12, font.glyphs[g].begin());
+        try {
+            font.code_page = kit::read_code_page(reader);
+        } catch (const kit::KitError&) {
+            // A code page the kit does not know: the text is read as 852, the reader's own.
+        }
         return font;
     } catch (const kit::KitError&) {
         return std::nullopt;
@@ -134,7 +140,7 @@ std::vector<std::string> page_lines(const machine::Picture& picture, const Glyph
                         if (row[x] == pointer_colour) unknown[size_t(r)] |= uint8_t(0x80 >> x);
                     }
                 }
-                line += decode(glyphs.match(ink, unknown));
+                line += decode(glyphs.match(ink, unknown), glyphs.code_page());
             }
             page.push_back(trim_end(std::move(line)));
         }

@@ -11,7 +11,8 @@
 //   magazine's archive itself; the lines of the left page come before those of the right page.
 // - The title pictures (320x200) and a screen whose palette is all black show no text.
 //
-// Characters are decoded from the DOS code page (852); bytes below 32 show as spaces. Each line
+// Characters are decoded from the magazine's code page (852, or Mazovia where its archive says
+// so), the text screen's from the PC's (852); bytes below 32 show as spaces. Each line
 // loses its trailing spaces and each page (the text screen is one page) its trailing empty lines.
 #pragma once
 
@@ -21,18 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/code_page.h"
 #include "machine/host_interface.h"
 #include "machine/magazine_files.h"
 
 namespace host {
 
-// The 12 drawn rows of the font's 256 glyphs (bit 7 the leftmost pixel).
+// The 12 drawn rows of the font's 256 glyphs (bit 7 the leftmost pixel), and the code page the
+// magazine's texts are written in.
 struct ReaderFont {
     std::array<std::array<uint8_t, 12>, 256> glyphs{};
+    kit::CodePage code_page = kit::CodePage::cp852;
 };
 
-// The font in the archive's bytes (its "FNT.FNT" entry, 256 glyphs of 16 rows); nothing when the
-// archive cannot be read or the entry is missing or shorter than 4096 bytes.
+// The font in the archive's bytes (its "FNT.FNT" entry, 256 glyphs of 16 rows, and the code page
+// its entry "codepage.txt" names); nothing when the archive cannot be read or the font entry is
+// missing or shorter than 4096 bytes.
 std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive);
 // The font of the magazine as the machine's DOS finds its files (vorx.AVD in the folder, or among
 // the packed files).
@@ -46,6 +51,7 @@ public:
     // `unknown` those covered by something drawn over the text (they count neither way). Where two
     // glyphs look alike the printable ASCII one is taken, then the higher half, then the rest.
     uint8_t match(const std::array<uint8_t, 12>& ink, const std::array<uint8_t, 12>& unknown) const;
+    kit::CodePage code_page() const { return font_.code_page; }
 
 private:
     ReaderFont font_;

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "host/shared/screen_text.h"
+#include "kit/formats/archive_writer.h"
+#include "kit/formats/code_page.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"
 #include "support/magazine_text.h"
@@ -141,6 +143,38 @@ TEST(ScreenText, ABlackScreenAndAPictureOfAnotherSizeShowNoText) {
     p.width = 320;
     p.height = 200;
     EXPECT_TRUE(host::page_lines(p, m).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenText, AMagazineInMazoviaIsReadInMazovia) {
+    kit::Bytes font(4096, 0);
+    const uint8_t a_ogonek = *kit::from_unicode(kit::CodePage::mazovia, U'ą');
+    for (size_t r = 3; r < 9; ++r) font[16 * a_ogonek + r] = 0x3C;  // a glyph of its own
+    for (const bool mazovia : {false, true}) {
+        SCOPED_TRACE(mazovia);
+        std::vector<kit::Entry> entries = {{"fnt.fnt", font}};
+        if (mazovia) entries.push_back({kit::code_page_entry, kit::code_page_entry_bytes(kit::CodePage::mazovia)});
+        std::optional<host::ReaderFont> read = host::font_from_archive(kit::build_archive(entries));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->code_page, mazovia ? kit::CodePage::mazovia : kit::CodePage::cp852);
+        machine::Picture p;
+        p.width = 640;
+        p.height = 350;
+        p.pixels.assign(640 * 350, 0);
+        p.palettes.resize(1);
+        p.palettes[0].rgb[3] = 200;
+        for (size_t r = 0; r < 12; ++r)
+            for (int x = 0; x < 8; ++x)
+                if (read->glyphs[a_ogonek][r] & (0x80 >> x)) p.pixels[(36 + r) * 640 + size_t(8 + x)] = 1;
+        const std::string shown = kit::encode_utf8(kit::to_unicode(read->code_page, a_ogonek));
+        EXPECT_EQ(host::page_lines(p, host::GlyphMatcher(*read)), std::vector<std::string>{shown});
+        if (mazovia) {
+            EXPECT_EQ(shown, "ą");
+        }
+    }
 }
 
 }  // namespace
