@@ -4,18 +4,25 @@
 // the browser until the frame is due (emscripten's ASYNCIFY: the wait is an awaited promise of
 // the page, so the program's call stack sleeps where it stands). The page (web/page/reader.js)
 // fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
-// the browser's storage, and shows the console's text.
+// the browser's storage, and shows the console's text. Whenever the screen comes to rest the host
+// gives the page the text it shows and the link to it (host/shared/screen_text.h, link.h); a page
+// opened with ?at=LINK has the host replay the link's input before the first picture.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/shared/held_input.h"
+#include "host/shared/input_log.h"
+#include "host/shared/link.h"
+#include "host/shared/link_replay.h"
 #include "host/shared/pacing.h"
 #include "host/shared/picture_layout.h"
+#include "host/shared/screen_text.h"
 #include "host/web/web_keys.h"
 #include "kit/formats/cp852.h"
 #include "machine/host_interface.h"
@@ -44,6 +51,19 @@ EM_JS(int, page_next_event, (int* values, char* code, int code_size), {
 EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
 // Resolves when the page has put a magazine's files in /magazine.
 EM_ASYNC_JS(void, page_wait_for_magazine, (), { await Module.vorxPage.waitForMagazine(); });
+// The link the page was opened with (?at=...), once, for the first magazine: its length in UTF-8
+// bytes, then the text itself.
+EM_JS(int, page_link_asked_length, (), { return lengthBytesUTF8(Module.vorxPage.linkAsked() || ""); });
+EM_JS(void, page_link_asked, (char* text, int size), {
+    stringToUTF8(Module.vorxPage.linkAsked() || "", text, size);
+    Module.vorxPage.linkTaken();
+});
+// The text the screen shows now and the link to it, when they change.
+EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length),
+      { Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length)); });
+// Where the replay of the link stands ("replaying", "reached", "missed") and, when it missed, why.
+EM_JS(void, page_link_state, (const char* state, const char* why),
+      { Module.vorxPage.linkState(UTF8ToString(state), UTF8ToString(why)); });
 // clang-format on
 
 namespace host {
@@ -62,22 +82,39 @@ enum EventKind {
 };
 
 constexpr int exit_host_closed = 130;
+constexpr int exit_fresh_start = 254;  // a missed replay's machine, closed unseen
 constexpr const char* magazine_directory = "/magazine";
 
 }  // namespace
 
 class WebHost : public machine::Host {
 public:
+    explicit WebHost(const GlyphMatcher* glyphs) : glyphs_(glyphs) { held_.send_through(&log_); }
     void frame(machine::Machine& machine) override;
     void console(const uint8_t* bytes, size_t count) override;
     // Shows the picture when it is new; true when it did.
     bool present(machine::Machine& machine);
+    // The run opens at the screen the link leads to.
+    void open_at(const Link& link) { replay_.emplace(link); }
+    bool link_missed() const { return replay_ && replay_->missed(); }
+    // The text and the link of the screen as the program left it.
+    void tell_screen(machine::Machine& machine);
 
 private:
     bool take_input(machine::Machine& machine);
     void send_sound();
     void pace(machine::Machine& machine, bool quiet);
+    bool replaying(machine::Machine& machine);
+    void tell_screen_at_rest(machine::Machine& machine);
 
+    const GlyphMatcher* glyphs_;
+    InputLog log_;
+    std::optional<LinkReplay> replay_;
+    double replay_yield_ms_ = 0;  // when the replay last let the browser run
+    std::string replay_console_;
+    uint64_t told_serial_ = 0, told_log_serial_ = 0;
+    bool told_any_ = false;
+    std::string told_text_, told_link_;
     HeldInput held_;
     bool closing_ = false;
     uint64_t shown_serial_ = 0;
@@ -94,11 +131,65 @@ double ms(PaceClock::duration d) { return std::chrono::duration<double, std::mil
 }  // namespace
 
 void WebHost::console(const uint8_t* bytes, size_t count) {
+    if (replay_ && replay_->running()) {
+        replay_console_.append(reinterpret_cast<const char*>(bytes), count);  // shown if it arrives
+        return;
+    }
+    if (link_missed()) return;  // the missed replay's machine is closing unseen
     std::string text = kit::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
     page_console(text.data(), int(text.size()));
 }
 
+// First at every boundary: true while a link is replayed. The replay runs at full speed, showing
+// nothing and making no sound, and lets the browser run its events every 50 ms.
+bool WebHost::replaying(machine::Machine& machine) {
+    log_.frame(machine);
+    if (!replay_ || !replay_->running()) return false;
+    replay_->frame(machine, log_);
+    machine::take_audio(machine, sound_);
+    if (replay_->missed()) {
+        replay_console_.clear();
+        page_link_state("missed", replay_->why().c_str());
+        machine::request_close(machine, exit_fresh_start);
+        return true;
+    }
+    if (replay_->reached()) {
+        page_link_state("reached", "");
+        std::string held = std::move(replay_console_);
+        replay_console_.clear();
+        console(reinterpret_cast<const uint8_t*>(held.data()), held.size());
+        return false;  // this frame is shown
+    }
+    const double now = emscripten_get_now();
+    if (now - replay_yield_ms_ > 50) {
+        replay_yield_ms_ = now;
+        page_wait(0, 0);
+    }
+    return true;
+}
+
+// The screen's text and link go to the page when it has come to rest and something changed.
+void WebHost::tell_screen_at_rest(machine::Machine& machine) {
+    if (!log_.at_rest()) return;
+    const uint64_t serial = machine::picture_serial(machine);
+    if (told_any_ && serial == told_serial_ && log_.serial() == told_log_serial_) return;
+    told_serial_ = serial;
+    told_log_serial_ = log_.serial();
+    tell_screen(machine);
+}
+
+void WebHost::tell_screen(machine::Machine& machine) {
+    std::string text = text_of_lines(screen_lines(machine, glyphs_));
+    std::string link = link_query(log_.link(machine));
+    if (told_any_ && text == told_text_ && link == told_link_) return;
+    told_any_ = true;
+    told_text_ = std::move(text);
+    told_link_ = std::move(link);
+    page_screen(told_text_.data(), int(told_text_.size()), told_link_.data(), int(told_link_.size()));
+}
+
 void WebHost::frame(machine::Machine& machine) {
+    if (replaying(machine)) return;
     if (closing_ || machine::program_ended(machine)) return;
     machine::take_audio(machine, sound_);
     pending_sound_.insert(pending_sound_.end(), sound_.begin(), sound_.end());
@@ -120,6 +211,7 @@ void WebHost::frame(machine::Machine& machine) {
     }
     bool presented = present(machine);
     bool waiting = machine::waiting_for_input(machine);
+    tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
     pace(machine, !input && !presented && waiting && !held_.anything_held());
 }
@@ -140,7 +232,7 @@ bool WebHost::take_input(machine::Machine& machine) {
             break;
         case pointer_move: {
             MousePoint p = mouse_point(Rect{0, 0, v[2], v[3]}, v[0], v[1]);
-            machine::mouse_move(machine, p.x, p.scan_line);
+            log_.mouse_move(machine, p.x, p.scan_line);
             break;
         }
         case button:
@@ -211,10 +303,32 @@ int main() {
     options.directory = host::magazine_directory;
     for (;;) {
         page_wait_for_magazine();
-        host::WebHost host;
-        machine::MachinePtr m = machine::create_machine(options, host);
-        int exit_code = machine::run(*m, &vorx::program_main);
-        host.present(*m);  // the screen as the program left it
+        // The magazine's font, for the text of its pages.
+        std::optional<host::GlyphMatcher> glyphs;
+        if (auto font = host::magazine_font(options.directory, nullptr)) glyphs.emplace(*font);
+        std::optional<host::Link> link;
+        if (int length = page_link_asked_length(); length > 0) {
+            std::string text(size_t(length) + 1, '\0');
+            page_link_asked(text.data(), length + 1);
+            text.resize(size_t(length));
+            std::string why;
+            link = host::decode_link(text, why);
+            if (!link) page_link_state("missed", why.c_str());
+        }
+        int exit_code = 0;
+        for (bool fresh = !link;; fresh = true) {
+            host::WebHost host(glyphs ? &*glyphs : nullptr);
+            if (!fresh) {
+                host.open_at(*link);
+                page_link_state("replaying", "");
+            }
+            machine::MachinePtr m = machine::create_machine(options, host);
+            exit_code = machine::run(*m, &vorx::program_main);
+            if (host.link_missed()) continue;  // the magazine from its start
+            host.present(*m);                  // the screen as the program left it
+            host.tell_screen(*m);
+            break;
+        }
         page_ended(exit_code);
     }
 }

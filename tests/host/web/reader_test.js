@@ -2,7 +2,9 @@
 // titles and contents, takes keys and the mouse, ends; after every step window.vorx.picture() is,
 // pixel for pixel, a picture the headless host made after the same steps on the same magazine.
 // Also: the music's sound with device 7 and silence with device 0, a magazine the kit built read
-// through ?magazine=, and the setup dialog's answer kept over a reload.
+// through ?magazine=, the setup dialog's answer kept over a reload, and on each screen its text
+// (window.vorx.text(), the page's aria-live region) and its link (window.vorx.link()), which
+// opens the identical picture; a link that leads elsewhere opens the start with a note.
 //
 // Usage: node tests/host/web/reader_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
 'use strict';
@@ -224,6 +226,161 @@ test('a folder chosen with "Open a magazine" is read, and files dropped on the p
     await settle(page);
     assert.strictEqual(await page.isVisible('#again'), false);
     assert.match(await page.textContent('#console'), /^Chcesz namieszac w setupie czy nie \(t\/n\)\?\n$/);
+  } finally {
+    await session.close();
+  }
+});
+
+// The headless host's text of the screen each script ends on (`text`), which the native tests
+// hold to the lines the magazine holds.
+function headlessTexts(scripts) {
+  const dir = path.join(work, 'native-texts');
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  return scripts.map((script, i) => {
+    const copy = path.join(dir, 'magazine-' + i);
+    fs.cpSync(sample, copy, { recursive: true });
+    const out = path.join(dir, 'text-' + i);
+    const run = require('child_process').spawnSync(vorx, ['--headless', '--script', '-', '--dir', copy],
+                                                   { input: script + '\ntext ' + out + '\n' });
+    assert.ok(run.status === 130, `the headless host ended with ${run.status}: ${run.stderr}`);
+    return fs.readFileSync(out, 'utf8').replace(/\n$/, '');
+  });
+}
+
+// Until the page has the text and the link of the screen it rests on.
+async function screenAtRest(page, before) {
+  const s = await settle(page, before);
+  await page.waitForFunction(() => window.vorx.link() !== '' && window.vorx.status().waiting);
+  return s;
+}
+
+// The page opened at a link: once the replay has arrived and the program waits, the picture.
+async function openedAt(page, address) {
+  await page.goto(address);
+  await page.waitForFunction(() => ['reached', 'missed'].includes(window.vorx.status().link), null, { timeout: 60000 });
+  await screenAtRest(page);
+  return page.evaluate(() => window.vorx.status().link);
+}
+
+test('each screen\'s text is in the page and its link opens the identical picture', async () => {
+  const screens = [
+    { name: 'the setup question', script: 'idle', act: async () => {} },
+    { name: 'the contents', script: 'idle\npress n\nidle', act: (page) => page.keyboard.press('n') },
+    { name: 'an article', script: 'idle\npress n\nidle\npress enter\nidle', act: (page) => page.keyboard.press('Enter') },
+    { name: 'an article\'s later pages', script: 'idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle',
+      act: async (page) => {
+        await answered(page, () => page.keyboard.press('ArrowRight'));
+        await page.keyboard.press('ArrowRight');
+      } },
+    { name: 'the contents turned',
+      script: 'idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle\npress esc\nidle\n' +
+              'press right\nidle\npress right\nidle',
+      act: async (page) => {
+        await answered(page, () => page.keyboard.press('Escape'));
+        await answered(page, () => page.keyboard.press('ArrowRight'));
+        await page.keyboard.press('ArrowRight');
+      } },
+    { name: 'an article opened by the mouse',
+      script: 'idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle\npress esc\nidle\n' +
+              'press right\nidle\npress right\nidle\nmouse 120 126\nclick left\nidle',
+      act: async (page) => {
+        const p = await over(page, 120, 126);
+        await page.mouse.move(p.x, p.y);
+        await page.mouse.down();
+        await page.mouse.up();
+      } },
+  ];
+  const texts = headlessTexts(screens.map((s) => s.script));
+  const session = await open(web);
+  const { page } = session;
+  const other = await session.context.newPage();
+  try {
+    await page.goto(session.address);
+    for (const [i, s] of screens.entries()) {
+      const before = await status(page);
+      await s.act(page);
+      await screenAtRest(page, i ? before : null);
+      const shown = await pagePicture(page);
+      const text = await page.evaluate(() => window.vorx.text());
+      assert.strictEqual(text, texts[i], `${s.name}: the page's text is the headless host's`);
+      assert.notStrictEqual(text, '', s.name);
+      assert.strictEqual(await page.textContent('#text'), text, `${s.name}: the same text stands in the page`);
+      const link = await page.evaluate(() => window.vorx.link());
+      assert.ok(link.startsWith(session.address + '?at='), `${s.name}: ${link}`);
+
+      assert.strictEqual(await openedAt(other, link), 'reached', `${s.name}: the link arrives`);
+      const reopened = await pagePicture(other);
+      assert.strictEqual(reopened.key, shown.key.startsWith('720x400') ? reopened.key : shown.key,
+                         `${s.name}: the link opens the identical picture`);
+      assert.strictEqual(await other.evaluate(() => window.vorx.text()), text, `${s.name}: and the same text`);
+      assert.strictEqual(await other.isVisible('#message'), false, `${s.name}: without a note`);
+    }
+    assert.match(texts[2], /^JAK CZYTAĆ MAGAZYN\n/, 'the article\'s Polish letters');
+    assert.deepStrictEqual(session.messages.filter((m) => /error/i.test(m) && !/favicon|404/.test(m)), []);
+  } finally {
+    await session.close();
+  }
+});
+
+test('a link that leads elsewhere opens the magazine at its start with a note', async () => {
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address);
+    await screenAtRest(page);
+    await answered(page, () => page.keyboard.press('n'));
+    await screenAtRest(page);
+    // The same input, but another picture's hash: another magazine's screen.
+    const link = await page.evaluate(() => {
+      const url = new URL(window.vorx.link());
+      const b64 = url.searchParams.get('at').replace(/-/g, '+').replace(/_/g, '/');
+      const bytes = Uint8Array.from(atob(b64 + '='.repeat((4 - b64.length % 4) % 4)), (c) => c.charCodeAt(0));
+      bytes[2] ^= 0xFF;
+      url.searchParams.set('at', btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, ''));
+      return url.href;
+    });
+    assert.strictEqual(await openedAt(page, link), 'missed');
+    assert.match(await page.textContent('#message'),
+                 /^This link leads nowhere in this magazine \(its input comes to rest on another screen\): it opens at its start\.$/);
+    assert.match((await pagePicture(page)).key, /^720x400:/, 'the setup question');
+    assert.strictEqual(await page.evaluate(() => window.vorx.text()), 'Chcesz namieszac w setupie czy nie (t/n)?');
+    assert.match(await page.textContent('#console'), /^Chcesz namieszac w setupie czy nie \(t\/n\)\?\n$/, 'asked once');
+
+    assert.strictEqual(await openedAt(page, session.address + '?at=AQAH'), 'missed');
+    assert.match(await page.textContent('#message'), /^This link leads nowhere in this magazine \(the link is damaged/);
+  } finally {
+    await session.close();
+  }
+});
+
+test('Ctrl and Cmd shortcuts and Tab are the browser\'s: find, select and copy reach the text', async () => {
+  const session = await open(web);
+  const { page } = session;
+  try {
+    await page.goto(session.address);
+    await screenAtRest(page);
+    await answered(page, () => page.keyboard.press('n'));
+    await screenAtRest(page);
+    const before = await pagePicture(page);
+    await page.evaluate(() => {
+      const seen = [];
+      window.addEventListener('keydown', (e) => seen.push(e.defaultPrevented), { once: false });
+      window.__seen = seen;
+    });
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Meta+c');
+    await page.keyboard.press('Tab');
+    assert.deepStrictEqual(await page.evaluate(() => window.__seen.slice(-3)), [false, false, false],
+                           'the page leaves Ctrl+A, Cmd+C and Tab to the browser');
+    assert.notStrictEqual(await page.evaluate(() => document.activeElement.tagName), 'BODY', 'Tab moves the focus');
+    const text = await page.evaluate(() => window.vorx.text());
+    const line = text.split('\n').find((l) => l.length > 10);
+    assert.ok(await page.evaluate((l) => window.find(l, false, false, true), line), 'the browser\'s find finds a line of the screen');
+    await page.evaluate(() => document.getSelection().selectAllChildren(document.body));
+    assert.ok((await page.evaluate(() => document.getSelection().toString())).includes(line), 'a copy of the page holds it');
+    await settle(page);
+    assert.strictEqual((await pagePicture(page)).key, before.key, 'none of these reached the program');
   } finally {
     await session.close();
   }

@@ -1,7 +1,7 @@
 // The page around the web host (src/host/web/web_host.cpp): the canvas, the keys and the mouse, the
-// sound, the magazine's files and the setup kept in the browser, the console's text, and
-// window.vorx for tests and pages that embed the reader. Module.vorxPage is what the web host
-// calls.
+// sound, the magazine's files and the setup kept in the browser, the console's text, the screen's
+// text and its link, and window.vorx for tests and pages that embed the reader. Module.vorxPage
+// is what the web host calls.
 'use strict';
 (function () {
   const canvas = document.getElementById('picture');
@@ -16,7 +16,7 @@
   const directory = '/magazine';
   const magazineFiles = ['vorx.AVD', 'vorx.cfg', 'simply.mod'];
 
-  const status = { frame: 0, waiting: false, ended: false, exitCode: null, soundPeak: 0 };
+  const status = { frame: 0, waiting: false, ended: false, exitCode: null, soundPeak: 0, link: null };
   let image = null;          // the picture shown: an ImageData at its native size
   const events = [];         // input for the web host's next frame
   let wake = null;           // resolves the host's wait early when input comes
@@ -120,13 +120,13 @@
       if (!e.repeat) (e.code === 'F11' ? toggleFullScreen : savePicture)();
       return;
     }
-    if (!running || e.ctrlKey && !e.altKey && (e.code === 'KeyR' || e.code === 'KeyW')) return;
+    if (!running || browserKey(e)) return;
     e.preventDefault();
     if (e.repeat) return;  // the machine's keyboard repeats a held key itself
     push({ kind: 1, code: e.code });
   });
   window.addEventListener('keyup', (e) => {
-    if (!running || e.code === 'F11' || e.code === 'F12') return;
+    if (!running || e.code === 'F11' || e.code === 'F12' || e.code === 'Tab') return;
     e.preventDefault();
     push({ kind: 2, code: e.code });
   });
@@ -390,6 +390,8 @@
     status.ended = false;
     status.exitCode = null;
     status.soundPeak = 0;
+    status.link = null;
+    showScreen('', '');
     if (soundNode) soundNode.port.postMessage('reset');
     running = true;
     stateLine.textContent = m.title;
@@ -425,6 +427,47 @@
     document.body.classList.remove('dragging');
     if (e.dataTransfer.files.length) load(Array.from(e.dataTransfer.files));
   });
+
+  // --- The screen's text and its link, as the host reads them off the screen when it comes to
+  // rest: the text stands in a visually hidden region of the page (aria-live), for screen readers
+  // and the browser's find and copy; the link is the page's address with ?at=.
+  const textRegion = document.getElementById('text');
+  const linkButton = document.getElementById('copylink');
+  const askedAt = new URLSearchParams(location.search).get('at');
+  let linkAsked = askedAt;  // given to the host with the first magazine
+  let screenText = '';
+  let screenLink = '';      // "?at=VALUE"
+  // Keys the page leaves to the browser: Ctrl and Cmd shortcuts (find, copy, reload, close) and
+  // Tab (keyboard focus); the magazine's keys are plain keys.
+  function browserKey(e) { return (e.ctrlKey && !e.altKey) || e.metaKey || e.code === 'Tab'; }
+  function showScreen(text, link) {
+    screenText = text.replace(/\n$/, '');
+    screenLink = link;
+    if (textRegion.textContent !== screenText) textRegion.textContent = screenText;
+  }
+  function linkAddress() {
+    if (!screenLink) return '';
+    const query = new URLSearchParams();
+    if (current && typeof current.source === 'string' && current.source !== 'sample/') query.set('magazine', current.source);
+    const at = screenLink.replace(/^\?at=/, '');
+    const search = query.toString();
+    return new URL(location.pathname + '?' + (search ? search + '&' : '') + 'at=' + at, location.href).href;
+  }
+  function linkState(state, why) {
+    status.link = state;
+    if (state === 'missed') say('This link leads nowhere in this magazine (' + why + '): it opens at its start.');
+  }
+  async function copyLink() {
+    const address = linkAddress();
+    if (!address) return;
+    try {
+      await navigator.clipboard.writeText(address);
+      stateLine.textContent = 'Link copied';
+    } catch (err) {
+      window.prompt('The link to this screen:', address);  // no clipboard for this page
+    }
+  }
+  linkButton.addEventListener('click', (e) => { e.currentTarget.blur(); copyLink(); });
 
   // --- The host's side.
   // A wait of no time still lets the browser run its events: a message, not a timer (timers
@@ -466,6 +509,10 @@
         if (touch) touch.update();
       },
       ended,
+      screen: showScreen,
+      linkState,
+      linkAsked() { return linkAsked; },
+      linkTaken() { linkAsked = null; },
       nextEvent() { return events.length && !(events[0].after > framesRun) ? events.shift() : undefined; },
       wait,
       waitForMagazine() {
@@ -489,6 +536,12 @@
     status() { return Object.assign({}, status); },
     // Reads the magazine in that folder of this site; resolves when its files are fetched.
     load(url) { return load(url); },
+    // The address that opens the reader at the screen shown (as it last came to rest): this
+    // page with ?at=, and ?magazine= unless it is the sample. Empty before the first screen.
+    link() { return linkAddress(); },
+    // The text the screen shows, its lines separated by "\n": the contents' titles, an
+    // article's lines, the text screen's lines.
+    text() { return screenText; },
   };
 
   // --- The controls of a touch screen (touch.js): what they need of the page.
