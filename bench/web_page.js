@@ -2,8 +2,9 @@
 // fetch, how soon the first title stands on the canvas, the page's CPU while it waits on the
 // contents, the time from a key to the canvas's first changed pixels, the main thread's and the
 // whole browser's CPU during ten back-to-back page turns, and whether 50 page turns take their
-// 50 x 41 frames of 70.086 Hz on the wall clock. A benchmark, not a test: it prints figures and
-// checks nothing.
+// 50 x 41 frames of 70.086 Hz on the wall clock; and, with the link the page gives after all that,
+// the time from loading it to its picture on the canvas (the replay of the whole session's input
+// before the first picture). A benchmark, not a test: it prints figures and checks nothing.
 //
 // Usage: node bench/web_page.js BUILD_WEB [MAGAZINE] (NODE_PATH finding playwright-core);
 // MAGAZINE is a folder under BUILD_WEB (default: the sample). VIEWPORT=WxH (default 1366x768)
@@ -253,6 +254,23 @@ async function main() {
   results.turns_nominal_s = 50 * 41 / frameRate;
   results.turns_wall_against_virtual_percent = 100 * (results.turns_wall_s / results.turns_virtual_s - 1);
   results.turns_wall_against_nominal_percent = 100 * (results.turns_wall_s / results.turns_nominal_s - 1);
+
+  // A link to the screen the turns left: loaded in a fresh page, the time to its picture.
+  await waitFor(page, () => window.vorx.status().waiting && window.vorx.link() !== '');
+  const link = await page.evaluate(() => window.vorx.link());
+  results.link_chars = link.length;
+  const linked = await context.newPage();
+  await linked.goto(link);
+  await waitFor(linked, () => ['reached', 'missed'].includes(window.vorx.status().link) &&
+                              window.pictures_log.some(([, w]) => w === 640));
+  const arrival = await linked.evaluate(() => ({
+    state: window.vorx.status().link,
+    picture: window.pictures_log.find(([, w]) => w === 640)[0],
+    frames: window.frames_log.length ? window.frames_log[0][1] : 0,
+  }));
+  results.link_state = arrival.state;
+  results.link_to_picture_ms = arrival.picture;
+  results.link_replayed_frames = arrival.frames;
 
   await session.close();
   for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${typeof v !== "number" || Number.isInteger(v) ? v : v.toFixed(3)}`);
