@@ -218,7 +218,11 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
 
 bool WindowHost::copy_shortcut(machine::Machine& machine, const SDL_Event& event) {
     const SDL_Scancode sc = event.key.keysym.scancode;
-    if (!(event.key.keysym.mod & KMOD_CTRL) || (sc != SDL_SCANCODE_C && sc != SDL_SCANCODE_L)) return false;
+    // Ctrl, and the keys pressed with it, are the window's: the magazine's keys are plain keys
+    // (and a link made with Ctrl held would lead to a key held down).
+    if (sc == SDL_SCANCODE_LCTRL || sc == SDL_SCANCODE_RCTRL) return true;
+    if (!(event.key.keysym.mod & KMOD_CTRL)) return false;
+    if (sc != SDL_SCANCODE_C && sc != SDL_SCANCODE_L) return true;
     const std::string what = sc == SDL_SCANCODE_C ? screen_text(machine) : screen_link(machine);
     if (SDL_SetClipboardText(what.c_str()) != 0)
         std::fprintf(stderr, "vorx: cannot copy to the clipboard: %s\n", SDL_GetError());

@@ -41,7 +41,8 @@ private:
     using Clock = PaceClock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
-    // Ctrl+C copies the text shown, Ctrl+L the link to the screen; true when the key was one.
+    // Ctrl+C copies the text shown, Ctrl+L the link to the screen; true for these, for Ctrl itself
+    // and for any key pressed with it, none of which reaches the magazine.
     bool copy_shortcut(machine::Machine& machine, const SDL_Event& event);
     bool present(machine::Machine& machine);
     bool present_on_surface(const machine::Picture& picture);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/shared/link.h"
 #include "host/shared/picture_layout.h"
 #include "host/window/scaled_picture.h"
 #include "kit/formats/png_image.h"
@@ -374,6 +375,61 @@ TEST(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
     kit::Image h = kit::read_png(work / "h.png"), w = kit::read_png(work / "w.png");
     ASSERT_EQ(w.width, 640);
     EXPECT_TRUE(w.pixels == h.pixels) << "the window's click did not do what the script's did";
+}
+
+// Opened at a link the window shows the screen it leads to, the headless host's picture of it;
+// Ctrl+L puts the same link on the clipboard and says it, Ctrl+C copies the text, and neither
+// reaches the magazine.
+TEST(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
+    fs::path sample = fs::path(test_support::vorx_path()).parent_path() / "sample";
+    ASSERT_TRUE(fs::exists(sample / "vorx.AVD")) << "the build makes the sample magazine in " << sample;
+    VirtualDisplay display;
+    std::string d = "DISPLAY=" + display.name();
+    TempDir mag;
+    fs::copy(sample, mag.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    TempDir work;
+    auto headless = test_support::run_headless(
+        mag.path(), "idle\npress n\nidle\npress enter\nidle\npress right\nidle\nlink h.link\nshot h.png\n", {},
+        work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    std::string link = file_text(work / "h.link");
+    link.pop_back();  // the line feed
+
+    std::system((d + " xdotool mousemove 0 0").c_str());
+    test_support::write_bytes(work / "window.script", test_support::bytes_of("shot w.png\nwait 100000000\n"));
+    TempDir home;
+    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--at", link, "--script", "window.script"},
+               window_env(display, home.path()), work.path(), work / "stderr");
+    wait_for_file(work / "w.png", vorx);
+    EXPECT_TRUE(kit::read_png(work / "w.png").pixels == kit::read_png(work / "h.png").pixels);
+
+    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
+    id = id.substr(0, id.find('\n'));
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key ctrl+c key ctrl+l").c_str()), 0);
+    // The link now: the way here, and whatever the window's pointer did since.
+    const std::string said = "vorx: the link to this screen is on the clipboard: ?at=";
+    while (file_text(work / "stderr").find('\n') == std::string::npos) {
+        ASSERT_TRUE(vorx.running());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string line = file_text(work / "stderr");
+    ASSERT_EQ(line.rfind(said, 0), 0u) << line;
+    const std::string made = line.substr(said.size() - 4, line.size() - said.size() + 3);  // "?at=..."
+    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+    EXPECT_EQ(file_text(work / "stderr"), line);  // the clipboard took the text too
+    // Headless, that link arrives: it was made at rest, with nothing held (Ctrl stayed the
+    // window's), its picture checked.
+    TempDir again;
+    fs::copy(sample, again.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto reopened = test_support::run_headless(again.path(), "shot r.png\n", {"--at", made}, work.path());
+    EXPECT_EQ(reopened.exit_code, 130);
+    EXPECT_EQ(reopened.err, "");
+    std::string error;
+    auto window_link = host::decode_link(made, error);
+    ASSERT_TRUE(window_link) << error;
+    EXPECT_TRUE(window_link->picture);
+    EXPECT_EQ(test_support::read_bytes(mag / "vorx.cfg"), test_support::read_bytes(sample / "vorx.cfg"));
 }
 
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
