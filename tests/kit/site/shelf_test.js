@@ -157,6 +157,9 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
       assert.strictEqual(opened.searchParams.get('at'), second[1]);
       await settle(page);
       assert.strictEqual(await page.textContent('#state'), '/issues/numer-1/magazine/');
+      // The reader replays the link and shows the article at that page: the words are on it.
+      await page.waitForFunction(() => (window.vorx.text() || '').includes('Nad zatoką błyskały latarnie.'), null,
+        { polling: 100, timeout: 0 });
 
       // Everything came from the shelf's own server.
       const elsewhere = s.requests.filter((u) => !u.startsWith(s.address) && !u.startsWith('data:'));
