@@ -94,15 +94,18 @@ run: setup-run
 
 # --- Installing, and the Debian package -------------------------------------------------------
 # `make install PREFIX=/usr/local DESTDIR=`: the reader, the kit, their manual pages, the sample
-# magazine (share/vorx/sample), the desktop entry, its icons and AppStream metadata, bash completion.
+# magazine (share/vorx/sample), the desktop entry, its icons and AppStream metadata, bash completion;
+# and the browser's reader (share/vorx/web) when `make web` has made build-web/www.
 PREFIX ?= /usr/local
+WEB_SITE = $(if $(wildcard build-web/www/index.html),$(CURDIR)/build-web/www)
 
 setup-install: setup-run
 	$(call install_missing,$(INSTALL_PACKAGES))
 
+# cmake runs again: it finds rsvg-convert also when it came after the build folder, and the web site.
 install: setup-install
 	$(configure_reader) >/dev/null
-	cmake build >/dev/null  # finds rsvg-convert also when it came after the build folder
+	cmake build -DVORX_WEB_SITE="$(WEB_SITE)" >/dev/null
 	cmake --build build -j $(JOBS) --target $(READER_TARGETS) icons
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 

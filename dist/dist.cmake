@@ -23,6 +23,17 @@ install(FILES ${CMAKE_BINARY_DIR}/dist/vorx.desktop DESTINATION ${CMAKE_INSTALL_
 file(GLOB VORX_METAINFO ${CMAKE_SOURCE_DIR}/dist/desktop/*.metainfo.xml)
 install(FILES ${VORX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The browser's reader as `make web` leaves it (build-web/www: page, scripts, wasm, the sample,
+# the shelf's search), under share/vorx/web, where an installed `vorxkit export` and `vorxkit site`
+# find it. `make install` names it when `make web` has made it; without it the kit asks for --web.
+set(VORX_WEB_SITE "" CACHE PATH "the web build's site (build-web/www) to install under share/vorx/web")
+if(VORX_WEB_SITE)
+  if(NOT EXISTS ${VORX_WEB_SITE}/index.html)
+    message(FATAL_ERROR "VORX_WEB_SITE=${VORX_WEB_SITE} holds no web build (make web makes one)")
+  endif()
+  install(DIRECTORY ${VORX_WEB_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vorx/web)
+endif()
+
 # The icon: the drawing, and PNG pictures of it at the theme's usual sizes (48 is the one every
 # desktop looks for; software centres take 64 and 128), rendered with rsvg-convert when the
 # machine has it (librsvg2-bin: `make setup`, and the package's build).
