@@ -1,5 +1,5 @@
 // The window host's own drawing when no graphics processor scales for it (a virtual display):
-// the picture scaled into the window's pixels by the CPU (host/window/scaled_picture.h). The
+// the picture scaled into the window's pixels by the CPU (host/shared/scaled_picture.h). The
 // picture is the sample's contents; per frame: a page turn's (its 219 scan lines of pages slide
 // by 16 pixels), a fade's (every row changes colour), and one where nothing changed; at the
 // default window (1280x960), full screen on 1920x1080 (1440x1080) and a 1366x768 laptop's screen
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/window/scaled_picture.h"
+#include "host/shared/scaled_picture.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"
 

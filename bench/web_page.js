@@ -18,7 +18,8 @@ const { open } = require('../tests/host/web/browser');
 const web = path.resolve(process.argv[2] || 'build-web');
 const magazine = process.argv[3];
 const frameRate = 25175000 / (800 * 449);
-const pageFiles = ['index.html', 'reader.js', 'sound.js', 'vorx.js', 'vorx.wasm'];
+const pageFiles = ['index.html', 'reader.js', 'picture.js', 'sound.js', 'touch.js', 'vorx.js', 'vorx.wasm']
+  .filter((f) => fs.existsSync(path.join(web, f)));
 const [viewWidth, viewHeight] = (process.env.VIEWPORT || '1366x768').split('x').map(Number);
 const deviceScaleFactor = Number(process.env.SCALE || 1);
 
@@ -64,15 +65,26 @@ function instrument() {
       const page = m.vorxPage;
       const frame = page.frame;
       const show = page.showPicture;
+      // window.on_frame, when set, is called at every frame (so that waiting for a frame costs
+      // the page no polling of its own).
       page.frame = (f, waiting) => {
         window.frames_log.push([performance.now(), f, waiting]);
         frame(f, waiting);
+        if (window.on_frame) window.on_frame();
       };
-      page.showPicture = (rgba, w, h) => {
+      // Whether a picture shows anything but black: looked at only until a lit one of each mode
+      // came (the first question and title).
+      const litSeen = new Set();
+      page.showPicture = (...args) => {
+        show(...args);
+        const w = args[1], h = args[2];
         let lit = false;
-        for (let i = 0; i < rgba.length; i += 4 * 97) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) { lit = true; break; }
+        if (!litSeen.has(w) && window.vorx) {
+          const p = window.vorx.picture();
+          for (let i = 0; p && i < p.data.length; i += 4 * 97) if (p.data[i] | p.data[i + 1] | p.data[i + 2]) { lit = true; break; }
+          if (lit) litSeen.add(w);
+        }
         window.pictures_log.push([performance.now(), w, h, lit]);
-        show(rgba, w, h);
       };
     },
   });
@@ -169,12 +181,15 @@ async function main() {
   const waitQuiet = () => page.evaluate(() => new Promise((resolve) => {
     const log = window.frames_log;
     const seen = log.length;
-    const check = () => {
-      for (let i = Math.max(seen, 4); i < log.length; ++i)
-        if (log[i][2] && log[i - 1][2] && log[i - 2][2] && log[i - 3][2] && log[i][0] - log[i - 3][0] > 30) return resolve();
-      setTimeout(check, 5);
+    window.on_frame = () => {
+      for (let i = Math.max(seen, 4); i < log.length; ++i) {
+        if (log[i][2] && log[i - 1][2] && log[i - 2][2] && log[i - 3][2] && log[i][0] - log[i - 3][0] > 30) {
+          window.on_frame = null;
+          return resolve();
+        }
+      }
     };
-    check();
+    window.on_frame();
   }));
   const latencies = [];
   for (let i = 0; i < 20; ++i) {
@@ -203,11 +218,14 @@ async function main() {
     const log = window.frames_log;
     const waitIdle = () => new Promise((resolve) => {
       const seen = log.length;
-      const check = () => {
-        for (let i = Math.max(seen, 1); i < log.length; ++i) if (log[i][2] && !log[i - 1][2]) return resolve(log[i]);
-        setTimeout(check, 0);
+      window.on_frame = () => {
+        for (let i = Math.max(seen, 1); i < log.length; ++i) {
+          if (log[i][2] && !log[i - 1][2]) {
+            window.on_frame = null;
+            return resolve(log[i]);
+          }
+        }
       };
-      check();
     });
     const start = log[log.length - 1];
     let last = start;

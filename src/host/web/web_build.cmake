@@ -1,7 +1,7 @@
 # The web build (emcmake cmake, driven by `make web`): the program, the machine and the web host
 # compiled to WebAssembly from the same layer folders as the native build, with libxmp built for
 # it beforehand (tools/web/build_libxmp) and the fonts the native build converted. Output:
-# index.html, reader.js, sound.js, touch.js, manifest.webmanifest, vorx.svg (the icon), sw.js (the
+# index.html, reader.js, picture.js, sound.js, touch.js, manifest.webmanifest, vorx.svg (the icon), sw.js (the
 # service worker), vorx.js and vorx.wasm in VORX_WEB_OUT.
 set(VORX_WEB_XMP_PREFIX "" CACHE PATH "libxmp built with emscripten (include/ and lib/libxmp.a)")
 set(VORX_WEB_GENERATED "" CACHE PATH "the native build's generated/ folder (text_font.cpp, bios_fonts.cpp)")
@@ -27,7 +27,7 @@ function(vorx_web_page target)
   target_link_options(${target} PRIVATE -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
     -sEXIT_RUNTIME=0)
-  set(page_files index.html reader.js sound.js touch.js manifest.webmanifest)
+  set(page_files index.html reader.js picture.js sound.js touch.js manifest.webmanifest)
   foreach(page ${page_files})
     configure_file(${PROJECT_SOURCE_DIR}/src/host/web/page/${page} ${VORX_WEB_OUT}/${page} COPYONLY)
   endforeach()

@@ -22,6 +22,8 @@
 #include "host/shared/link_replay.h"
 #include "host/shared/pacing.h"
 #include "host/shared/picture_layout.h"
+#include "host/shared/picture_rows.h"
+#include "host/shared/scaled_picture.h"
 #include "host/shared/screen_text.h"
 #include "host/web/web_keys.h"
 #include "kit/formats/cp852.h"
@@ -31,8 +33,14 @@
 // The page's side, in web/page/reader.js (Module.vorxPage). The bodies are JavaScript, which
 // clang-format would take for C++.
 // clang-format off
-EM_JS(void, page_show_picture, (const uint8_t* rgba, int width, int height),
-      { Module.vorxPage.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// The rows first..end-1 of the picture's colour indices (from `rows`, `width` bytes a row); with
+// the palettes (768 bytes each, the row each begins at) when they changed, else palettes null.
+EM_JS(void, page_show_picture, (const uint8_t* rows, int width, int height, int first, int end,
+                                const uint8_t* palettes, const int32_t* first_rows, int palette_count), {
+    Module.vorxPage.showPicture(HEAPU8.subarray(rows, rows + (end - first) * width), width, height, first, end,
+                                palettes ? HEAPU8.subarray(palettes, palettes + palette_count * 768) : null,
+                                palettes ? HEAP32.subarray(first_rows >> 2, (first_rows >> 2) + palette_count) : null);
+});
 EM_JS(void, page_sound, (const int16_t* samples, int count),
       { Module.vorxPage.sound(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, page_console, (const char* text, int length), { Module.vorxPage.console(UTF8ToString(text, length)); });
@@ -46,6 +54,19 @@ EM_JS(int, page_next_event, (int* values, char* code, int code_size), {
     for (let i = 0; i < 4; ++i) HEAP32[(values >> 2) + i] = (e.values && e.values[i]) | 0;
     stringToUTF8(e.code || "", code, code_size);
     return e.kind;
+});
+// The canvas's size in device pixels when the page wants the picture scaled here (it has no
+// graphics processor to do it): width and height in `size`; else 0.
+EM_JS(int, page_scaled_area, (int* size), {
+    const a = Module.vorxPage.scaledArea();
+    if (!a) return 0;
+    HEAP32[size >> 2] = a[0];
+    HEAP32[(size >> 2) + 1] = a[1];
+    return 1;
+});
+// The picture scaled to the canvas: RGBA, `width` pixels a row; rows first..end-1 changed.
+EM_JS(void, page_show_scaled, (const uint8_t* rgba, int width, int height, int first, int end), {
+    Module.vorxPage.showScaled(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, end);
 });
 // Resolves after `ms` milliseconds, or at the first input event when wake_on_input.
 EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
@@ -119,7 +140,13 @@ private:
     bool closing_ = false;
     uint64_t shown_serial_ = 0;
     bool shown_any_ = false;
-    std::vector<uint8_t> rgba_;
+    ShownRows shown_;  // the picture as the page holds it
+    ChangedRows changed_;
+    std::vector<uint8_t> palettes_;
+    std::vector<int32_t> first_rows_;
+    // Where the page has the picture scaled here: the canvas's pixels, and what they show.
+    ScaledPicture scaled_;
+    std::vector<uint8_t> scaled_pixels_;
     std::vector<int16_t> sound_, pending_sound_;
     Pacer pacer_;
 };
@@ -252,30 +279,48 @@ bool WebHost::take_input(machine::Machine& machine) {
     return any;
 }
 
+// Hands the page the rows of a new picture that differ from the one it holds, as colour indices
+// (with a graphics processor the page's WebGL looks their colours up and scales them), and the
+// palettes when they changed; where the page has no graphics processor, also the picture scaled
+// to its canvas here, only the rows that changed. True when anything changed.
 bool WebHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
-    if (shown_any_ && serial == shown_serial_) return false;
+    int area[2] = {0, 0};
+    const bool scaled_here = page_scaled_area(area) != 0;
+    const bool area_changed = scaled_here && (area[0] != scaled_.width || area[1] != scaled_.height);
+    if (shown_any_ && serial == shown_serial_ && !area_changed) return false;
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
-    size_t pixels = size_t(picture.width) * size_t(picture.height);
-    rgba_.resize(pixels * 4);
-    // The indices through each palette's colours, as the canvas's RGBA.
-    for (size_t p = 0; p < picture.palettes.size(); ++p) {
-        const machine::Picture::Palette& palette = picture.palettes[p];
-        const int end = p + 1 < picture.palettes.size() ? picture.palettes[p + 1].first_row : picture.height;
-        for (size_t i = size_t(palette.first_row) * size_t(picture.width); i < size_t(end) * size_t(picture.width);
-             ++i) {
-            const uint8_t* c = &palette.rgb[size_t(picture.pixels[i]) * 3];
-            rgba_[i * 4] = c[0];
-            rgba_[i * 4 + 1] = c[1];
-            rgba_[i * 4 + 2] = c[2];
-            rgba_[i * 4 + 3] = 255;
-        }
-    }
-    page_show_picture(rgba_.data(), picture.width, picture.height);
     shown_serial_ = serial;
     shown_any_ = true;
-    return true;
+    take_changed_rows(shown_, picture, changed_);
+    bool changed = changed_.count > 0;
+    if (changed_.count > 0 || changed_.colours) {
+        if (changed_.colours) {
+            palettes_.clear();
+            first_rows_.clear();
+            for (const machine::Picture::Palette& p : picture.palettes) {
+                palettes_.insert(palettes_.end(), p.rgb.begin(), p.rgb.end());
+                first_rows_.push_back(p.first_row);
+            }
+        }
+        const int first = changed_.count ? changed_.first : 0, end = changed_.count ? changed_.end : 0;
+        page_show_picture(&shown_.pixels[size_t(first) * size_t(picture.width)], picture.width, picture.height, first,
+                          end, changed_.colours ? palettes_.data() : nullptr, first_rows_.data(),
+                          int(picture.palettes.size()));
+    }
+    if (scaled_here && area[0] > 0 && area[1] > 0) {
+        // RGBA in memory: red the lowest byte of a little-endian word.
+        const PixelFormat32 rgba{0, 8, 16, 0xFF000000u};
+        scaled_pixels_.resize(size_t(area[0]) * size_t(area[1]) * 4);
+        std::vector<RowSpan> spans =
+            draw_scaled(scaled_, picture, area[0], area[1], rgba, scaled_pixels_.data(), area[0] * 4, area_changed);
+        if (!spans.empty()) {
+            page_show_scaled(scaled_pixels_.data(), area[0], area[1], spans.front().first, spans.back().end);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 void WebHost::send_sound() {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "host/shared/scaled_picture.h"
 #include "host/window/picture_folder.h"
-#include "host/window/scaled_picture.h"
 #include "host/window/sdl_keys.h"
 
 namespace host {

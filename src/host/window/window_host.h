@@ -14,8 +14,8 @@
 #include "host/shared/pacing.h"
 #include "host/shared/picture_layout.h"
 #include "host/shared/picture_rows.h"
+#include "host/shared/scaled_picture.h"
 #include "host/window/audio_queue.h"
-#include "host/window/scaled_picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

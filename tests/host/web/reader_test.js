@@ -2,9 +2,11 @@
 // titles and contents, takes keys and the mouse, ends; after every step window.vorx.picture() is,
 // pixel for pixel, a picture the headless host made after the same steps on the same magazine.
 // Also: the music's sound with device 7 and silence with device 0, a magazine the kit built read
-// through ?magazine=, the setup dialog's answer kept over a reload, and on each screen its text
+// through ?magazine=, the setup dialog's answer kept over a reload, on each screen its text
 // (window.vorx.text(), the page's aria-live region) and its link (window.vorx.link()), which
-// opens the identical picture; a link that leads elsewhere opens the start with a note.
+// opens the identical picture; a link that leads elsewhere opens the start with a note; and the
+// picture filling its place at several page sizes and device pixel ratios, sharp, every column
+// shown.
 //
 // Usage: node tests/host/web/reader_test.js BUILD_WEB NATIVE_BUILD (NODE_PATH finding playwright-core)
 'use strict';
@@ -16,6 +18,7 @@ const path = require('path');
 const { open } = require('./browser');
 const { decodePng } = require('./png');
 const { headlessHost, kitMagazines, pagePicture, settle, status, answered, expectPicture, over } = require('./steps');
+const { pictureArea, scaled } = require('./scaling');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');
@@ -381,6 +384,109 @@ test('Ctrl and Cmd shortcuts and Tab are the browser\'s: find, select and copy r
     assert.ok((await page.evaluate(() => document.getSelection().toString())).includes(line), 'a copy of the page holds it');
     await settle(page);
     assert.strictEqual((await pagePicture(page)).key, before.key, 'none of these reached the program');
+  } finally {
+    await session.close();
+  }
+});
+
+// The canvas as the page shows it now, in device pixels: the page's screenshot (at its device
+// pixels) cut to the canvas; with the pictures it may show: those window.vorx.picture() gave
+// over the half second before (the text screen's cursor blinks between two).
+async function shownCanvas(page, ratio) {
+  const pictures = (await page.evaluate(async () => {
+    const seen = new Map();
+    for (let i = 0; i < 16; ++i) {
+      const p = window.vorx.picture();
+      let text = '';
+      for (let j = 0; j < p.data.length; j += 32768) text += String.fromCharCode.apply(null, p.data.subarray(j, j + 32768));
+      seen.set(text, { width: p.width, height: p.height, data: btoa(text) });
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+    return Array.from(seen.values());
+  })).map((p) => Object.assign(p, { data: Buffer.from(p.data, 'base64') }));
+  const c = await page.evaluate(() => {
+    const c = document.getElementById('picture'), place = document.getElementById('screen');
+    const r = c.getBoundingClientRect(), q = place.getBoundingClientRect();
+    return { width: c.width, height: c.height, rect: [r.left, r.top, r.width, r.height], place: [q.left, q.top, q.width, q.height] };
+  });
+  const shot = decodePng(await page.screenshot({ scale: 'device' }));
+  const [x, y] = [Math.round(c.rect[0] * ratio), Math.round(c.rect[1] * ratio)];
+  const rgb = new Uint8Array(c.width * c.height * 3);
+  for (let row = 0; row < c.height; ++row)
+    rgb.set(shot.rgb.subarray(((y + row) * shot.width + x) * 3, ((y + row) * shot.width + x + c.width) * 3), row * c.width * 3);
+  return Object.assign(c, { x, y, rgb, pictures });
+}
+
+// The canvas fills the largest 4:3 area of its place, drawn 1:1 in device pixels, each pixel the
+// sharp scaling of the picture to that area (within rounding: the largest difference in a
+// channel is at most 2).
+async function expectFilled(page, ratio, what) {
+  const c = await shownCanvas(page, ratio);
+  // The place in device pixels, its CSS size rounded either way (a flex box's height may be
+  // fractional).
+  const places = [Math.floor, Math.round].map((f) => [f(c.place[2] * ratio), f(c.place[3] * ratio)]);
+  const areas = places.map(([w, h]) => pictureArea(w, h));
+  // At a ratio of 2 the area's sides are whole CSS pixels: a device pixel less where they were odd.
+  const fits = (a) => a.w - c.width >= 0 && a.w - c.width < ratio && a.h - c.height >= 0 && a.h - c.height < ratio;
+  const area = areas.find(fits);
+  assert.ok(area, `${what}: the canvas (${c.width}x${c.height}) fills the 4:3 area of ${places[0].join('x')} ` +
+            `(${areas[0].w}x${areas[0].h})`);
+  // Centred, at whole CSS pixels (where browsers put a canvas): within a device pixel at ratio 2.
+  const [dx, dy] = [c.x - Math.round(c.place[0] * ratio) - area.x, c.y - Math.round(c.place[1] * ratio) - area.y];
+  assert.ok(Math.abs(dx) <= ratio / 2 && Math.abs(dy) <= ratio / 2, `${what}: off the centre by ${dx}, ${dy}`);
+  assert.deepStrictEqual([Math.round(c.rect[2] * ratio), Math.round(c.rect[3] * ratio)], [c.width, c.height], `${what}: one canvas pixel a device pixel`);
+  let best = null;
+  for (const picture of c.pictures) {
+    const want = scaled(picture, c.width, c.height);
+    let most = 0, where = 0;
+    for (let i = 0; i < want.length; ++i) {
+      const d = Math.abs(c.rgb[i] - want[i]);
+      if (d > most) [most, where] = [d, i];
+    }
+    if (!best || most < best.most) best = { most, where, picture };
+  }
+  const px = Math.floor(best.where / 3);
+  assert.ok(best.most <= 2, `${what}: ${best.picture.width}x${best.picture.height} in ${c.width}x${c.height}: pixel ` +
+            `(${px % c.width}, ${Math.floor(px / c.width)}) differs by ${best.most.toFixed(1)} from the sharp scaling`);
+}
+
+// Both ways of drawing: scaled by the web host onto a 2D canvas (where WebGL would be drawn by
+// the CPU, as here), and by WebGL (forced here with ?webgl=1: SwiftShader draws it).
+test('the picture fills the page at every size and device pixel ratio, sharp, every column shown', async () => {
+  const session = await open(web);
+  try {
+    const cases = [[1, ['1366x768', '700x600', '1280x800']], [2, ['412x915', '915x412', '1280x800']]];
+    for (const [ratio, sizes, query] of cases.concat(cases.map(([r, s]) => [r, s, '?webgl=1']))) {
+      const context = await session.browser.newContext({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      try {
+        const resize = async (size) => {
+          const [width, height] = size.split('x').map(Number);
+          await page.setViewportSize({ width, height });
+        };
+        await resize(sizes[0]);
+        await page.goto(session.address + (query || ''));
+        await settle(page);
+        // A canvas gives only the kind of context it was first asked for: WebGL's, or the 2D one.
+        assert.strictEqual(await page.evaluate(() => !!document.getElementById('picture').getContext('webgl2')), !!query,
+                           query ? 'drawn with WebGL' : 'drawn on a 2D canvas');
+        // The setup question: the text screen (720x400), in an area smaller than it at 700x600.
+        for (const size of sizes.slice(0, 2)) {
+          await resize(size);
+          await expectFilled(page, ratio, `the question at ${size}, ratio ${ratio}${query || ''}`);
+        }
+        // The contents (640x350), the page resized (a phone turned) while they stand.
+        await answered(page, () => page.keyboard.press('n'));
+        await page.waitForFunction(() => window.vorx.picture().width === 640 && window.vorx.status().waiting);
+        await settle(page);
+        for (const size of sizes.slice(1).concat(sizes[0])) {
+          await resize(size);
+          await expectFilled(page, ratio, `the contents at ${size}, ratio ${ratio}${query || ''}`);
+        }
+      } finally {
+        await context.close();
+      }
+    }
   } finally {
     await session.close();
   }

@@ -17,7 +17,7 @@
 
 #include "host/shared/link.h"
 #include "host/shared/picture_layout.h"
-#include "host/window/scaled_picture.h"
+#include "host/shared/scaled_picture.h"
 #include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"

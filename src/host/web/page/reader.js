@@ -5,8 +5,9 @@
 'use strict';
 (function () {
   const canvas = document.getElementById('picture');
-  const context = canvas.getContext('2d', { alpha: false });
   const screen = document.getElementById('screen');
+  // The picture on the canvas (picture.js); it wakes the host to draw it again at a new size.
+  const view = window.vorxPicture(canvas, screen, () => wakeHost());
   const hint = document.getElementById('hint');
   const stateLine = document.getElementById('state');
   const consoleText = document.getElementById('console');
@@ -17,7 +18,6 @@
   const magazineFiles = ['vorx.AVD', 'vorx.cfg', 'simply.mod'];
 
   const status = { frame: 0, waiting: false, ended: false, exitCode: null, soundPeak: 0, link: null };
-  let image = null;          // the picture shown: an ImageData at its native size
   const events = [];         // input for the web host's next frame
   let wake = null;           // resolves the host's wait early when input comes
   let running = false;       // a magazine is being read
@@ -25,37 +25,6 @@
   let magazineWaiter = null; // the host waits for a magazine
   let current = null;        // the magazine read now: { source, key, title }
   let configSeen = null;     // vorx.cfg as last stored or installed
-
-  // --- The picture: the canvas's backing store is the picture at its native size, scaled by CSS
-  // to the same 4:3 area as in the window: a whole multiple of 640x480 device pixels where one
-  // fits, otherwise the largest 4:3 area.
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const w = screen.clientWidth * ratio;
-    const h = screen.clientHeight * ratio;
-    let scale = Math.floor(Math.min(w / 640, h / 480));
-    let aw, ah;
-    if (scale >= 1) {
-      aw = 640 * scale;
-      ah = 480 * scale;
-    } else {
-      aw = Math.min(w, h * 4 / 3);
-      ah = aw * 3 / 4;
-    }
-    canvas.style.width = (aw / ratio) + 'px';
-    canvas.style.height = (ah / ratio) + 'px';
-  }
-  window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
-
-  function showPicture(rgba, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
-    image = new ImageData(new Uint8ClampedArray(rgba), width, height);
-    context.putImageData(image, 0, 0);
-  }
 
   // --- Full screen: the whole page (the picture, and the buttons under it on a touch screen)
   // through the Fullscreen API where the browser has it; where it has not (a phone's Safari), or
@@ -87,11 +56,12 @@
   function two(n) { return String(n).padStart(2, '0'); }
 
   function savePicture() {
-    if (!image) return;
+    const native = view.nativeCanvas();  // the picture at its own size, not as scaled on the page
+    if (!native) return;
     const d = new Date();
     const name = 'vorx-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
                  two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.png';
-    canvas.toBlob((blob) => {
+    native.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
       a.download = name;
@@ -105,11 +75,14 @@
   let framesRun = 0;
   function push(e) {
     events.push(e);
-    if (wake) {
-      const w = wake;
-      wake = null;
-      w();
-    }
+    wakeHost();
+  }
+  // Ends the host's wait early: input came, or the picture is to be drawn again.
+  function wakeHost() {
+    if (!wake) return;
+    const w = wake;
+    wake = null;
+    w();
   }
 
   window.addEventListener('keydown', (e) => {
@@ -494,7 +467,9 @@
 
   window.Module = {
     vorxPage: {
-      showPicture,
+      showPicture: view.show,
+      showScaled: view.showScaled,
+      scaledArea: view.scaledArea,
       sound,
       console(text) {
         consoleText.textContent += text.replace(/\r\n?/g, '\n');
@@ -530,7 +505,10 @@
   // --- For tests and pages that embed the reader.
   window.vorx = {
     // The picture shown now, at its native size (640x350, 320x200 or 720x400).
-    picture() { return image ? new ImageData(new Uint8ClampedArray(image.data), image.width, image.height) : null; },
+    picture() {
+      const p = view.picture();
+      return p ? new ImageData(new Uint8ClampedArray(p.data), p.width, p.height) : null;
+    },
     // { frame, waiting, ended, exitCode, soundPeak }: soundPeak is the largest sample magnitude
     // (of 32768) played so far.
     status() { return Object.assign({}, status); },
@@ -553,10 +531,9 @@
     later(e) { e.after = framesRun + 1; push(e); },
     pointer,
     startSound,
-    state: () => ({ running, width: image ? image.width : 0, writes: consoleWrites, console: consoleText.textContent }),
+    state: () => ({ running, width: view.width(), writes: consoleWrites, console: consoleText.textContent }),
   }) : null;
 
-  layout();
   const asked = new URLSearchParams(location.search).get('magazine');
   load(asked || 'sample/').catch(() => {});
 })();

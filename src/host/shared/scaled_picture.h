@@ -1,7 +1,8 @@
-// The picture scaled by the CPU into an area of 32-bit pixels, for a window the CPU draws (a
-// virtual display, no graphics driver): each source row once across, each output row a copy of
-// one of them or a blend of two (host/shared/picture_layout.h says which), and only the output
-// rows whose source rows changed since the last drawing. No SDL here: plain pixels in memory.
+// The picture scaled by the CPU into an area of 32-bit pixels, where no graphics processor scales
+// it (a window on a virtual display, a page whose WebGL the CPU would draw): each source row once
+// across, each output row a copy of one of them or a blend of two (host/shared/picture_layout.h
+// says which), and only the output rows whose source rows changed since the last drawing. Plain
+// pixels in memory.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/window/scaled_picture.h"
+#include "host/shared/scaled_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,8 +19,10 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t wb) {
     return low | high;
 }
 
-// Two rows of pixels mixed byte by byte, b's share wb of 256, sixteen bytes (four pixels) at a
-// time in 16-bit lanes (the compiler's vectors: SSE2 on x86-64, NEON on ARM).
+// Two rows of pixels mixed byte by byte, b's share wb of 256. Where the compiler has vectors of the
+// machine (SSE2 on x86-64, NEON on ARM, WebAssembly's SIMD), sixteen bytes (four pixels) at a
+// time in 16-bit lanes; else a pixel at a time, equal pixels copied.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 typedef uint16_t Words16 __attribute__((vector_size(32)));
 
@@ -38,6 +40,11 @@ void mix_rows(const uint32_t* a, const uint32_t* b, uint32_t wb, uint32_t* out, 
     }
     for (; x < n; ++x) out[x] = mix(a[x], b[x], wb);
 }
+#else
+void mix_rows(const uint32_t* a, const uint32_t* b, uint32_t wb, uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = a[x] == b[x] ? a[x] : mix(a[x], b[x], wb);
+}
+#endif
 
 // Any number of rows `stride` pixels apart at x, weights adding up to 256 (an area average).
 inline uint32_t blend(const uint32_t* first, size_t stride, const uint16_t* weights, int count) {

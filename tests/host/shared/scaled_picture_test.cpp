@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/window/scaled_picture.h"
+#include "host/shared/scaled_picture.h"
 
 namespace {
 
