@@ -197,7 +197,7 @@ bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
 
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
-# contents waiting, ten page turns; in a 1280x960 window and full screen on a 1920x1080 display.
+# contents waiting, ten page turns; in a 1280x960 window and in one of 1920x1080.
 bench-window: build
 	node bench/window_host.js build
 

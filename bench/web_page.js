@@ -8,7 +8,8 @@
 //
 // Usage: node bench/web_page.js BUILD_WEB [MAGAZINE] (NODE_PATH finding playwright-core);
 // MAGAZINE is a folder under BUILD_WEB (default: the sample). VIEWPORT=WxH (default 1366x768)
-// and SCALE (devicePixelRatio, default 1) set the page's size.
+// and SCALE (devicePixelRatio, default 1) set the page's size; QUERY adds to the page's address
+// (QUERY=webgl=1: the picture drawn with WebGL even here).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -119,7 +120,8 @@ async function main() {
     if (pageFiles.includes(name)) transferred += e.encodedDataLength;
   });
 
-  await page.goto(session.address + (magazine ? '?magazine=' + magazine : ''));
+  const query = [magazine ? 'magazine=' + magazine : '', process.env.QUERY || ''].filter((q) => q).join('&');
+  await page.goto(session.address + (query ? '?' + query : ''));
   // The first title: the setup question answered as soon as it stands on the canvas.
   await page.evaluate(() => { window.answered = false; });
   await waitFor(page, () => {
@@ -273,22 +275,25 @@ async function main() {
   results.turns_wall_against_virtual_percent = 100 * (results.turns_wall_s / results.turns_virtual_s - 1);
   results.turns_wall_against_nominal_percent = 100 * (results.turns_wall_s / results.turns_nominal_s - 1);
 
-  // A link to the screen the turns left: loaded in a fresh page, the time to its picture.
-  await waitFor(page, () => window.vorx.status().waiting && window.vorx.link() !== '');
-  const link = await page.evaluate(() => window.vorx.link());
-  results.link_chars = link.length;
-  const linked = await context.newPage();
-  await linked.goto(link);
-  await waitFor(linked, () => ['reached', 'missed'].includes(window.vorx.status().link) &&
-                              window.pictures_log.some(([, w]) => w === 640));
-  const arrival = await linked.evaluate(() => ({
-    state: window.vorx.status().link,
-    picture: window.pictures_log.find(([, w]) => w === 640)[0],
-    frames: window.frames_log.length ? window.frames_log[0][1] : 0,
-  }));
-  results.link_state = arrival.state;
-  results.link_to_picture_ms = arrival.picture;
-  results.link_replayed_frames = arrival.frames;
+  // A link to the screen the turns left: loaded in a fresh page, the time to its picture (a build
+  // of the page before links has none).
+  if (await page.evaluate(() => typeof window.vorx.link === 'function')) {
+    await waitFor(page, () => window.vorx.status().waiting && window.vorx.link() !== '');
+    const link = await page.evaluate(() => window.vorx.link());
+    results.link_chars = link.length;
+    const linked = await context.newPage();
+    await linked.goto(link);
+    await waitFor(linked, () => ['reached', 'missed'].includes(window.vorx.status().link) &&
+                                window.pictures_log.some(([, w]) => w === 640));
+    const arrival = await linked.evaluate(() => ({
+      state: window.vorx.status().link,
+      picture: window.pictures_log.find(([, w]) => w === 640)[0],
+      frames: window.frames_log.length ? window.frames_log[0][1] : 0,
+    }));
+    results.link_state = arrival.state;
+    results.link_to_picture_ms = arrival.picture;
+    results.link_replayed_frames = arrival.frames;
+  }
 
   await session.close();
   for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${typeof v !== "number" || Number.isInteger(v) ? v : v.toFixed(3)}`);

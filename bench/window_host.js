@@ -8,19 +8,22 @@
 // the moment each appears).
 //
 // Usage: node bench/window_host.js BUILD [SIZE...], SIZE being `scale=N` (a window of N times
-// 640x480) or `full=WxH` (full screen on a display of that size); default: scale=2 full=1920x1080.
+// 640x480) or `size=WxH` (the window made that size with xdotool, on a display of that size, as
+// full screen would make it: without a window manager Xvfb leaves a full-screen window at its
+// first size); default: scale=2 size=1920x1080.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawn } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 
 const build = path.resolve(process.argv[2] || 'build');
-const sizes = process.argv.length > 3 ? process.argv.slice(3) : ['scale=2', 'full=1920x1080'];
+const sizes = process.argv.length > 3 ? process.argv.slice(3) : ['scale=2', 'size=1920x1080'];
 const ticksPerSecond = 100;  // USER_HZ: the unit of /proc/PID/stat's times
 
 const script = (dir) => `
 idle
+wait 70
 shot ${dir}/m0-question.png
 press n
 idle
@@ -61,14 +64,14 @@ async function startX(width, height) {
 
 async function measure(size) {
   const [kind, value] = size.split('=');
-  const full = kind === 'full';
-  const [sw, sh] = full ? value.split('x').map(Number) : [1920, 1200];
+  const sized = kind === 'size';
+  const [sw, sh] = sized ? value.split('x').map(Number) : [1920, 1200];
   const { x, display } = await startX(sw, sh);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-bench-window-'));
   fs.cpSync(path.join(build, 'sample'), path.join(dir, 'magazine'), { recursive: true });
   fs.writeFileSync(path.join(dir, 'script'), script(dir));
   const args = ['--dir', path.join(dir, 'magazine'), '--script', path.join(dir, 'script')];
-  args.push(...(full ? ['--fullscreen'] : ['--scale', value]));
+  args.push('--scale', sized ? '2' : value);
   const started = performance.now();
   const reader = spawn(path.join(build, 'vorx'), args, {
     env: Object.assign({}, process.env, { DISPLAY: display, SDL_AUDIODRIVER: 'dummy' }),
@@ -76,6 +79,14 @@ async function measure(size) {
   });
   let ended = false;
   reader.on('exit', () => { ended = true; });
+  if (sized) {
+    // The window at the display's corner and size while the question stands (the script waits a
+    // second there before its first mark).
+    const env = Object.assign({}, process.env, { DISPLAY: display });
+    const id = execFileSync('xdotool', ['search', '--sync', '--name', '^vorx$'], { env }).toString().split('\n')[0];
+    execFileSync('xdotool', ['windowmove', '--sync', id, '0', '0'], { env });
+    execFileSync('xdotool', ['windowsize', '--sync', id, String(sw), String(sh)], { env });
+  }
 
   // Each marker: the wall clock and both processes' CPU the moment its file appears.
   const marks = [];
