@@ -60,7 +60,12 @@ window.vorxPicture = function (canvas, place, wake) {
       canvas.width = aw;   // clears the canvas: drawn again at once, before the browser paints
       canvas.height = ah;
       if (gl && width) draw();
-      if (!gl && wake && width) wake();  // the host scales it anew at its next frame
+      if (!gl && width) {
+        // The host scales it anew at its next frame; till then (and for good once the program
+        // has ended) the picture smoothed to the new size.
+        provisional();
+        if (wake) wake();
+      }
     }
   }
   // The place's size in device pixels where the browser tells it exactly (a ResizeObserver's
@@ -355,6 +360,13 @@ window.vorxPicture = function (canvas, place, wake) {
                               scaledWidth, scaledHeight);
     context2d.putImageData(all, 0, 0, 0, scaledFirst, scaledWidth, scaledEnd - scaledFirst);
     scaledFirst = scaledEnd = 0;
+  }
+  function provisional() {
+    const native = nativeCanvas();
+    if (!context2d) context2d = canvas.getContext('2d', { alpha: false });
+    if (!native || !context2d) return;
+    context2d.imageSmoothingEnabled = true;
+    context2d.drawImage(native, 0, 0, areaWidth, areaHeight);
   }
   // The size the host is to scale the picture to: the canvas's, when the host scales it.
   function scaledArea() { return gl ? null : [areaWidth, areaHeight]; }
