@@ -83,4 +83,20 @@ inline std::string shown_lines(std::string_view text) {
     return out;
 }
 
+// text in single quotes, bytes outside printable ASCII written as \xNN: for messages.
+inline std::string printable(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string q = "'";
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c <= 0x7E) {
+            q += char(c);
+        } else {
+            q += "\\x";
+            q += hex[c >> 4];
+            q += hex[c & 15];
+        }
+    }
+    return q + "'";
+}
+
 }  // namespace vorx

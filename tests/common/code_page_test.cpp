@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "common/code_page.h"
+#include "common/cp852.h"
 #include "kit/formats/article_text.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <bit>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
+#include "common/archive_reader.h"
+#include "common/code_page.h"
+#include "common/cp852.h"
+#include "common/failure.h"
 
 namespace host {
 
@@ -18,9 +19,9 @@ constexpr int cell_height = 12;
 constexpr uint8_t text_colour = 1;
 constexpr uint8_t pointer_colour = 15;
 
-std::string decode(uint8_t byte, kit::CodePage page = kit::CodePage::cp852) {
+std::string decode(uint8_t byte, vorx::CodePage page = vorx::CodePage::cp852) {
     if (byte < 32) return " ";
-    return kit::encode_utf8(kit::to_unicode(page, byte));
+    return vorx::encode_utf8(vorx::to_unicode(page, byte));
 }
 
 std::string trim_end(std::string line) {
@@ -45,21 +46,21 @@ bool all_black(const machine::Picture& picture) {
 
 std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive) {
     try {
-        kit::ArchiveReader reader = kit::ArchiveReader::in_memory(archive);
-        const kit::DirectoryRecord* entry = reader.find("FNT.FNT");
+        vorx::ArchiveReader reader = vorx::ArchiveReader::in_memory(archive);
+        const vorx::DirectoryRecord* entry = reader.find("FNT.FNT");
         if (!entry) return std::nullopt;
-        kit::Bytes bytes = reader.read(*entry, 4096);
+        vorx::Bytes bytes = reader.read(*entry, 4096);
         if (bytes.size() < 4096) return std::nullopt;
         ReaderFont font;
         for (size_t g = 0; g < 256; ++g)
             std::copy_n(bytes.begin() + std::ptrdiff_t(16 * g), 12, font.glyphs[g].begin());
         try {
-            font.code_page = kit::read_code_page(reader);
-        } catch (const kit::KitError&) {
+            font.code_page = vorx::read_code_page(reader);
+        } catch (const vorx::Failure&) {
             // A code page the kit does not know: the text is read as 852, the reader's own.
         }
         return font;
-    } catch (const kit::KitError&) {
+    } catch (const vorx::Failure&) {
         return std::nullopt;
     }
 }

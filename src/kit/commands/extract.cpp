@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "common/archive_reader.h"
 #include "kit/commands/commands.h"
-#include "kit/formats/archive_reader.h"
 
 namespace kit {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "kit/formats/cp852.h"
+#include "common/cp852.h"
 
 namespace kit {
 

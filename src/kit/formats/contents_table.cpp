@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/code_page.h"
+#include "common/cp852.h"
 #include "kit/formats/archive_writer.h"
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
 
 namespace kit {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "kit/formats/archive_reader.h"
+#include "common/archive_reader.h"
 
 namespace kit {
 

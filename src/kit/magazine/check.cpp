@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
+#include "common/code_page.h"
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "kit/formats/article_text.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/module_check.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "common/cp852.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 
 namespace {
 
