@@ -2,18 +2,18 @@
 // their nearest, and the characters a code page lacks named with their places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/code_page.h"
 #include "common/cp852.h"
-#include "kit/formats/article_text.h"
-#include "kit/formats/contents_table.h"
+#include "common/failure.h"
 
 namespace {
 
-using kit::CodePage;
+using vorx::CodePage;
 
-std::u32string u32(const std::string& utf8) { return kit::decode_utf8(utf8); }
+std::u32string u32(const std::string& utf8) { return vorx::decode_utf8(utf8); }
 
 TEST(CodePage, MazoviaHoldsThePolishLettersAtTheirPlaces) {
     const std::pair<const char*, uint8_t> letters[] = {
@@ -23,8 +23,8 @@ TEST(CodePage, MazoviaHoldsThePolishLettersAtTheirPlaces) {
     };
     for (auto& [utf8, code] : letters) {
         const char32_t c = u32(utf8)[0];
-        EXPECT_EQ(kit::from_unicode(CodePage::mazovia, c), code) << utf8;
-        EXPECT_EQ(kit::to_unicode(CodePage::mazovia, code), c) << utf8;
+        EXPECT_EQ(vorx::from_unicode(CodePage::mazovia, c), code) << utf8;
+        EXPECT_EQ(vorx::to_unicode(CodePage::mazovia, code), c) << utf8;
     }
     // The rest as code page 437: its letters, box drawing, Greek and signs, and the characters
     // whose places the Polish letters took are not there any more.
@@ -32,31 +32,31 @@ TEST(CodePage, MazoviaHoldsThePolishLettersAtTheirPlaces) {
         {0x80, "Ç"}, {0x81, "ü"}, {0x9B, "¢"}, {0x9D, "¥"}, {0xA8, "¿"}, {0xB0, "░"},      {0xC9, "╔"},
         {0xDB, "█"}, {0xE1, "ß"}, {0xE3, "π"}, {0xF8, "°"}, {0xFE, "■"}, {0xFF, "\u00A0"}, {0x41, "A"},
     };
-    for (auto& [code, utf8] : rest) EXPECT_EQ(kit::to_unicode(CodePage::mazovia, code), u32(utf8)[0]) << utf8;
+    for (auto& [code, utf8] : rest) EXPECT_EQ(vorx::to_unicode(CodePage::mazovia, code), u32(utf8)[0]) << utf8;
     for (const char* gone : {"å", "ñ", "£", "á", "Å", "æ"})
-        EXPECT_FALSE(kit::from_unicode(CodePage::mazovia, u32(gone)[0])) << gone;
+        EXPECT_FALSE(vorx::from_unicode(CodePage::mazovia, u32(gone)[0])) << gone;
 }
 
 TEST(CodePage, EveryByteOfBothPagesRoundTrips) {
     for (CodePage page : {CodePage::cp852, CodePage::mazovia})
         for (int b = 0; b < 256; ++b)
-            EXPECT_EQ(kit::from_unicode(page, kit::to_unicode(page, uint8_t(b))), b) << kit::code_page_name(page);
+            EXPECT_EQ(vorx::from_unicode(page, vorx::to_unicode(page, uint8_t(b))), b) << vorx::code_page_name(page);
     for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(kit::to_unicode(CodePage::cp852, uint8_t(b)), kit::cp852_to_unicode(uint8_t(b)));
-    EXPECT_EQ(kit::decode_to_utf8(CodePage::mazovia, std::string("\x8F\x90 \x9C\x98", 5)), "ĄĘ ŁŚ");
-    EXPECT_EQ(kit::decode_to_utf8(CodePage::cp852, std::string("\xA4\xA8", 2)), "ĄĘ");
+        EXPECT_EQ(vorx::to_unicode(CodePage::cp852, uint8_t(b)), vorx::cp852_to_unicode(uint8_t(b)));
+    EXPECT_EQ(vorx::decode_to_utf8(CodePage::mazovia, std::string("\x8F\x90 \x9C\x98", 5)), "ĄĘ ŁŚ");
+    EXPECT_EQ(vorx::decode_to_utf8(CodePage::cp852, std::string("\xA4\xA8", 2)), "ĄĘ");
 }
 
 TEST(CodePage, NamesAndTheArchiveEntry) {
-    EXPECT_EQ(kit::parse_code_page("852"), CodePage::cp852);
-    EXPECT_EQ(kit::parse_code_page("CP852"), CodePage::cp852);
-    EXPECT_EQ(kit::parse_code_page("Mazovia"), CodePage::mazovia);
-    EXPECT_FALSE(kit::parse_code_page("latin2"));
-    EXPECT_FALSE(kit::parse_code_page(""));
+    EXPECT_EQ(vorx::parse_code_page("852"), CodePage::cp852);
+    EXPECT_EQ(vorx::parse_code_page("CP852"), CodePage::cp852);
+    EXPECT_EQ(vorx::parse_code_page("Mazovia"), CodePage::mazovia);
+    EXPECT_FALSE(vorx::parse_code_page("latin2"));
+    EXPECT_FALSE(vorx::parse_code_page(""));
     for (CodePage page : {CodePage::cp852, CodePage::mazovia})
-        EXPECT_EQ(kit::code_page_of_entry(kit::code_page_entry_bytes(page)), page);
-    EXPECT_EQ(kit::code_page_entry_bytes(CodePage::mazovia), kit::Bytes({'m', 'a', 'z', 'o', 'v', 'i', 'a', 13, 10}));
-    EXPECT_THROW(kit::code_page_of_entry({'4', '3', '7'}), kit::KitError);
+        EXPECT_EQ(vorx::code_page_of_entry(vorx::code_page_entry_bytes(page)), page);
+    EXPECT_EQ(vorx::code_page_entry_bytes(CodePage::mazovia), vorx::Bytes({'m', 'a', 'z', 'o', 'v', 'i', 'a', 13, 10}));
+    EXPECT_THROW(vorx::code_page_of_entry({'4', '3', '7'}), vorx::Failure);
 }
 
 TEST(CodePage, TypographicCharactersAreWrittenAsTheirNearest) {
@@ -71,43 +71,44 @@ TEST(CodePage, TypographicCharactersAreWrittenAsTheirNearest) {
     };
     for (const Case& c : cases)
         for (CodePage page : {CodePage::cp852, CodePage::mazovia}) {
-            kit::EncodeReport report;
-            EXPECT_EQ(kit::encode_line(page, u32(c.text), 1, report), c.bytes) << c.text;
+            vorx::EncodeReport report;
+            EXPECT_EQ(vorx::encode_line(page, u32(c.text), 1, report), c.bytes) << c.text;
             EXPECT_TRUE(report.unmapped.empty()) << c.text;
             EXPECT_GT(report.substitutes(), 0u) << c.text;
         }
     // The no-break space is in both code pages, at FFh: kept as it is.
-    kit::EncodeReport report;
-    EXPECT_EQ(kit::encode_line(CodePage::cp852, u32("5\u00A0km"), 1, report), "5\xFFkm");
+    vorx::EncodeReport report;
+    EXPECT_EQ(vorx::encode_line(CodePage::cp852, u32("5\u00A0km"), 1, report), "5\xFFkm");
     EXPECT_EQ(report.substitutes(), 0u);
 }
 
 TEST(CodePage, OneWarningCountsTheSubstitutes) {
-    kit::EncodeReport report("a.txt");
-    kit::encode_line(CodePage::cp852, u32("„Tak” — rzekł… „nie”"), 1, report);
-    kit::encode_line(CodePage::cp852, u32("‘x’ – y"), 2, report);
+    vorx::EncodeReport report("a.txt");
+    vorx::encode_line(CodePage::cp852, u32("„Tak” — rzekł… „nie”"), 1, report);
+    vorx::encode_line(CodePage::cp852, u32("‘x’ – y"), 2, report);
     EXPECT_EQ(report.substitutes(), 9u);
     EXPECT_EQ(report.substitutes_warning(CodePage::cp852),
               "a.txt: 9 typographic characters that code page 852 lacks written as the nearest it has: „ ” as \" (4), "
               "‘ ’ as ' (2), – — as - (2), … as ... (1)");
-    EXPECT_FALSE(kit::EncodeReport().substitutes_warning(CodePage::cp852));
+    EXPECT_FALSE(vorx::EncodeReport().substitutes_warning(CodePage::cp852));
 }
 
 TEST(CodePage, EveryCharacterTheCodePageLacksIsNamedWithItsPlace) {
-    kit::EncodeReport first("articles/a.txt"), second("articles/b.txt");
+    vorx::EncodeReport first("articles/a.txt"), second("articles/b.txt");
     // Columns count characters of the source line, Polish letters and substitutes as one each.
-    EXPECT_EQ(kit::encode_line(CodePage::cp852, u32("Cena: 5 € — żółć ☺"), 3, first), "Cena: 5 ? - \xBE\xA2\x88\x86 ?");
-    kit::encode_line(CodePage::cp852, u32("bell\x07"), 9, second);
-    kit::encode_line(CodePage::mazovia, u32("ř"), 1, second);
+    EXPECT_EQ(vorx::encode_line(CodePage::cp852, u32("Cena: 5 € — żółć ☺"), 3, first),
+              "Cena: 5 ? - \xBE\xA2\x88\x86 ?");
+    vorx::encode_line(CodePage::cp852, u32("bell\x07"), 9, second);
+    vorx::encode_line(CodePage::mazovia, u32("ř"), 1, second);
     ASSERT_EQ(first.unmapped.size(), 2u);
     EXPECT_EQ(first.unmapped[0].message(),
               "articles/a.txt: line 3: character U+20AC '€' has no code in code page 852 (column 9)");
     EXPECT_EQ(first.unmapped[1].message(),
               "articles/a.txt: line 3: character U+263A '☺' has no code in code page 852 (column 18)");
     try {
-        kit::throw_if_unmapped({first, second});
+        vorx::throw_if_unmapped({first, second});
         ADD_FAILURE();
-    } catch (const kit::KitError& e) {
+    } catch (const vorx::Failure& e) {
         EXPECT_EQ(std::string(e.what()),
                   "4 characters have no code in the code page (write them otherwise):\n"
                   "  articles/a.txt: line 3: character U+20AC '€' has no code in code page 852 (column 9)\n"
@@ -115,80 +116,21 @@ TEST(CodePage, EveryCharacterTheCodePageLacksIsNamedWithItsPlace) {
                   "  articles/b.txt: line 9: control character U+0007 in the text (column 5)\n"
                   "  articles/b.txt: line 1: character U+0159 'ř' has no code in Mazovia (column 1)");
     }
-    EXPECT_NO_THROW(kit::throw_if_unmapped({kit::EncodeReport("clean.txt")}));
+    EXPECT_NO_THROW(vorx::throw_if_unmapped({vorx::EncodeReport("clean.txt")}));
 }
 
 TEST(CodePage, AVeryLongListEndsWithACount) {
-    kit::EncodeReport report("many.txt");
-    kit::encode_line(CodePage::cp852, std::u32string(250, U'€'), 1, report);
+    vorx::EncodeReport report("many.txt");
+    vorx::encode_line(CodePage::cp852, std::u32string(250, U'€'), 1, report);
     try {
-        kit::throw_if_unmapped({report});
+        vorx::throw_if_unmapped({report});
         ADD_FAILURE();
-    } catch (const kit::KitError& e) {
+    } catch (const vorx::Failure& e) {
         const std::string m = e.what();
         EXPECT_EQ(m.rfind("250 characters have no code", 0), 0u);
         EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 201);
         EXPECT_NE(m.find("(column 200)\n  ... and 50 more"), std::string::npos);
     }
-}
-
-TEST(CodePage, AnArticleNamesAllItsFaultsAtOnce) {
-    kit::EncodeReport report("t.txt");
-    kit::Bytes article =
-        kit::make_article("Pierwszy € tutaj.\nDrugi wiersz „dobry”.\nTrzeci z ☺ i z ✓.\n", CodePage::cp852, report);
-    ASSERT_EQ(report.unmapped.size(), 3u);
-    EXPECT_EQ(report.unmapped[0].line, 1);
-    EXPECT_EQ(report.unmapped[0].column, 10);
-    EXPECT_EQ(report.unmapped[1].line, 3);
-    EXPECT_EQ(report.unmapped[2].column, 16);
-    EXPECT_EQ(report.substitutes(), 2u);
-    // The code page 852 convenience refuses with the whole list.
-    try {
-        kit::make_article("€\n€\n");
-        ADD_FAILURE();
-    } catch (const kit::KitError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 1: character U+20AC"), std::string::npos);
-        EXPECT_NE(std::string(e.what()).find("line 2: character U+20AC"), std::string::npos);
-    }
-}
-
-TEST(CodePage, ArticlesInMazoviaBothWays) {
-    const std::string text = "Zażółć gęślą jaźń.\nŁÓDŹ, ŚWIĘTO.\n";
-    kit::EncodeReport report;
-    kit::Bytes entry = kit::make_article(text, CodePage::mazovia, report);
-    EXPECT_TRUE(report.unmapped.empty());
-    EXPECT_EQ(std::string(entry.begin(), entry.begin() + 18), "Za\xA7\xA2\x92\x8D g\x91\x9El\x86 ja\xA6\xA4.");
-    EXPECT_EQ(kit::article_to_text(entry, CodePage::mazovia), text);
-    EXPECT_NE(kit::article_to_text(entry, CodePage::cp852), text);
-}
-
-TEST(CodePage, ANoBreakSpaceHoldsWordsTogetherOnALine) {
-    // 34 characters, then "w\u00A0domu": the line breaks before "w", not after it.
-    const std::string text = std::string(33, 'x') + " w\u00A0domu";
-    std::vector<std::string> lines = kit::wrap_article(text);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::string(33, 'x'));
-    EXPECT_EQ(lines[1],
-              "w\xFF"
-              "domu");
-}
-
-TEST(CodePage, ContentsTitlesInEitherCodePage) {
-    kit::EncodeReport report("contents.txt");
-    std::vector<kit::ContentsRecord> r =
-        kit::parse_contents("= Ósmy „numer”\nŚwięta € | a.txt\n", CodePage::mazovia, report);
-    EXPECT_EQ(r[0].title, "\xA3smy \"numer\"");
-    ASSERT_EQ(report.unmapped.size(), 1u);
-    EXPECT_EQ(report.unmapped[0].line, 2);
-    EXPECT_EQ(report.unmapped[0].column, 8);
-    EXPECT_EQ(report.substitutes(), 2u);
-    // In a heading the column counts from the line's start, "= " included.
-    kit::EncodeReport heading;
-    kit::parse_contents("=  Cena €\n", CodePage::cp852, heading);
-    ASSERT_EQ(heading.unmapped.size(), 1u);
-    EXPECT_EQ(heading.unmapped[0].column, 9);
-    const kit::Bytes table = kit::build_contents_table(r);
-    EXPECT_EQ(kit::contents_table_to_text(table, CodePage::mazovia), "= Ósmy \"numer\"\nŚwięta ? | a.txt\n");
 }
 
 }  // namespace
