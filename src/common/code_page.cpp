@@ -210,7 +210,7 @@ Bytes code_page_entry_bytes(CodePage page) {
 CodePage code_page_of_entry(const Bytes& entry) {
     const std::string text = trim(std::string(entry.begin(), entry.end()));
     if (auto page = parse_code_page(text)) return *page;
-    throw Failure(std::string(code_page_entry) + " names the code page " + printable(text) +
+    throw Failure(std::string(code_page_entry) + " names the code page " + quoted_text(text) +
                   ", which the kit does not know (852 or mazovia)");
 }
 

@@ -20,15 +20,15 @@ std::string upper_ascii(const std::string& s) {
 std::string stored_name(const std::string& name) {
     if (name.empty()) throw KitError("entry name is empty");
     if (name.size() > max_entry_name)
-        throw KitError("entry name " + printable(name) + " is longer than 12 characters (" +
+        throw KitError("entry name " + quoted_text(name) + " is longer than 12 characters (" +
                        std::to_string(name.size()) + ")");
     for (unsigned char c : name) {
         if (c < 0x21 || c > 0x7E)
-            throw KitError("entry name " + printable(name) + " holds a character other than printable ASCII");
-        if (c == '/' || c == '\\') throw KitError("entry name " + printable(name) + " holds a path separator");
+            throw KitError("entry name " + quoted_text(name) + " holds a character other than printable ASCII");
+        if (c == '/' || c == '\\') throw KitError("entry name " + quoted_text(name) + " holds a path separator");
     }
-    if (name[0] == '.') throw KitError("entry name " + printable(name) + " begins with '.'");
-    if (name.find("..") != std::string::npos) throw KitError("entry name " + printable(name) + " holds '..'");
+    if (name[0] == '.') throw KitError("entry name " + quoted_text(name) + " begins with '.'");
+    if (name.find("..") != std::string::npos) throw KitError("entry name " + quoted_text(name) + " holds '..'");
     return upper_ascii(name);
 }
 
