@@ -35,7 +35,7 @@ const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
             if (script_)
                 script_->fail(machine, message);
             else
-                std::fprintf(stderr, "vorx: %s\n", message.c_str());
+                std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
         }
     }
     return sound_;
@@ -147,7 +147,8 @@ int run_reader(const Options& options, void (*program)()) {
         if (!read_script(*options.script, text)) return usage_error("--script " + *options.script + ": cannot be read");
         ParsedScript parsed = parse_script(text);
         if (parsed.error) {
-            std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line, parsed.error->message.c_str());
+            std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line,
+                         vorx::shown_text(parsed.error->message).c_str());
             return exit_script_failed;
         }
         script.emplace(std::move(parsed.steps));
@@ -194,11 +195,11 @@ int run_reader(const Options& options, void (*program)()) {
             std::fprintf(stderr,
                          "vorx: %s cannot be written and there is no state folder for its setup "
                          "(set XDG_STATE_HOME or HOME)\n",
-                         options.directory.c_str());
+                         vorx::shown_text(options.directory).c_str());
         } else {
             const std::string refused = open_state_folder(folder, state);
             if (!refused.empty()) return usage_error(refused);
-            if (!state.not_made.empty()) std::fprintf(stderr, "vorx: %s\n", state.not_made.c_str());
+            if (!state.not_made.empty()) std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(state.not_made).c_str());
             machine_options.directory = folder;
             if (zip)
                 machine_options.packed = zip;
@@ -231,7 +232,7 @@ int run_reader(const Options& options, void (*program)()) {
         // Nothing of the replay was shown: the magazine opens at its start, the script (which had
         // not begun) with it.
         std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
-                     host->link_miss_reason().c_str());
+                     vorx::shown_text(host->link_miss_reason()).c_str());
         host->begin_run();
         machine = machine::create_machine(machine_options, *host);
         exit_code = machine::run(*machine, program);
@@ -247,7 +248,7 @@ int run_reader(const Options& options, void (*program)()) {
     if (wav.is_open()) {
         std::string error;
         if (!wav.close(error)) {
-            std::fprintf(stderr, "vorx: --audio-out %s\n", error.c_str());
+            std::fprintf(stderr, "vorx: --audio-out %s\n", vorx::shown_text(error).c_str());
             exit_code = exit_script_failed;
         }
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/shown_text.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -32,7 +33,7 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
-    std::fprintf(stderr, "vorx: %s\n", message.c_str());
+    std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
     close(machine, exit_script_failed);
 }
 

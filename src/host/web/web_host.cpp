@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp852.h"
 #include "host/shared/held_input.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link.h"
@@ -26,7 +27,6 @@
 #include "host/shared/scaled_picture.h"
 #include "host/shared/screen_text.h"
 #include "host/web/web_keys.h"
-#include "kit/formats/cp852.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
@@ -163,7 +163,7 @@ void WebHost::console(const uint8_t* bytes, size_t count) {
         return;
     }
     if (link_missed()) return;  // the missed replay's machine is closing unseen
-    std::string text = kit::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
+    std::string text = vorx::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
     page_console(text.data(), int(text.size()));
 }
 
