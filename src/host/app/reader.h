@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/app/console.h"
 #include "host/app/options.h"
 #include "host/headless/script_runner.h"
+#include "host/shared/console_output.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link_replay.h"
 #include "host/shared/screen_text.h"

@@ -1,4 +1,4 @@
-#include "host/app/console.h"
+#include "host/shared/console_output.h"
 
 #include <string>
 
