@@ -18,69 +18,15 @@
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
+#include "host/headless/headless_host.h"
+#include "host/shared/wav_file.h"
 #include "host/window/window_host.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
-const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
-    machine::take_audio(machine, sound_);
-    if (wav_ && wav_->is_open()) {
-        std::string error;
-        if (!wav_->write(sound_.data(), sound_.size(), error)) {
-            std::string message = "--audio-out: " + error;
-            std::string ignored;
-            wav_->close(ignored);
-            if (script_)
-                script_->fail(machine, message);
-            else
-                std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
-        }
-    }
-    return sound_;
-}
-
-void ReaderHost::console(const uint8_t* bytes, size_t count) {
-    if (replay_ && replay_->running())
-        replay_console_.append(reinterpret_cast<const char*>(bytes), count);
-    else if (!link_missed())  // a missed replay's machine is closing: nothing of it is shown
-        console_.write(bytes, count);
-}
-
-bool ReaderHost::replaying(machine::Machine& machine) {
-    log_.frame(machine);
-    if (!replay_ || !replay_->running()) return false;
-    replay_->frame(machine, log_);
-    machine::take_audio(machine, sound_);  // a replay makes no sound
-    if (replay_->missed()) {
-        replay_console_.clear();
-        machine::request_close(machine, exit_fresh_start);
-    } else if (replay_->reached()) {
-        console_.write(reinterpret_cast<const uint8_t*>(replay_console_.data()), replay_console_.size());
-        replay_console_.clear();
-    }
-    return replay_->running() || replay_->missed();
-}
-
-void ReaderHost::begin_run() {
-    log_ = InputLog();
-    sound_.clear();
-    replay_.reset();
-}
-
 namespace {
-
-// No window, no sound device, no sleeping: the script drives everything.
-class HeadlessHost : public ReaderHost {
-public:
-    using ReaderHost::ReaderHost;
-    void frame(machine::Machine& machine) override {
-        if (replaying(machine)) return;
-        take_sound(machine);
-        script()->frame(machine);
-    }
-};
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
@@ -120,6 +66,11 @@ bool installed_magazine(const std::string& directory) {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+void say_from_start(const std::string& why) {
+    std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
+                 vorx::shown_text(why).c_str());
+}
 
 }  // namespace
 
@@ -171,7 +122,8 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
     } else {
-        auto window = std::make_unique<WindowHost>(console, &wav, script, options);
+        auto window = std::make_unique<WindowHost>(
+            console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
         std::string error;
         if (!window->open(error)) {
             std::fprintf(stderr, "vorx: %s\n", error.c_str());
@@ -226,17 +178,8 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.at) host->open_at(*options.at);
 
     auto started = std::chrono::steady_clock::now();
-    machine::MachinePtr machine = machine::create_machine(machine_options, *host);
-    int exit_code = machine::run(*machine, program);
-    if (host->link_missed()) {
-        // Nothing of the replay was shown: the magazine opens at its start, the script (which had
-        // not begun) with it.
-        std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
-                     vorx::shown_text(host->link_miss_reason()).c_str());
-        host->begin_run();
-        machine = machine::create_machine(machine_options, *host);
-        exit_code = machine::run(*machine, program);
-    }
+    machine::MachinePtr machine;
+    int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
     host->finish(*machine);
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
