@@ -15,7 +15,7 @@
 #include "kit/magazine/contents_layout.h"
 #include "kit/preview/preview_plan.h"
 #include "kit/preview/preview_sheet.h"
-#include "kit/preview/reader_run.h"
+#include "kit/reader/reader_process.h"
 #include "kit/site/site_output.h"
 
 namespace kit {

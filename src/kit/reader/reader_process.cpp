@@ -1,4 +1,4 @@
-#include "kit/preview/reader_run.h"
+#include "kit/reader/reader_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
