@@ -17,11 +17,6 @@
 
 namespace host {
 
-// A bad command line, or a file it names that cannot be used: EX_USAGE of sysexits.h, apart from
-// every code the program itself ends with (2 is DOS's "file not found" from the program).
-constexpr int exit_usage = 64;
-constexpr int exit_no_display = 3;  // the window host found no display
-
 // What both hosts share: the console, the sound file, the script, the input log and the replay
 // of a link, the magazine's glyphs for its text.
 class ReaderHost : public machine::Host {
@@ -68,9 +63,6 @@ private:
     std::optional<LinkReplay> replay_;
     const GlyphMatcher* glyphs_ = nullptr;
 };
-
-// The code a machine closed for a fresh start returns; never the process's.
-constexpr int exit_fresh_start = 254;
 
 // The whole run; returns the process's exit code.
 int run_reader(const Options& options, void (*program)());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -33,7 +34,7 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
     std::fprintf(stderr, "vorx: %s\n", message.c_str());
-    close(machine, exit_script_failed);
+    close(machine, vorx::reader_exit::script_failed);
 }
 
 void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
@@ -194,7 +195,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
             break;
         }
         case Step::Kind::quit:
-            close(machine, exit_host_closed);
+            close(machine, vorx::reader_exit::host_closed);
             return;
         }
     }

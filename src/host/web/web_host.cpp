@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/held_input.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link.h"
@@ -102,8 +103,6 @@ enum EventKind {
     focus_lost = 6,    // the page lost the keyboard: what is held goes up
 };
 
-constexpr int exit_host_closed = 130;
-constexpr int exit_fresh_start = 254;  // a missed replay's machine, closed unseen
 constexpr const char* magazine_directory = "/magazine";
 
 }  // namespace
@@ -177,7 +176,7 @@ bool WebHost::replaying(machine::Machine& machine) {
     if (replay_->missed()) {
         replay_console_.clear();
         page_link_state("missed", replay_->why().c_str());
-        machine::request_close(machine, exit_fresh_start);
+        machine::request_close(machine, vorx::reader_exit::fresh_start);
         return true;
     }
     if (replay_->reached()) {
@@ -269,7 +268,7 @@ bool WebHost::take_input(machine::Machine& machine) {
             held_.release_all(machine);
             break;
         case close:
-            machine::request_close(machine, exit_host_closed);
+            machine::request_close(machine, vorx::reader_exit::host_closed);
             closing_ = true;
             return true;
         default:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "common/reader_exit_codes.h"
 #include "kit/formats/kit_files.h"
 
 extern char** environ;
@@ -134,13 +135,15 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
                 if (query.rfind("at=", 0) != 0) break;
                 queries.push_back(query);
             }
-            if (queries.size() < size_t(std::max(place.pages, 1)) || (code != 0 && code != 130)) {
+            if (queries.size() < size_t(std::max(place.pages, 1)) ||
+                (code != vorx::reader_exit::finished && code != vorx::reader_exit::host_closed)) {
                 if (why_not.empty())
-                    why_not = code == 125 && place.record == 0
+                    why_not = code == vorx::reader_exit::script_failed && place.record == 0
                                   ? reader.string() + " writes no links"
                                   : "the reader did not reach article " + std::to_string(place.record) +
                                         " (exit code " + std::to_string(code) + ")";
-                if (code == 125 || code == 64 || code < 0) stop = true;  // a reader without links, or none
+                if (code == vorx::reader_exit::script_failed || code == vorx::reader_exit::usage || code < 0)
+                    stop = true;  // a reader without links, or none
                 continue;
             }
             links[place.record] = std::move(queries);
