@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "kit/commands/editor_commands.h"
-#include "kit/site/reader_links.h"
+#include "kit/reader/reader_process.h"
 
 namespace kit {
 

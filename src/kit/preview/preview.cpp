@@ -1,11 +1,10 @@
 #include "kit/preview/preview.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <map>
 
 #include "common/magazine_format.h"
+#include "common/reader_exit_codes.h"
 #include "kit/formats/archive_reader.h"
 #include "kit/formats/code_page.h"
 #include "kit/formats/contents_table.h"
@@ -16,6 +15,7 @@
 #include "kit/preview/preview_plan.h"
 #include "kit/preview/preview_sheet.h"
 #include "kit/reader/reader_process.h"
+#include "kit/reader/temporary_folder.h"
 #include "kit/site/site_output.h"
 
 namespace kit {
@@ -24,19 +24,6 @@ namespace fs = std::filesystem;
 namespace f = vorx::format;
 
 namespace {
-
-struct TemporaryFolder {
-    fs::path path;
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vorxkit-preview-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw KitError("cannot make a temporary folder in " + pattern);
-        path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -94,8 +81,8 @@ bool holds(const fs::path& folder, const char* name) {
 PreviewResult make_preview(const PreviewRequest& request) {
     if (request.reader.empty())
         throw KitError("no reader to run: vorx is neither beside vorxkit nor on PATH (build it, or install it)");
-    TemporaryFolder temp;
-    const fs::path magazine = temp.path / "magazine", shots = temp.path / "shots";
+    TemporaryFolder temp("preview");
+    const fs::path magazine = temp.path() / "magazine", shots = temp.path() / "shots";
     fs::create_directories(magazine);
     fs::create_directories(shots);
 
@@ -150,16 +137,23 @@ PreviewResult make_preview(const PreviewRequest& request) {
     const int total = int(plan.pages.size());
 
     // The reader takes the pictures.
-    const fs::path script = temp.path / "preview.script";
-    write_file_atomic(script, Bytes(plan.script.begin(), plan.script.end()));
-    ReaderRun run = run_reader_headless(request.reader, magazine, script, shots, [&](size_t files) {
+    ReaderCall call;
+    call.reader = request.reader;
+    call.magazine = magazine;
+    call.script = temp.path() / "preview.script";
+    call.work = shots;
+    call.errors = temp.path() / "reader-errors.txt";
+    call.mouse = false;
+    call.player = false;
+    write_file_atomic(call.script, Bytes(plan.script.begin(), plan.script.end()));
+    ReaderRun run = run_reader(call, [&](size_t files) {
         if (!request.progress) return;
         // A picture is complete once the next one is begun, or the reader has ended.
         const int done = int(std::count_if(plan.pages.begin(), plan.pages.end(),
                                            [&](const PlannedPage& p) { return size_t(p.shot + 1) < files; }));
         request.progress("pictured", done, total);
     });
-    if (run.exit_code != 0) {
+    if (run.exit_code != vorx::reader_exit::finished) {
         std::string why = run.error;
         while (!why.empty() && why.back() == '\n') why.pop_back();
         throw KitError(request.reader.string() + " stopped with exit code " + std::to_string(run.exit_code) +

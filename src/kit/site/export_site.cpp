@@ -5,6 +5,7 @@
 #include "common/magazine_format.h"
 #include "kit/formats/page_language.h"
 #include "kit/formats/png_image.h"
+#include "kit/reader/reader_process.h"
 #include "kit/site/magazine_view.h"
 #include "kit/site/reader_links.h"
 #include "kit/site/web_text.h"
