@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/ascii_text.h"
 #include "kit/formats/archive_reader.h"
 #include "kit/formats/code_page.h"
 #include "kit/formats/cp852.h"
@@ -21,11 +22,6 @@ constexpr uint8_t pointer_colour = 15;
 std::string decode(uint8_t byte, kit::CodePage page = kit::CodePage::cp852) {
     if (byte < 32) return " ";
     return kit::encode_utf8(kit::to_unicode(page, byte));
-}
-
-std::string trim_end(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
 }
 
 // A page's lines without its trailing empty ones, after those already in `out`.
@@ -114,7 +110,7 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
         std::string line;
         for (int column = 0; column < machine::TextScreen::columns; ++column)
             line += decode(screen.cells[size_t(2 * (row * machine::TextScreen::columns + column))]);
-        page.push_back(trim_end(std::move(line)));
+        page.push_back(std::string(vorx::trim_end(line, " ")));
     }
     std::vector<std::string> out;
     add_page(out, std::move(page));
@@ -142,7 +138,7 @@ std::vector<std::string> page_lines(const machine::Picture& picture, const Glyph
                 }
                 line += decode(glyphs.match(ink, unknown), glyphs.code_page());
             }
-            page.push_back(trim_end(std::move(line)));
+            page.push_back(std::string(vorx::trim_end(line, " ")));
         }
         add_page(out, std::move(page));
     }
