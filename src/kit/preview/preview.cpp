@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/ascii_text.h"
 #include "common/magazine_format.h"
 #include "kit/formats/archive_reader.h"
 #include "kit/formats/code_page.h"
@@ -38,24 +39,12 @@ struct TemporaryFolder {
     }
 };
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
-
-std::string trimmed_title(const std::string& title, CodePage page) {
-    std::string t = title;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    const size_t b = t.find_first_not_of(' ');
-    return decode_to_utf8(page, b == std::string::npos ? std::string() : t.substr(b));
-}
-
 // "007-czytaj-1.png": the record, the entry's name as a file name, the page from 1.
 std::string article_file(const PlannedPage& p) {
     std::string stem = p.entry.substr(0, p.entry.find('.'));
     for (char& c : stem)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-    std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    stem = vorx::ascii_lower(stem);
     char number[16];
     std::snprintf(number, sizeof number, "%03d", p.record + 1);
     return std::string(number) + "-" + stem + "-" + std::to_string(p.page + 1) + ".png";
@@ -167,21 +156,8 @@ PreviewResult make_preview(const PreviewRequest& request) {
     }
 
     // Each page cut from its picture, with the warnings that concern it.
-    std::vector<LayoutRecord> layout;
-    for (const StoredRecord& r : records) {
-        LayoutRecord lr;
-        lr.kind = r.starts_with(keyword_empty)     ? LayoutRecord::blank
-                  : r.starts_with(keyword_heading) ? LayoutRecord::heading
-                                                   : LayoutRecord::article;
-        lr.title = r.title;
-        if (lr.kind == LayoutRecord::article) {
-            const DirectoryRecord* a = r.name().empty() ? nullptr : archive.find(r.name());
-            lr.empty_article = a && a->size == 0;
-        }
-        layout.push_back(lr);
-    }
     std::map<int, std::vector<std::string>> contents_warnings;
-    for (const LayoutWarning& w : layout_warnings(layout, page)) {
+    for (const LayoutWarning& w : layout_warnings(contents_layout(records, archive), page)) {
         contents_warnings[int(w.record / f::text_page_lines)].push_back(w.message);
         // The build said it too, naming the contents file's line: said once, here.
         build_warnings.erase(std::remove_if(build_warnings.begin(), build_warnings.end(),
@@ -206,8 +182,9 @@ PreviewResult make_preview(const PreviewRequest& request) {
         if (p.entry == f::contents_entry && p.warning) continue;  // the layout's, on their pages
         bool placed = false;
         for (const PlannedPage& planned : plan.pages)
-            if (planned.kind == PlannedPage::Kind::article && upper(planned.entry) == upper(p.entry) && p.warning) {
-                article_warnings[upper(planned.entry)].push_back(p.message);
+            if (planned.kind == PlannedPage::Kind::article &&
+                vorx::ascii_upper(planned.entry) == vorx::ascii_upper(p.entry) && p.warning) {
+                article_warnings[vorx::ascii_upper(planned.entry)].push_back(p.message);
                 placed = true;
                 break;
             }
@@ -240,8 +217,8 @@ PreviewResult make_preview(const PreviewRequest& request) {
             sp.file = article_file(p);
             sp.label = "Page " + std::to_string(p.page + 1) + " of " + std::to_string(p.pages);
             if (p.page == 0) {
-                sp.warnings = article_warnings[upper(p.entry)];
-                articles.push_back({trimmed_title(records[size_t(p.record)].title, page) + " (" + p.entry + ")",
+                sp.warnings = article_warnings[vorx::ascii_upper(p.entry)];
+                articles.push_back({shown_title(records[size_t(p.record)].title, page) + " (" + p.entry + ")",
                                     "record-" + std::to_string(p.record + 1),
                                     {}});
                 ++result.articles;
