@@ -499,64 +499,74 @@ bool is_staging_name(const std::string& name) {
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
-void write_magazine(const MagazineFiles& files, const fs::path& folder) {
-    // Checked before the folder is touched: a magazine that would not read well is never written.
-    {
-        MagazineFolder made;
-        made.config = files.config;
-        made.archive = ArchiveReader::in_memory(files.archive);
-        if (!files.module.empty()) made.module = files.module;
-        std::vector<Problem> problems = check_magazine(made);
-        if (has_fault(problems)) {
-            std::string text = "the magazine would not read well, nothing written:";
-            for (const Problem& p : problems)
-                if (!p.warning) text += "\n  " + p.line();
-            throw KitError(text);
-        }
-    }
+namespace {
+
+// A magazine that would not read well is never written: refused before the folder is touched.
+void refuse_unreadable(const MagazineFiles& files) {
+    MagazineFolder made;
+    made.config = files.config;
+    made.archive = ArchiveReader::in_memory(files.archive);
+    if (!files.module.empty()) made.module = files.module;
+    std::vector<Problem> problems = check_magazine(made);
+    if (!has_fault(problems)) return;
+    std::string text = "the magazine would not read well, nothing written:";
+    for (const Problem& p : problems)
+        if (!p.warning) text += "\n  " + p.line();
+    throw KitError(text);
+}
+
+void make_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) throw KitError(folder.string() + ": cannot make the folder");
+}
 
-    // One build at a time in a folder: the lock is held from before the staging folder is made
-    // until the last file is in place and the folder synced.
-    FolderLock lock(folder, true, true);
-    if (!lock.held()) throw KitError(folder.string() + ": cannot lock the folder: " + std::strerror(errno));
-    remove_left_staging(folder);
-
-    // Every target a plain file or nothing, before anything is made.
+// Every target a plain file or nothing, before anything is made.
+void check_targets_are_plain(const fs::path& folder) {
     for (const char* f : magazine_outputs) {
         struct stat st {};
         if (::lstat((folder / f).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw KitError((folder / f).string() + ": not a plain file; refusing to replace it");
     }
+}
 
+// A new staging folder in the folder.
+fs::path make_staging(const fs::path& folder) {
     std::string pattern = (folder / (std::string(staging_prefix) + "XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) throw KitError(folder.string() + ": cannot write there: " + std::strerror(errno));
-    const fs::path staging = name.data();
-    FolderLock own(staging, true, false);  // marks it as a running build's
-    struct Cleanup {
-        fs::path dir;
-        ~Cleanup() {
-            std::error_code e;
-            fs::remove_all(dir, e);
-        }
-    } cleanup{staging};
+    return name.data();
+}
 
+// A folder removed with all it holds when the build ends, however it ends.
+struct RemovedAtEnd {
+    fs::path dir;
+    ~RemovedAtEnd() {
+        std::error_code e;
+        fs::remove_all(dir, e);
+    }
+};
+
+// The new files, written and flushed in the staging folder.
+void write_staged(const MagazineFiles& files, const fs::path& staging) {
     write_file_atomic(staging / "vorx.AVD", files.archive);
     write_file_atomic(staging / "vorx.cfg", files.config);
     if (!files.module.empty()) write_file_atomic(staging / "simply.mod", files.module);
+}
 
-    // The files in the folder now are kept (linked, or copied where links cannot be made) beside
-    // the new ones, so that a move that fails puts back those moved before it.
-    struct Output {
-        std::string name;
-        bool is_new = false;  // made by this build (else: removed by it)
-        bool had_old = false;
-        bool moved = false;
-    };
+// One of the folder's files as the build replaces it.
+struct Output {
+    std::string name;
+    bool is_new = false;  // made by this build (else: removed by it)
+    bool had_old = false;
+    bool moved = false;
+};
+
+// The files in the folder now, kept (linked, or copied where links cannot be made) in the
+// staging folder beside the new ones, so that a move that fails puts back those moved before it.
+std::vector<Output> keep_old_files(const fs::path& folder, const fs::path& staging) {
+    std::error_code ec;
     std::vector<Output> outputs;
     for (const char* f : magazine_outputs) {
         Output o{f, fs::exists(staging / f)};
@@ -568,26 +578,53 @@ void write_magazine(const MagazineFiles& files, const fs::path& folder) {
         }
         outputs.push_back(o);
     }
-    auto put_back = [&] {
-        for (const Output& o : outputs) {
-            if (!o.moved) continue;
-            if (o.had_old)
-                ::rename((staging / ("old-" + o.name)).c_str(), (folder / o.name).c_str());
-            else
-                ::unlink((folder / o.name).c_str());
-        }
-    };
+    return outputs;
+}
+
+// The folder's files as they were before the moves made so far.
+void put_back(const std::vector<Output>& outputs, const fs::path& folder, const fs::path& staging) {
+    for (const Output& o : outputs) {
+        if (!o.moved) continue;
+        if (o.had_old)
+            ::rename((staging / ("old-" + o.name)).c_str(), (folder / o.name).c_str());
+        else
+            ::unlink((folder / o.name).c_str());
+    }
+}
+
+// Each new file moved into the folder, each one the build no longer makes removed; on a
+// failure, what was moved is put back.
+void move_in(std::vector<Output>& outputs, const fs::path& folder, const fs::path& staging) {
     for (Output& o : outputs) {
         const int r = o.is_new ? ::rename((staging / o.name).c_str(), (folder / o.name).c_str())
                                : ::unlink((folder / o.name).c_str());
         if (r != 0) {
             const int err = errno;
-            put_back();
+            put_back(outputs, folder, staging);
             throw KitError((folder / o.name).string() + ": cannot " + (o.is_new ? "write" : "remove") + ": " +
                            std::strerror(err));
         }
         o.moved = true;
     }
+}
+
+}  // namespace
+
+void write_magazine(const MagazineFiles& files, const fs::path& folder) {
+    refuse_unreadable(files);
+    make_folder(folder);
+    // One build at a time in a folder: the lock is held from before the staging folder is made
+    // until the last file is in place and the folder synced.
+    FolderLock lock(folder, true, true);
+    if (!lock.held()) throw KitError(folder.string() + ": cannot lock the folder: " + std::strerror(errno));
+    remove_left_staging(folder);
+    check_targets_are_plain(folder);
+    const fs::path staging = make_staging(folder);
+    FolderLock own(staging, true, false);  // marks it as a running build's
+    const RemovedAtEnd cleanup{staging};
+    write_staged(files, staging);
+    std::vector<Output> outputs = keep_old_files(folder, staging);
+    move_in(outputs, folder, staging);
     if (const int err = sync_folder(folder))
         throw KitError(folder.string() +
                        ": the magazine is in place, but the folder cannot be flushed: " + std::strerror(err));
