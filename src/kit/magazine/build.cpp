@@ -202,11 +202,9 @@ Bytes sections_entry(const Sources& s, const Palette16& palette, std::vector<std
     return entry;
 }
 
-// The font, the palette and the pictures: the entries the reader draws with.
-void add_pictures(const Sources& s, std::vector<Entry>& entries, std::vector<std::string>& warnings) {
-    entries.push_back({"fnt.fnt", font_entry(s, warnings)});
-    const Palette16 palette = palette_of(s, warnings);
-    entries.push_back({"ega.pal", palette_entry(palette)});
+// The pictures of the screens, in the palette's colours.
+void add_pictures(const Sources& s, const Palette16& palette, std::vector<Entry>& entries,
+                  std::vector<std::string>& warnings) {
     auto picture = [&](const std::string& key, PictureKind kind) {
         return picture_entry(s, key, path_of(s, key), kind, palette, warnings);
     };
@@ -395,7 +393,10 @@ Bytes module_of(const Sources& s) {
 MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::string>& warnings) {
     const Sources s = read_sources(manifest_path);
     std::vector<Entry> entries;
-    add_pictures(s, entries, warnings);
+    entries.push_back({"fnt.fnt", font_entry(s, warnings)});
+    const Palette16 palette = palette_of(s, warnings);
+    entries.push_back({"ega.pal", palette_entry(palette)});
+    add_pictures(s, palette, entries, warnings);
     const Texts texts = add_texts(s, entries, warnings);
     if (std::optional<Bytes> languages = languages_entry(s, texts)) entries.push_back({language_entry, *languages});
     add_layout_warnings(texts, s.page, warnings);
