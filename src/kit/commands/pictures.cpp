@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/ascii_text.h"
 #include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/pictures.h"
@@ -40,9 +41,7 @@ const char* const pictures_help =
     "colour 1, the selection bar 5, page markers 4..7, the mouse pointer 15.\n";
 
 bool ends_with_png(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
+    return vorx::ascii_lower(std::filesystem::path(name).extension().string()) == ".png";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/archive_reader.h"
+#include "common/ascii_text.h"
 #include "common/code_page.h"
 #include "common/magazine_format.h"
 #include "common/reader_exit_codes.h"
@@ -25,24 +26,12 @@ namespace f = vorx::format;
 
 namespace {
 
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
-
-std::string trimmed_title(const std::string& title, CodePage page) {
-    std::string t = title;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    const size_t b = t.find_first_not_of(' ');
-    return decode_to_utf8(page, b == std::string::npos ? std::string() : t.substr(b));
-}
-
 // "007-czytaj-1.png": the record, the entry's name as a file name, the page from 1.
 std::string article_file(const PlannedPage& p) {
     std::string stem = p.entry.substr(0, p.entry.find('.'));
     for (char& c : stem)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-    std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    stem = vorx::ascii_lower(stem);
     char number[16];
     std::snprintf(number, sizeof number, "%03d", p.record + 1);
     return std::string(number) + "-" + stem + "-" + std::to_string(p.page + 1) + ".png";
@@ -176,23 +165,6 @@ void take_pictures(const PreviewRequest& request, const PreviewPlan& plan, const
     }
 }
 
-std::vector<LayoutRecord> layout_of(const std::vector<StoredRecord>& records, const ArchiveReader& archive) {
-    std::vector<LayoutRecord> layout;
-    for (const StoredRecord& r : records) {
-        LayoutRecord lr;
-        lr.kind = r.starts_with(keyword_empty)     ? LayoutRecord::blank
-                  : r.starts_with(keyword_heading) ? LayoutRecord::heading
-                                                   : LayoutRecord::article;
-        lr.title = r.title;
-        if (lr.kind == LayoutRecord::article) {
-            const DirectoryRecord* a = r.name().empty() ? nullptr : archive.find(r.name());
-            lr.empty_article = a && a->size == 0;
-        }
-        layout.push_back(lr);
-    }
-    return layout;
-}
-
 // The warnings by the page they concern: a contents page's, an article's first page's, the
 // rest on the sheet (its warnings and faults).
 struct PlacedWarnings {
@@ -228,8 +200,9 @@ PlacedWarnings place_warnings(PreviewMagazine& made, const PreviewPlan& plan, co
         if (p.entry == f::contents_entry && p.warning) continue;  // the layout's, on their pages
         bool is_article = false;
         for (const PlannedPage& planned : plan.pages)
-            if (planned.kind == PlannedPage::Kind::article && upper(planned.entry) == upper(p.entry) && p.warning) {
-                placed.articles[upper(planned.entry)].push_back(p.message);
+            if (planned.kind == PlannedPage::Kind::article &&
+                vorx::ascii_upper(planned.entry) == vorx::ascii_upper(p.entry) && p.warning) {
+                placed.articles[vorx::ascii_upper(planned.entry)].push_back(p.message);
                 is_article = true;
                 break;
             }
@@ -267,9 +240,9 @@ PreviewResult write_pages(SiteOutput& out, const PreviewRequest& request, const 
             sp.file = article_file(p);
             sp.label = "Page " + std::to_string(p.page + 1) + " of " + std::to_string(p.pages);
             if (p.page == 0) {
-                sp.warnings = warnings.articles[upper(p.entry)];
+                sp.warnings = warnings.articles[vorx::ascii_upper(p.entry)];
                 articles.push_back(
-                    {trimmed_title(contents.records[size_t(p.record)].title, contents.page) + " (" + p.entry + ")",
+                    {shown_title(contents.records[size_t(p.record)].title, contents.page) + " (" + p.entry + ")",
                      "record-" + std::to_string(p.record + 1),
                      {}});
                 ++result.articles;
@@ -303,7 +276,8 @@ PreviewResult make_preview(const PreviewRequest& request) {
     const PreviewContents contents = read_contents(archive, request.source);
     const PreviewPlan plan = plan_pictures(archive, contents.records);
     take_pictures(request, plan, magazine, temp.path(), shots);
-    PlacedWarnings warnings = place_warnings(made, plan, layout_of(contents.records, archive), contents.page, sheet);
+    PlacedWarnings warnings =
+        place_warnings(made, plan, contents_layout(contents.records, archive), contents.page, sheet);
     std::unique_ptr<SiteOutput> out = open_output(request.output, "vorxkit preview");
     PreviewResult result = write_pages(*out, request, plan, shots, contents, warnings, sheet);
     result.warnings += sheet.warnings.size() + sheet.faults.size();

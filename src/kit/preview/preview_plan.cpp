@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "common/ascii_text.h"
 #include "common/magazine_format.h"
 #include "kit/reader/contents_navigation.h"
 #include "kit/reader/reader_script.h"
@@ -94,9 +95,7 @@ PreviewPlan plan_preview(const std::vector<StoredRecord>& records,
             const size_t k = size_t(page) * f::text_page_lines + size_t(line);
             if (k >= records.size() || !records[k].is_article()) continue;
             const std::string name = records[k].name();
-            std::string key = name;
-            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-            if (!seen.insert(key).second) continue;
+            if (!seen.insert(vorx::ascii_upper(name)).second) continue;
             const std::optional<uint64_t> size = name.empty() ? std::nullopt : entry_size(name);
             if (!size) {
                 plan.absent.push_back(name);
