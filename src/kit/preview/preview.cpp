@@ -159,7 +159,7 @@ void take_pictures(const PreviewRequest& request, const PreviewPlan& plan, const
     });
     if (run.exit_code != vorx::reader_exit::finished) {
         std::string why = run.error;
-        while (!why.empty() && why.back() == '\n') why.pop_back();
+        why = std::string(vorx::trim_end(why, "\n"));
         throw KitError(request.reader.string() + " stopped with exit code " + std::to_string(run.exit_code) +
                        " before the last page" + (why.empty() ? std::string() : ": " + why));
     }

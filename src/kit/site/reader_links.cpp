@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "common/ascii_text.h"
 #include "common/reader_exit_codes.h"
 #include "kit/formats/kit_files.h"
 #include "kit/reader/contents_navigation.h"
@@ -44,7 +45,7 @@ std::vector<std::string> written_queries(const fs::path& folder, int links) {
     for (int p = 0; p < links; ++p) {
         std::optional<std::string> query = read_reader_file(folder / std::to_string(p), link_limit);
         if (!query) break;
-        while (!query->empty() && (query->back() == '\n' || query->back() == '\r')) query->pop_back();
+        *query = std::string(vorx::trim_end(*query, "\r\n"));
         if (!query->empty() && (*query)[0] == '?') query->erase(0, 1);
         if (query->rfind("at=", 0) != 0) break;
         queries.push_back(*query);
