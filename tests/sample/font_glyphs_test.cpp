@@ -5,7 +5,7 @@
 #include "common/magazine_format.h"
 #include "kit/formats/cp852.h"
 #include "kit/magazine/new_magazine.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

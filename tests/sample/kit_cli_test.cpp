@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/formats/article_text.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

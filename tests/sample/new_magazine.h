@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace sample_test {
 

@@ -17,8 +17,8 @@
 #include "kit/formats/contents_table.h"
 #include "kit/formats/pictures.h"
 #include "kit/magazine/check.h"
-#include "sample/sample_support.h"
 #include "support/magazine.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

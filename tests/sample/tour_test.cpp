@@ -7,9 +7,9 @@
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
 #include "sample/tour_run.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

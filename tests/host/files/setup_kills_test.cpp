@@ -8,8 +8,8 @@
 #include <random>
 #include <set>
 
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

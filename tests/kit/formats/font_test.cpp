@@ -13,7 +13,7 @@
 #include "kit/formats/png_image.h"
 #include "kit/magazine/font.h"
 #include "machine/vga/text_font.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kit/formats/pictures.h"
 #include "kit/hostile/allocation_count.h"
 #include "kit/magazine/check.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

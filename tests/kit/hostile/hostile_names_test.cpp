@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "kit/formats/archive_writer.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

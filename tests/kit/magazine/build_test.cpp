@@ -13,7 +13,7 @@
 #include <random>
 #include <regex>
 
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 extern char** environ;
 

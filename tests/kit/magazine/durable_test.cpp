@@ -8,7 +8,7 @@
 
 #include "kit/formats/kit_files.h"
 #include "kit/magazine/build.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

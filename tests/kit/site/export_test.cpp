@@ -10,8 +10,8 @@
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "kit/formats/png_image.h"
 #include "kit/site/reader_links.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
 #include "support/file_size_limit.h"
+#include "support/machine_test.h"
 
 // The folders (device and inode) this process has synced with fsync.
 std::set<std::pair<dev_t, ino_t>> g_synced_folders;
