@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 
 // The rows of a glyph that hold ink, as a bit set (bit r for row r).
 unsigned inked_rows(const Bytes& font, char32_t c) {

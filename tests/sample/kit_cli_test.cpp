@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 
@@ -90,7 +90,7 @@ TEST(KitCommands, FailedBuildLeavesTheFolderAsItWas) {
         SCOPED_TRACE(c.message);
         test_support::TempDir src("vorx-src"), out("vorx-out");
         fs::copy(build_dir() / "sample-src", src.path(), fs::copy_options::recursive);
-        std::string before = slurp(src / c.file);
+        std::string before = read_text(src / c.file);
         std::ofstream(src / c.file, std::ios::app) << c.text;
         const std::string where = fs::path(c.file).filename().string() + ": line " +
                                   std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ": ";

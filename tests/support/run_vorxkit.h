@@ -1,37 +1,32 @@
-// Shared by the sample tests: where the build put things, and running vorxkit.
+// Running the kit, build/vorxkit, from end-to-end tests, and what else the build made for them:
+// the sample magazine and its sources.
+//
+//   test_support::KitRun r = test_support::vorxkit({"build", src.string(), "-o", out.string()});
+//   EXPECT_EQ(r.exit_code, 0) << r.err;
+//
+// The build folder is build_dir() of support/build_folder.h.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/formats/archive_writer.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 
-namespace sample_test {
+namespace test_support {
 
 namespace fs = std::filesystem;
 using kit::Bytes;
-
-inline fs::path build_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return d && *d ? fs::path(d) : fs::path(VORX_BUILD_DIR);
-}
-inline fs::path sample_dir() { return build_dir() / "sample"; }
 
 struct KitRun {
     int exit_code;
     std::string out, err;
 };
-
-inline std::string slurp(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // vorxkit with arguments (each single-quoted for the shell), its output captured.
 inline KitRun vorxkit(const std::vector<std::string>& args) {
@@ -40,7 +35,7 @@ inline KitRun vorxkit(const std::vector<std::string>& args) {
     for (const std::string& a : args) cmd += " '" + a + "'";
     cmd += " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
     int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(capture / "out"), slurp(capture / "err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(capture / "out"), read_text(capture / "err")};
 }
 
 // The sample's archive as entries, to break and write again.
@@ -58,4 +53,4 @@ inline kit::Entry& entry_named(std::vector<kit::Entry>& entries, const std::stri
     throw std::runtime_error("no entry " + name);
 }
 
-}  // namespace sample_test
+}  // namespace test_support

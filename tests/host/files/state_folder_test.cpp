@@ -14,6 +14,7 @@
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 #include "support/zip_writer.h"
@@ -26,10 +27,7 @@ using test_support::TempDir;
 
 constexpr uid_t nobody = 65534;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // An environment variable set for the test's length.
 class ScopedEnv {

@@ -10,6 +10,7 @@
 
 #include "kit/formats/config_writer.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 #include "support/zip_writer.h"
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 using kit::Bytes;
 using test_support::TempDir;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // The sample's three files, in `folder` inside the zip ("" for its root).
 Bytes sample_zip(const std::string& folder, const kit::Config* config = nullptr) {

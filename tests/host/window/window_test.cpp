@@ -167,11 +167,6 @@ test_support::Environment window_env(const VirtualDisplay& display, const fs::pa
             {"HOME", home.string()},     {"XDG_PICTURES_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
 }
 
-std::string file_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
-
 const std::string magazine_script = "idle\ntype t\nidle\n";
 
 TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
@@ -220,7 +215,7 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
 
     // F12 saves the picture in the desktop's picture folder and says where.
     ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key F12").c_str()), 0);
-    while (file_text(work / "stderr").find("picture saved as") == std::string::npos) {
+    while (test_support::read_text(work / "stderr").find("picture saved as") == std::string::npos) {
         ASSERT_TRUE(vorx.running());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -228,7 +223,7 @@ TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
     for (const auto& e : fs::directory_iterator(home / "Bilder")) saved.push_back(e.path());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].filename().string().rfind("vorx-", 0), 0u);
-    EXPECT_NE(file_text(work / "stderr").find(saved[0].string()), std::string::npos);
+    EXPECT_NE(test_support::read_text(work / "stderr").find(saved[0].string()), std::string::npos);
     kit::Image f12 = kit::read_png(saved[0]);
     EXPECT_TRUE(f12.pixels == h1.pixels || f12.pixels == h2.pixels);
 
@@ -392,7 +387,7 @@ TEST(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
         mag.path(), "idle\npress n\nidle\npress enter\nidle\npress right\nidle\nlink h.link\nshot h.png\n", {},
         work.path());
     ASSERT_EQ(headless.exit_code, 130) << headless.err;
-    std::string link = file_text(work / "h.link");
+    std::string link = test_support::read_text(work / "h.link");
     link.pop_back();  // the line feed
 
     std::system((d + " xdotool mousemove 0 0").c_str());
@@ -409,15 +404,15 @@ TEST(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
     ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key ctrl+c key ctrl+l").c_str()), 0);
     // The link now: the way here, and whatever the window's pointer did since.
     const std::string said = "vorx: the link to this screen is on the clipboard: ?at=";
-    while (file_text(work / "stderr").find('\n') == std::string::npos) {
+    while (test_support::read_text(work / "stderr").find('\n') == std::string::npos) {
         ASSERT_TRUE(vorx.running());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::string line = file_text(work / "stderr");
+    const std::string line = test_support::read_text(work / "stderr");
     ASSERT_EQ(line.rfind(said, 0), 0u) << line;
     const std::string made = line.substr(said.size() - 4, line.size() - said.size() + 3);  // "?at=..."
     EXPECT_EQ(vorx.stop(SIGTERM), 130);
-    EXPECT_EQ(file_text(work / "stderr"), line);  // the clipboard took the text too
+    EXPECT_EQ(test_support::read_text(work / "stderr"), line);  // the clipboard took the text too
     // Headless, that link arrives: it was made at rest, with nothing held (Ctrl stayed the
     // window's), its picture checked.
     TempDir again;
@@ -447,7 +442,7 @@ TEST(WindowHost, WithoutASoundDeviceOneLineSaysSo) {
     Child vorx({test_support::vorx_path(), mag.path().string(), "--script", "quit.script"}, env, work.path(),
                work / "stderr");
     EXPECT_EQ(vorx.wait(), 130);
-    EXPECT_EQ(file_text(work / "stderr"), "vorx: no sound device: reading without sound\n");
+    EXPECT_EQ(test_support::read_text(work / "stderr"), "vorx: no sound device: reading without sound\n");
 }
 
 TEST(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {

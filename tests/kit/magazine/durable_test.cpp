@@ -44,7 +44,7 @@ TEST(KitDurable, AFileWrittenHasItsFolderSynced) {
 TEST(KitDurable, ABuildHasItsOutputFolderSynced) {
     test_support::TempDir out("vorx-durable");
     std::vector<std::string> warnings;
-    const kit::MagazineFiles files = kit::build_magazine(sample_test::build_dir() / "sample-src", warnings);
+    const kit::MagazineFiles files = kit::build_magazine(test_support::build_dir() / "sample-src", warnings);
     g_synced_folders.clear();
     kit::write_magazine(files, out / "issue");
     EXPECT_EQ(g_synced_folders.count(identity(out / "issue")), 1u);

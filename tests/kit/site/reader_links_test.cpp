@@ -11,13 +11,8 @@
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
 
 // Contents page, line: where the articles stand (record 17 x page + line + 1).
 const std::vector<std::pair<int, int>> places = {{0, 6}, {0, 16}, {0, 3}, {1, 0}, {1, 12},
@@ -70,11 +65,6 @@ TEST(KitReaderLinks, EachScriptOpensItsArticle) {
 }  // namespace
 
 namespace {
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
 
 // A web build with the files an export copies.
 fs::path fake_web_build(const test_support::TempDir& dir) {

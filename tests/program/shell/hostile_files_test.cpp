@@ -10,6 +10,7 @@
 
 #include "kit/formats/config_writer.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 #include "support/zip_writer.h"
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::Bytes;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // The sample's archive and module, with vorx.cfg for the wavetable card.
 class SampleCopy : public test_support::TempDir {
