@@ -28,12 +28,19 @@ struct KitRun {
     std::string out, err;
 };
 
-// vorxkit with arguments (each single-quoted for the shell), its output captured.
+// text in single quotes for the shell, a quote within it closed, escaped and opened again.
+inline std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// vorxkit with arguments, its output captured.
 inline KitRun vorxkit(const std::vector<std::string>& args) {
     test_support::TempDir capture("vorxkit-run");
-    std::string cmd = '\'' + (build_dir() / "vorxkit").string() + '\'';
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >'" + (capture / "out").string() + "' 2>'" + (capture / "err").string() + "'";
+    std::string cmd = shell_quote((build_dir() / "vorxkit").string());
+    for (const std::string& a : args) cmd += " " + shell_quote(a);
+    cmd += " >" + shell_quote((capture / "out").string()) + " 2>" + shell_quote((capture / "err").string());
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(capture / "out"), read_text(capture / "err")};
 }
