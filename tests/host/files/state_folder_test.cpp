@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <regex>
 
 #include "host/files/installation.h"
@@ -17,6 +16,7 @@
 #include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -29,24 +29,7 @@ constexpr uid_t nobody = 65534;
 
 using test_support::sample_dir;
 
-// An environment variable set for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 mode_t mode_of(const fs::path& p) {
     struct stat st {};

@@ -13,6 +13,7 @@
 #include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -99,15 +100,12 @@ TEST(HostileFiles, ACompressedModuleIsSilenceAndWritesNothing) {
     const Bytes module = kit::read_file(mag / "simply.mod");
     kit::write_file_atomic(mag / "simply.mod", gzip_stored(module));
     test_support::TempDir tmp("vorx-tmpdir");
-    const char* saved = std::getenv("TMPDIR");
-    const std::string saved_value = saved ? saved : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     const fs::path wav = tmp.path().parent_path() / (tmp.path().filename().string() + ".wav");
-    test_support::VorxRun r = test_support::run_headless(mag.path(), read_through, {"--audio-out", wav.string()});
-    if (saved)
-        ::setenv("TMPDIR", saved_value.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    test_support::VorxRun r;
+    {
+        const test_support::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+        r = test_support::run_headless(mag.path(), read_through, {"--audio-out", wav.string()});
+    }
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(loudest(wav), 0);
     fs::remove(wav);
