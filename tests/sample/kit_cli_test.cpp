@@ -4,6 +4,7 @@
 
 #include "kit/formats/article_text.h"
 #include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(KitCommands, FailedBuildLeavesTheFolderAsItWas) {
         std::ofstream(src / c.file, std::ios::app) << c.text;
         const std::string where = fs::path(c.file).filename().string() + ": line " +
                                   std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ": ";
-        for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, out / f);
+        copy_sample(out.path());
         KitRun r = vorxkit({"build", src.path().string(), "-o", out.path().string()});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.err.find(where + c.message), std::string::npos) << r.err;

@@ -9,6 +9,7 @@
 #include "support/magazine.h"
 #include "support/magazine_text.h"
 #include "support/run_vorx.h"
+#include "support/sample_copy.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ using test_support::TempDir;
 
 const std::string question = "Chcesz namieszac w setupie czy nie (t/n)?\r\n";
 
-struct SampleCopy : TempDir {
-    SampleCopy() : TempDir("vorx-links") {
-        for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"})
-            fs::copy_file(test_support::sample_dir() / name, path() / name);
-    }
-};
+using test_support::SampleCopy;
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();

@@ -10,12 +10,12 @@
 
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::read_text;
-using test_support::sample_dir;
 
 std::vector<std::string> temporary_names(const fs::path& dir) {
     std::vector<std::string> out;
@@ -26,7 +26,7 @@ std::vector<std::string> temporary_names(const fs::path& dir) {
 
 TEST(SetupKills, EachKillLeavesOneWholeRecordAndTheNextStartCleans) {
     test_support::TempDir mag("vorx-kills"), work("vorx-kills-work");
-    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, mag / f);
+    test_support::copy_sample(mag.path());
     // Two setups to save in turn: no music and colour scheme 3, or 5.
     const std::string scripts[2] = {"idle\ntype t\nidle\ntype 0\nidle\ntype 3\nidle\n",
                                     "idle\ntype t\nidle\ntype 0\nidle\ntype 5\nidle\n"};

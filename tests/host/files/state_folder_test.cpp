@@ -16,6 +16,7 @@
 #include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/sample_copy.h"
 #include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
@@ -204,7 +205,7 @@ TEST(StateFolder, TheInstalledSampleIsNeverWritten) {
     fs::copy_file(test_support::vorx_path(), bin / "vorx");
     const fs::path sample = fs::path(host::data_folder_beside((bin / "vorx").string())) / "sample";
     fs::create_directories(sample);
-    for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / name, sample / name);
+    test_support::copy_sample(sample);
     const fs::path beside = work / "prefix" / "magazine";  // a magazine of the user's, not installed
     fs::copy(sample, beside);
     const auto installed = contents(work / "prefix" / "share");
