@@ -2,8 +2,8 @@
 // they are made on, their accents above them within the cell's 12 rows.
 #include <gtest/gtest.h>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
-#include "kit/formats/cp852.h"
 #include "kit/magazine/new_magazine.h"
 #include "support/run_vorxkit.h"
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
+#include "common/archive_reader.h"
+#include "common/code_page.h"
 #include "sample/new_magazine.h"
 #include "support/run_vorx.h"
 

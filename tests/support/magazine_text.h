@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/cp852.h"
+#include "common/archive_reader.h"
+#include "common/cp852.h"
 #include "support/build_folder.h"
 
 namespace magazine_text {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "host/app/options.h"
 #include "host/app/reader.h"
 #include "program/shell/shell.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", parsed.error.c_str());
+        std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", vorx::shown_text(parsed.error).c_str());
         return host::exit_usage;
     }
     if (parsed.options.help) {

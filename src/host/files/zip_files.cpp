@@ -44,8 +44,6 @@ std::string twin_key(const std::string& name) {
     return key;
 }
 
-std::string quoted(const std::string& name) { return "'" + vorx::shown_text(name) + "'"; }
-
 std::string in_mib(uint64_t bytes) {
     return bytes % (uint64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -101,11 +99,11 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
         if (!raw) continue;
         const std::string name = raw;
         if (leads_outside(name)) {
-            error = "holds " + quoted(name) + ", a name outside the zip";
+            error = "holds " + vorx::quoted_text(name) + ", a name outside the zip";
             return nullptr;
         }
         if (!seen.insert(twin_key(name)).second) {
-            error = "holds the name " + quoted(name) + " twice";
+            error = "holds the name " + vorx::quoted_text(name) + " twice";
             return nullptr;
         }
         if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder, or no name
@@ -124,7 +122,8 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
             folders.push_back(f.parts[0]);
     }
     if (!at_root && folders.size() > 1) {
-        error = "holds vorx.AVD in more than one folder (" + quoted(folders[0]) + ", " + quoted(folders[1]) + ")";
+        error = "holds vorx.AVD in more than one folder (" + vorx::quoted_text(folders[0]) + ", " +
+                vorx::quoted_text(folders[1]) + ")";
         return nullptr;
     }
     if (!at_root && folders.size() == 1) folder = folders[0];
@@ -136,11 +135,11 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, f.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            error = "holds " + quoted(name) + ", whose size cannot be read";
+            error = "holds " + vorx::quoted_text(name) + ", whose size cannot be read";
             return nullptr;
         }
         if (st.size > largest_entry(name)) {
-            error = "holds " + quoted(name) + " of " + std::to_string(st.size) + " bytes, more than the " +
+            error = "holds " + vorx::quoted_text(name) + " of " + std::to_string(st.size) + " bytes, more than the " +
                     in_mib(largest_entry(name)) + " the reader takes of it";
             return nullptr;
         }

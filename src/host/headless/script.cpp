@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "host/shared/keys.h"
 
 namespace host {
@@ -47,8 +48,6 @@ std::optional<uint64_t> number(std::string_view s) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
-
-std::string quoted(std::string_view s) { return '\'' + std::string(s) + '\''; }
 
 // One line's steps, or an error message.
 struct LineResult {
@@ -113,7 +112,7 @@ LineResult parse_line(std::string_view line) {
         std::string lower(name);
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         auto key = key_by_name(lower);
-        if (!key) r.error = "unknown key " + quoted(name);
+        if (!key) r.error = "unknown key " + vorx::quoted_text(name);
         return key;
     };
 
@@ -133,7 +132,7 @@ LineResult parse_line(std::string_view line) {
         for (char c : rest) {
             auto typed = key_for_char(c);
             if (!typed) {
-                r.error = "cannot type " + quoted(std::string(1, c));
+                r.error = "cannot type " + vorx::quoted_text(std::string(1, c));
                 r.steps.clear();
                 return r;
             }
@@ -181,7 +180,7 @@ LineResult parse_line(std::string_view line) {
         if (!need(1, "wait FRAMES")) return r;
         auto frames = number(args[0]);
         if (!frames) {
-            r.error = "wait FRAMES: not a number of frames: " + quoted(args[0]);
+            r.error = "wait FRAMES: not a number of frames: " + vorx::quoted_text(args[0]);
             return r;
         }
         r.steps.push_back(wait_step(*frames));
@@ -208,7 +207,7 @@ LineResult parse_line(std::string_view line) {
             r.steps.push_back(s);
         }
     } else {
-        r.error = "unknown command " + quoted(command);
+        r.error = "unknown command " + vorx::quoted_text(command);
     }
     return r;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/shown_text.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -32,7 +33,7 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
-    std::fprintf(stderr, "vorx: %s\n", message.c_str());
+    std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
     close(machine, exit_script_failed);
 }
 
@@ -86,13 +87,6 @@ std::string ScriptRunner::held_down() const {
            ": the program takes a held button at every poll, so it never waits for input; put it up first";
 }
 
-bool ScriptRunner::idle_reached(machine::Machine& machine) {
-    bool waiting = machine::waiting_for_input(machine);
-    bool reached = waiting && was_waiting_;
-    was_waiting_ = waiting;
-    return reached;
-}
-
 void ScriptRunner::frame(machine::Machine& machine) {
     ++frames_;
     log_->frame(machine);
@@ -111,14 +105,11 @@ void ScriptRunner::frame(machine::Machine& machine) {
     }
 
     if (frames_ < resume_at_) return;
-    if (idling_) {
-        if (!idle_reached(machine)) {
-            if (frames_ - idle_since_ >= idle_limit_)
-                fail_step(machine, steps_[next_ - 1],
-                          "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
-            return;
-        }
-        idling_ = false;
+    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_); idle != IdleWaitState::done) {
+        if (idle == IdleWaitState::too_long)
+            fail_step(machine, steps_[next_ - 1],
+                      "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
+        return;
     }
 
     while (next_ < steps_.size()) {
@@ -155,9 +146,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
                 fail_step(machine, step, "idle: " + held);
                 return;
             }
-            idling_ = true;
-            idle_since_ = frames_;
-            was_waiting_ = false;  // only boundaries after this one count
+            start_idle_wait(idle_, frames_);
             return;
         case Step::Kind::shot: {
             std::string error;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/headless/script.h"
+#include "host/shared/idle_wait.h"
 #include "host/shared/input_log.h"
 #include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
@@ -63,7 +64,6 @@ public:
     void use_input_log(InputLog& log) { log_ = &log; }
 
 private:
-    bool idle_reached(machine::Machine& machine);
     // Why `idle` cannot be reached now (a key or a button still down), or empty.
     std::string held_down() const;
     void note_held(const Step& step);
@@ -77,9 +77,7 @@ private:
     size_t next_ = 0;
     uint64_t frames_ = 0;     // frame boundaries seen
     uint64_t resume_at_ = 0;  // no step runs before this boundary
-    bool idling_ = false;
-    uint64_t idle_since_ = 0;
-    bool was_waiting_ = false;
+    IdleWait idle_;
     uint64_t moved_at_ = 0;  // the boundary of the last mouse_move step (0: none yet)
     struct Held {
         bool key;  // a key, or else a button

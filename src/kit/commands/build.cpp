@@ -58,7 +58,7 @@ int build_command(const Args& args) {
     for (const std::string& w : warnings)
         std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
     write_magazine(files, out);
-    std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", out.c_str(), files.archive.size(),
+    std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", vorx::shown_text(out).c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");
     return 0;
 }

@@ -57,7 +57,7 @@ int check_command(const Args& args) {
         std::fprintf(stderr, "vorxkit check: %zu problem%s\n", faults, faults == 1 ? "" : "s");
         return 1;
     }
-    std::printf("%s\n", summary.line().c_str());
+    std::printf("%s\n", vorx::shown_text(summary.line()).c_str());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // vorxkit contents: a plain contents file to the contents table artspis.dat, and back.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/contents_table.h"
 
@@ -59,7 +60,8 @@ int contents_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    if (auto w = report.substitutes_warning(page)) std::fprintf(stderr, "vorxkit contents: warning: %s\n", w->c_str());
+    if (auto w = report.substitutes_warning(page))
+        std::fprintf(stderr, "vorxkit contents: warning: %s\n", vorx::shown_text(*w).c_str());
     throw_if_unmapped({report});
     write_output(target, table);
     return 0;

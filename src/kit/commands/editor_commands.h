@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "kit/commands/commands.h"
-#include "kit/formats/code_page.h"
 
 namespace kit {
 

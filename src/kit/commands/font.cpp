@@ -78,7 +78,7 @@ int font_command(const Args& args) {
     const std::string& target = p.positional.back();
     write_output(target, result.entry);
     if (target != "-")
-        std::printf("%s: 256 glyphs in %s, %zu characters without a glyph\n", target.c_str(),
+        std::printf("%s: 256 glyphs in %s, %zu characters without a glyph\n", vorx::shown_text(target).c_str(),
                     code_page_title(page).c_str(), result.missing.size());
     return 0;
 }

@@ -2,9 +2,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "common/archive_reader.h"
 #include "common/shown_text.h"
 #include "kit/commands/commands.h"
-#include "kit/formats/archive_reader.h"
 
 namespace kit {
 

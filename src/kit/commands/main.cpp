@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::fprintf(stderr, "vorxkit: unknown command '%s'\n", argv[1]);
+    std::fprintf(stderr, "vorxkit: unknown command %s\n", vorx::quoted_text(argv[1]).c_str());
     usage(stderr);
     return kit::usage_exit_code;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/new_magazine.h"
 
@@ -32,11 +33,13 @@ int new_command(const Args& args) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     write_new_magazine(folder);
     // The commands as this one was run: the program's name as typed (build/vorxkit in a checkout).
-    const std::string program = std::strchr(program_invocation_name, '/') ? program_invocation_name : "vorxkit";
+    const std::string program =
+        vorx::shown_text(std::strchr(program_invocation_name, '/') ? program_invocation_name : "vorxkit");
+    const std::string shown = vorx::shown_text(folder);
     std::printf(
         "%s: a new magazine; build it with '%s build %s -o ISSUE', see every page with '%s preview %s -o "
         "PAGES', then read %s/README.txt\n",
-        folder.c_str(), program.c_str(), folder.c_str(), program.c_str(), folder.c_str(), folder.c_str());
+        shown.c_str(), program.c_str(), shown.c_str(), program.c_str(), shown.c_str(), shown.c_str());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/site/reader_links.h"
 
@@ -66,8 +67,9 @@ int preview_command(const Args& args) {
     }
     if (terminal && !shown.empty()) std::fputc('\n', stderr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d contents pages and %d pages of %d articles, %zu warning%s; index.html (%.1f s)\n", out.c_str(),
-                r.contents_pages, r.article_pages, r.articles, r.warnings, r.warnings == 1 ? "" : "s", seconds);
+    std::printf("%s: %d contents pages and %d pages of %d articles, %zu warning%s; index.html (%.1f s)\n",
+                vorx::shown_text(out).c_str(), r.contents_pages, r.article_pages, r.articles, r.warnings,
+                r.warnings == 1 ? "" : "s", seconds);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // vorxkit text: UTF-8 text to an article entry, and back.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/article_text.h"
 
@@ -61,12 +62,13 @@ int text_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    if (auto w = report.substitutes_warning(page)) std::fprintf(stderr, "vorxkit text: warning: %s\n", w->c_str());
+    if (auto w = report.substitutes_warning(page))
+        std::fprintf(stderr, "vorxkit text: warning: %s\n", vorx::shown_text(*w).c_str());
     throw_if_unmapped({report});
     write_output(target, entry);
     size_t lines = (entry.size() + 2) / size_t(article_line_bytes);
     if (target != "-")
-        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", target.c_str(), lines,
+        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", vorx::shown_text(target).c_str(), lines,
                     (lines + article_page_lines - 1) / article_page_lines, entry.size());
     return 0;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
+#include "common/code_page.h"
+#include "common/cp852.h"
 
 namespace kit {
 

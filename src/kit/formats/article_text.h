@@ -14,8 +14,8 @@
 
 #include <string>
 
+#include "common/code_page.h"
 #include "common/magazine_format.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "kit/formats/cp852.h"
+#include "common/cp852.h"
 
 namespace kit {
 
@@ -483,7 +483,7 @@ void assign_unicode(BitmapFont& font, std::string charset) {
     if (cd == iconv_t(-1) && charset.find('-') != std::string::npos)
         cd = iconv_open("UTF-32LE", charset.substr(charset.find('-') + 1).c_str());
     if (cd == iconv_t(-1))
-        throw KitError("no conversion from the character set " + printable(charset) + " on this system");
+        throw KitError("no conversion from the character set " + quoted_text(charset) + " on this system");
     for (BitmapGlyph& g : font.glyphs) {
         if (g.code < 0 || g.code > 255) continue;
         char in[1] = {char(g.code)};

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/code_page.h"
+#include "common/cp852.h"
 #include "kit/formats/archive_writer.h"
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
 
 namespace kit {
 
@@ -99,7 +99,7 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8, CodePage pag
                 stored_name(r.file_name);  // its message names the entry name
                 for (const char* k : {keyword_empty, keyword_heading})
                     if (r.file_name.compare(0, 5, k) == 0)
-                        throw KitError("entry name " + printable(r.file_name) + " begins with the keyword \"" + k +
+                        throw KitError("entry name " + quoted_text(r.file_name) + " begins with the keyword \"" + k +
                                        "\": the reader would take the line for " +
                                        (k == keyword_empty ? "a blank line" : "a heading") +
                                        " (write the name in upper case)");

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "kit/formats/archive_reader.h"
+#include "common/archive_reader.h"
 
 namespace kit {
 
@@ -52,7 +52,7 @@ PageLanguages languages_of_entry(const Bytes& entry) {
         const std::string where = std::string(language_entry) + ": line " + std::to_string(number) + ": ";
         const size_t space = line.find(' ');
         const std::string tag = space == std::string::npos ? line : line.substr(space + 1);
-        if (!parse_language_tag(tag)) throw KitError(where + "not a language tag: " + printable(tag));
+        if (!parse_language_tag(tag)) throw KitError(where + "not a language tag: " + quoted_text(tag));
         if (number == 1 && space == std::string::npos)
             languages.magazine = tag;
         else if (space != std::string::npos && space > 0)

@@ -255,7 +255,7 @@ PictureKind kind_for_name(const std::string& path) {
     if (name == "dzial.raw") return PictureKind::sections;
     if (name == "ega.pal" || (name.size() > 4 && name.substr(name.size() - 4) == ".pal")) return PictureKind::palette;
     if (name.size() > 4 && name.substr(name.size() - 4) == ".adp") return PictureKind::title;
-    throw KitError(printable(path) +
+    throw KitError(quoted_text(path) +
                    ": the name does not say which picture it is (logo.raw, szp.raw, dol.raw, "
                    "dzial.raw, *.adp, ega.pal); give --kind");
 }
@@ -267,7 +267,8 @@ PictureKind parse_kind(const std::string& word) {
     };
     for (auto& [w, k] : kinds)
         if (word == w) return k;
-    throw KitError("unknown picture kind " + printable(word) + " (logo, background, panel, sections, title, palette)");
+    throw KitError("unknown picture kind " + quoted_text(word) +
+                   " (logo, background, panel, sections, title, palette)");
 }
 
 Bytes fold_background(const std::vector<uint8_t>& px) {

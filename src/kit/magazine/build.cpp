@@ -68,9 +68,9 @@ std::map<std::string, ManifestValue> read_manifest(const fs::path& file) {
         std::string value = trim(line.substr(eq + 1));
         // language.ENTRY: the language of one article.
         if (!known.count(key) && key.rfind("language.", 0) != 0)
-            throw KitError(where + "unknown key " + printable(key));
-        if (values.count(key)) throw KitError(where + printable(key) + " given twice");
-        if (value.empty()) throw KitError(where + printable(key) + " has no value");
+            throw KitError(where + "unknown key " + quoted_text(key));
+        if (values.count(key)) throw KitError(where + quoted_text(key) + " given twice");
+        if (value.empty()) throw KitError(where + quoted_text(key) + " has no value");
         values[key] = {value, number};
     }
     return values;
@@ -127,7 +127,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     if (m.count("code_page")) {
         auto named = parse_code_page(m.at("code_page").value);
         if (!named)
-            throw at_line("code_page", "code_page is 852 or mazovia, not " + printable(m.at("code_page").value));
+            throw at_line("code_page", "code_page is 852 or mazovia, not " + quoted_text(m.at("code_page").value));
         page = *named;
     }
     std::vector<Entry> entries;
@@ -260,14 +260,15 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
         if (key != "language" && key.rfind("language.", 0) != 0) continue;
         any_language = true;
         auto tag = parse_language_tag(value.value);
-        if (!tag) throw at_line(key, printable(value.value) + " is not a language tag (pl, en, en-GB, ...)");
+        if (!tag) throw at_line(key, quoted_text(value.value) + " is not a language tag (pl, en, en-GB, ...)");
         if (key == "language") {
             languages.magazine = *tag;
             continue;
         }
         std::string name = key.substr(9);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-        if (!article_sizes.count(name)) throw at_line(key, "the contents name no article " + printable(key.substr(9)));
+        if (!article_sizes.count(name))
+            throw at_line(key, "the contents name no article " + quoted_text(key.substr(9)));
         languages.articles[name] = *tag;
     }
     if (any_language) entries.push_back({language_entry, language_entry_bytes(languages)});

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/code_page.h"
+#include "common/code_page.h"
 #include "kit/formats/kit_files.h"
 #include "kit/magazine/check.h"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
+#include "common/code_page.h"
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "kit/formats/article_text.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/module_check.h"
@@ -320,11 +320,11 @@ std::vector<Problem> check_magazine(const MagazineFolder& folder, MagazineSummar
             if (name.empty()) {
                 out.push_back({f::contents_entry, where + ": no entry name"});
             } else if (name.size() > max_entry_name) {
-                out.push_back({f::contents_entry, where + ": entry name " + printable(name) + " has " + n(name.size()) +
-                                                      " characters, the archive holds at most " + n(max_entry_name) +
-                                                      ": never found"});
+                out.push_back({f::contents_entry, where + ": entry name " + quoted_text(name) + " has " +
+                                                      n(name.size()) + " characters, the archive holds at most " +
+                                                      n(max_entry_name) + ": never found"});
             } else if (!(a = archive.find(name))) {
-                out.push_back({f::contents_entry, where + ": article " + printable(name) + " is not in the archive"});
+                out.push_back({f::contents_entry, where + ": article " + quoted_text(name) + " is not in the archive"});
             } else {
                 if (a->size > int32_t(f::text_bytes))
                     out.push_back({upper_ascii(name), std::to_string(a->size) + " bytes: an article holds at most " +

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/code_page.h"
 #include "common/magazine_format.h"
-#include "kit/formats/code_page.h"
 
 namespace kit {
 

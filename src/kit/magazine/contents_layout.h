@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/code_page.h"
+#include "common/code_page.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 

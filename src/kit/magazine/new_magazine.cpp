@@ -7,9 +7,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
 #include "kit/drawn_glyphs.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/module_writer.h"
 #include "kit/formats/pictures.h"
 #include "kit/formats/png_image.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
+#include "common/archive_reader.h"
+#include "common/code_page.h"
 #include "common/magazine_format.h"
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
 #include "kit/magazine/build.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/pictures.h"
 
 namespace kit {

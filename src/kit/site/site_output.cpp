@@ -21,7 +21,7 @@ void check_relative(const std::string& path) {
     bool bad = path.empty() || p.is_absolute();
     for (const auto& part : p)
         if (part.empty() || part == "." || part == "..") bad = true;
-    if (bad) throw KitError("refusing to write " + printable(path) + " outside the output");
+    if (bad) throw KitError("refusing to write " + quoted_text(path) + " outside the output");
 }
 
 // The place may be written: absent, an empty folder, or an earlier output (folder with the

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/app/console.h"
+#include "host/shared/console_output.h"
 #include "host/shared/png_file.h"
 #include "host/shared/wav_file.h"
 #include "kit/formats/png_image.h"

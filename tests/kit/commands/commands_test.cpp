@@ -97,9 +97,9 @@ TEST(KitExtract, NeverWritesOutsideTheTargetDirectory) {
                     kit::build_raw_archive({{"GOOD", 4, 44, 1}, {name, uint8_t(name.size()), 44, 1}}, bytes_of("!")));
         fs::create_directory(d / "deep");
         KitRun r = vorxkit({"extract", avd.string(), "-C", (d / "deep/out").string()});
-        EXPECT_EQ(r.exit_code, 1) << kit::printable(name);
+        EXPECT_EQ(r.exit_code, 1) << vorx::quoted_text(name);
         EXPECT_NE(r.err.find("refusing entry"), std::string::npos) << r.err;
-        EXPECT_EQ(files_under(d.path()), std::vector<std::string>{"vorx.AVD"}) << kit::printable(name);
+        EXPECT_EQ(files_under(d.path()), std::vector<std::string>{"vorx.AVD"}) << vorx::quoted_text(name);
     }
 }
 

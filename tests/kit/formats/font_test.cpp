@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/cp852.h"
 #include "kit/formats/bitmap_font.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/png_image.h"
 #include "kit/magazine/font.h"
 #include "machine/vga/text_font.h"

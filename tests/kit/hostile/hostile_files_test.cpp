@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "common/archive_reader.h"
 #include "kit/commands/editor_commands.h"
-#include "kit/formats/archive_reader.h"
 #include "kit/formats/pictures.h"
 #include "kit/hostile/allocation_count.h"
 #include "kit/magazine/check.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+namespace vorx {
 
 // The Unicode character that byte b shows in code page 852. Bytes below 128 are ASCII; the
 // control bytes 0..31 and 127 stand for themselves.
@@ -16,7 +16,7 @@ char32_t cp852_to_unicode(uint8_t b);
 // The code page 852 byte of a Unicode character; nothing when the code page has none.
 std::optional<uint8_t> unicode_to_cp852(char32_t c);
 
-// UTF-8 to code points. KitError "invalid UTF-8 at byte N" for malformed input; a byte-order
+// UTF-8 to code points. Failure "invalid UTF-8 at byte N" for malformed input; a byte-order
 // mark at the start is dropped.
 std::u32string decode_utf8(const std::string& text);
 
@@ -29,4 +29,4 @@ std::string cp852_to_utf8(const std::string& bytes);
 // "U+0104 'Ą'" for messages.
 std::string describe_character(char32_t c);
 
-}  // namespace kit
+}  // namespace vorx

@@ -1,12 +1,14 @@
-#include "kit/formats/code_page.h"
+#include "common/code_page.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/cp852.h"
+#include "common/archive_reader.h"
+#include "common/cp852.h"
+#include "common/failure.h"
+#include "common/shown_text.h"
 
-namespace kit {
+namespace vorx {
 
 namespace {
 
@@ -194,10 +196,10 @@ void throw_if_unmapped(const std::vector<EncodeReport>& reports) {
         for (const UnmappedCharacter& u : r.unmapped)
             if (lines.size() < max_listed_characters) lines.push_back(u.message());
     if (total > lines.size()) lines.push_back("... and " + std::to_string(total - lines.size()) + " more");
-    if (total == 1) throw KitError(lines[0]);
+    if (total == 1) throw Failure(lines[0]);
     std::string text = std::to_string(total) + " characters have no code in the code page (write them otherwise):";
     for (const std::string& l : lines) text += "\n  " + l;
-    throw KitError(text);
+    throw Failure(text);
 }
 
 Bytes code_page_entry_bytes(CodePage page) {
@@ -208,8 +210,8 @@ Bytes code_page_entry_bytes(CodePage page) {
 CodePage code_page_of_entry(const Bytes& entry) {
     const std::string text = trim(std::string(entry.begin(), entry.end()));
     if (auto page = parse_code_page(text)) return *page;
-    throw KitError(std::string(code_page_entry) + " names the code page " + printable(text) +
-                   ", which the kit does not know (852 or mazovia)");
+    throw Failure(std::string(code_page_entry) + " names the code page " + quoted_text(text) +
+                  ", which the kit does not know (852 or mazovia)");
 }
 
 CodePage read_code_page(const ArchiveReader& archive) {
@@ -218,4 +220,4 @@ CodePage read_code_page(const ArchiveReader& archive) {
     return code_page_of_entry(archive.read(*r, 64));
 }
 
-}  // namespace kit
+}  // namespace vorx

@@ -1,14 +1,18 @@
-#include "host/app/console.h"
+#include "host/shared/console_output.h"
 
 #include <string>
 
-#include "kit/formats/cp852.h"
+#include "common/cp852.h"
 
 namespace host {
 
 void ConsoleOutput::write(const uint8_t* bytes, size_t count) {
     if (utf8_) {
-        std::string text = kit::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
+        std::string text = vorx::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
+        if (show_) {
+            show_(text.data(), text.size());
+            return;
+        }
         std::fwrite(text.data(), 1, text.size(), out_);
         std::fflush(out_);  // a terminal shows the dialog's lines as they come
     } else {

@@ -11,7 +11,7 @@
 //   std::string bytes = encode_line(CodePage::cp852, decode_utf8(line), line_number, report);
 //   ...
 //   if (auto w = report.substitutes_warning()) warn(*w);
-//   throw_if_unmapped({report});        // KitError listing each character, file, line, column
+//   throw_if_unmapped({report});        // Failure listing each character, file, line, column
 //
 // A magazine written in Mazovia says so in an entry of its archive (code_page_entry) that the
 // reader never asks for; read_code_page gives the code page of an archive.
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/kit_files.h"
+#include "common/bytes.h"
 
-namespace kit {
+namespace vorx {
 
 class ArchiveReader;
 
@@ -81,17 +81,17 @@ struct EncodeReport {
 // noted in report with its place and written as '?'.
 std::string encode_line(CodePage page, const std::u32string& line, int line_number, EncodeReport& report);
 
-// KitError listing every unmapped character of the reports, one a line (at most
+// Failure listing every unmapped character of the reports, one a line (at most
 // max_listed_characters, then how many more), when there is any; nothing otherwise.
 constexpr size_t max_listed_characters = 200;
 void throw_if_unmapped(const std::vector<EncodeReport>& reports);
 
 // The archive entry that records a magazine's code page when it is not 852: its name, its bytes
 // ("mazovia" and CR LF), and the code page an archive's texts are in (852 without the entry).
-// KitError when the entry names a code page the kit does not know.
+// Failure when the entry names a code page the kit does not know.
 inline constexpr char code_page_entry[] = "codepage.txt";
 Bytes code_page_entry_bytes(CodePage page);
 CodePage code_page_of_entry(const Bytes& entry);
 CodePage read_code_page(const ArchiveReader& archive);
 
-}  // namespace kit
+}  // namespace vorx

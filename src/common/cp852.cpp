@@ -1,10 +1,10 @@
-#include "kit/formats/cp852.h"
+#include "common/cp852.h"
 
 #include <cstdio>
 
-#include "kit/formats/kit_files.h"
+#include "common/failure.h"
 
-namespace kit {
+namespace vorx {
 
 namespace {
 
@@ -46,8 +46,8 @@ std::u32string decode_utf8(const std::string& text) {
     auto not_utf8 = [&](size_t at, const char* how) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "%02Xh", unsigned(uint8_t(text[at])));
-        return KitError(std::string("not UTF-8: byte ") + byte + " at column " + std::to_string(at + 1) + how +
-                        "; save the file as UTF-8");
+        return Failure(std::string("not UTF-8: byte ") + byte + " at column " + std::to_string(at + 1) + how +
+                       "; save the file as UTF-8");
     };
     while (i < text.size()) {
         uint8_t b = uint8_t(text[i]);
@@ -122,4 +122,4 @@ std::string describe_character(char32_t c) {
     return s;
 }
 
-}  // namespace kit
+}  // namespace vorx

@@ -1,9 +1,11 @@
-#include "kit/formats/archive_reader.h"
+#include "common/archive_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace kit {
+#include "common/failure.h"
+
+namespace vorx {
 
 ArchiveReader ArchiveReader::open(const std::filesystem::path& path) {
     ArchiveReader a;
@@ -35,8 +37,8 @@ bool ArchiveReader::inside(const DirectoryRecord& r) const {
 
 void ArchiveReader::check_inside(const DirectoryRecord& r) const {
     if (!inside(r))
-        throw KitError("entry " + r.name + ": offset " + std::to_string(r.offset) + " and size " +
-                       std::to_string(r.size) + " lie outside the archive (" + std::to_string(size_) + " bytes)");
+        throw Failure("entry " + r.name + ": offset " + std::to_string(r.offset) + " and size " +
+                      std::to_string(r.size) + " lie outside the archive (" + std::to_string(size_) + " bytes)");
 }
 
 void ArchiveReader::read_at(uint64_t offset, uint8_t* out, size_t count) const {
@@ -66,4 +68,4 @@ void ArchiveReader::read_pieces(const DirectoryRecord& r, const PieceWriter& wri
     }
 }
 
-}  // namespace kit
+}  // namespace vorx

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/archive_writer.h"
-#include "kit/formats/kit_files.h"
+#include "common/archive_directory.h"
+#include "common/bytes.h"
+#include "common/input_file.h"
 
-namespace kit {
+namespace vorx {
 
 class ArchiveReader {
 public:
-    // Reads the header and the directory it announces. KitError as InputFile, and as
+    // Reads the header and the directory it announces. Failure as InputFile, and as
     // read_directory when the file is shorter than that directory (without the file's name:
     // the caller says which archive it is).
     static ArchiveReader open(const std::filesystem::path& path);
@@ -28,7 +29,7 @@ public:
     // The entry's offset and size lie inside the file.
     bool inside(const DirectoryRecord& record) const;
 
-    // The entry's first max_bytes bytes (all of it by default). KitError when it lies outside
+    // The entry's first max_bytes bytes (all of it by default). Failure when it lies outside
     // the archive.
     Bytes read(const DirectoryRecord& record, uint64_t max_bytes = UINT64_MAX) const;
     // The whole entry in pieces of at most 1 MiB, each handed to write.
@@ -44,4 +45,4 @@ private:
     std::vector<DirectoryRecord> directory_;
 };
 
-}  // namespace kit
+}  // namespace vorx
