@@ -1,5 +1,6 @@
 #include "common/archive_directory.h"
 
+#include "common/ascii_text.h"
 #include "common/failure.h"
 
 namespace vorx {
@@ -27,9 +28,7 @@ std::vector<DirectoryRecord> read_directory(const Bytes& archive, uint64_t file_
 }
 
 const DirectoryRecord* find_entry(const std::vector<DirectoryRecord>& directory, const std::string& name) {
-    std::string wanted = name;
-    for (char& c : wanted)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const std::string wanted = ascii_upper(name);
     for (const DirectoryRecord& r : directory)
         if (r.name_length == wanted.size() && r.name == wanted) return &r;
     return nullptr;

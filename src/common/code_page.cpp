@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-
 #include "common/archive_reader.h"
+#include "common/ascii_text.h"
 #include "common/cp852.h"
 #include "common/failure.h"
 #include "common/shown_text.h"
@@ -69,21 +69,10 @@ constexpr Substitute substitutes_table[] = {
     {0x2026, U"..."},                                                     // …
 };
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 }  // namespace
 
 std::optional<CodePage> parse_code_page(const std::string& name) {
-    const std::string n = lower(name);
+    const std::string n = vorx::ascii_lower(name);
     if (n == "852" || n == "cp852") return CodePage::cp852;
     if (n == "mazovia") return CodePage::mazovia;
     return std::nullopt;
@@ -208,7 +197,7 @@ Bytes code_page_entry_bytes(CodePage page) {
 }
 
 CodePage code_page_of_entry(const Bytes& entry) {
-    const std::string text = trim(std::string(entry.begin(), entry.end()));
+    const std::string text(vorx::trim(std::string(entry.begin(), entry.end())));
     if (auto page = parse_code_page(text)) return *page;
     throw Failure(std::string(code_page_entry) + " names the code page " + quoted_text(text) +
                   ", which the kit does not know (852 or mazovia)");

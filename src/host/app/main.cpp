@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/options.h"
 #include "host/app/reader.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", vorx::shown_text(parsed.error).c_str());
-        return host::exit_usage;
+        return vorx::reader_exit::usage;
     }
     if (parsed.options.help) {
         std::fputs(host::usage_text, stdout);

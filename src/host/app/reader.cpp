@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
 #include "host/files/folder_files.h"
@@ -30,7 +31,7 @@ namespace {
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
-    return exit_usage;
+    return vorx::reader_exit::usage;
 }
 
 bool read_script(const std::string& name, std::string& text) {
@@ -86,7 +87,7 @@ int run_reader(const Options& options, void (*program)()) {
         zip = ZipFiles::open(options.directory, error);
         if (!zip) {
             std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(options.directory + " " + error).c_str());
-            return exit_bad_magazine;
+            return vorx::reader_exit::bad_magazine;
         }
     } else if (!fs::is_directory(options.directory, ec)) {
         return usage_error(options.directory + ": not a directory");
@@ -100,7 +101,7 @@ int run_reader(const Options& options, void (*program)()) {
         if (parsed.error) {
             std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line,
                          vorx::shown_text(parsed.error->message).c_str());
-            return exit_script_failed;
+            return vorx::reader_exit::script_failed;
         }
         script.emplace(std::move(parsed.steps));
     }
@@ -127,7 +128,7 @@ int run_reader(const Options& options, void (*program)()) {
         std::string error;
         if (!window->open(error)) {
             std::fprintf(stderr, "vorx: %s\n", error.c_str());
-            return exit_no_display;
+            return vorx::reader_exit::no_display;
         }
         device_sound = window->has_sound();
         host = std::move(window);
@@ -192,7 +193,7 @@ int run_reader(const Options& options, void (*program)()) {
         std::string error;
         if (!wav.close(error)) {
             std::fprintf(stderr, "vorx: --audio-out %s\n", vorx::shown_text(error).c_str());
-            exit_code = exit_script_failed;
+            exit_code = vorx::reader_exit::script_failed;
         }
     }
     if (options.stats) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/ascii_text.h"
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "common/shown_text.h"
@@ -15,12 +16,6 @@
 namespace host {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 // The name's parts between slashes (a backslash counts as one: zips made on DOS and Windows
 // use it).
@@ -38,10 +33,9 @@ std::vector<std::string> parts_of(const std::string& name) {
 // The name with each backslash as a slash and the letters in lower case: what tells two names
 // apart for DOS and for an extraction alike.
 std::string twin_key(const std::string& name) {
-    std::string key = lower(name);
+    std::string key = vorx::ascii_lower(name);
     std::replace(key.begin(), key.end(), '\\', '/');
-    while (!key.empty() && key.back() == '/') key.pop_back();
-    return key;
+    return std::string(vorx::trim_end(key, "/"));
 }
 
 std::string in_mib(uint64_t bytes) {
@@ -58,7 +52,9 @@ bool leads_outside(const std::string& name) {
 
 }  // namespace
 
-bool is_zip_name(const std::string& path) { return path.size() > 4 && lower(path.substr(path.size() - 4)) == ".zip"; }
+bool is_zip_name(const std::string& path) {
+    return path.size() > 4 && vorx::ascii_lower(path.substr(path.size() - 4)) == ".zip";
+}
 
 std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& error) {
     // Never waits on what stands under the name (a pipe), and takes only a regular file.
@@ -115,7 +111,7 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
     bool at_root = false;
     std::vector<std::string> folders;
     for (const File& f : all) {
-        if (lower(f.parts.back()) != "vorx.avd") continue;
+        if (vorx::ascii_lower(f.parts.back()) != "vorx.avd") continue;
         if (f.parts.size() == 1)
             at_root = true;
         else if (f.parts.size() == 2)
@@ -150,8 +146,8 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
 }
 
 uint64_t ZipFiles::largest_entry(const std::string& name) {
-    if (lower(name) == lower(vorx::format::config_file)) return config_entry_limit;
-    if (lower(name) == lower(vorx::format::module_file)) return machine::module_size_limit;
+    if (vorx::ascii_lower(name) == vorx::ascii_lower(vorx::format::config_file)) return config_entry_limit;
+    if (vorx::ascii_lower(name) == vorx::ascii_lower(vorx::format::module_file)) return machine::module_size_limit;
     return machine::memory_file_limit;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/ascii_text.h"
 #include "common/shown_text.h"
 #include "host/shared/keys.h"
 
@@ -11,7 +12,9 @@ namespace host {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What separates a line's words: a line feed never stands in a line.
+constexpr std::string_view blanks = " \t\r";
+bool is_blank(char c) { return blanks.find(c) != std::string_view::npos; }
 
 std::string_view strip_comment(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i)
@@ -19,20 +22,10 @@ std::string_view strip_comment(std::string_view line) {
     return line;
 }
 
-std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_start(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    return s;
-}
-
 std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     while (true) {
-        s = trim_start(s);
+        s = vorx::trim_start(s, blanks);
         if (s.empty()) return out;
         size_t n = 0;
         while (n < s.size() && !is_blank(s[n])) ++n;
@@ -94,7 +87,7 @@ std::optional<int> button_name(std::string_view s) {
 
 LineResult parse_line(std::string_view line) {
     LineResult r;
-    line = trim_start(trim_end(strip_comment(line)));
+    line = vorx::trim(strip_comment(line), blanks);
     if (line.empty()) return r;
     size_t n = 0;
     while (n < line.size() && !is_blank(line[n])) ++n;
@@ -109,9 +102,7 @@ LineResult parse_line(std::string_view line) {
         return false;
     };
     auto key_arg = [&](std::string_view name) -> std::optional<machine::KeyCode> {
-        std::string lower(name);
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-        auto key = key_by_name(lower);
+        auto key = key_by_name(vorx::ascii_lower(name));
         if (!key) r.error = "unknown key " + vorx::quoted_text(name);
         return key;
     };
@@ -188,7 +179,7 @@ LineResult parse_line(std::string_view line) {
         if (!need(0, command == "idle" ? "idle" : "quit")) return r;
         r.steps.push_back(make(command == "idle" ? Step::Kind::idle : Step::Kind::quit));
     } else if (command == "shot" || command == "record" || command == "text" || command == "link") {
-        rest = trim_start(rest);
+        rest = vorx::trim_start(rest, blanks);
         if (rest.empty()) {
             r.error = command == "shot"     ? "usage: shot FILE.png"
                       : command == "record" ? "usage: record DIR | record off"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/shared/png_file.h"
 
@@ -34,7 +35,7 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
-    close(machine, exit_script_failed);
+    close(machine, vorx::reader_exit::script_failed);
 }
 
 void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
@@ -183,7 +184,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
             break;
         }
         case Step::Kind::quit:
-            close(machine, exit_host_closed);
+            close(machine, vorx::reader_exit::host_closed);
             return;
         }
     }

@@ -34,8 +34,6 @@
 
 namespace host {
 
-constexpr int exit_host_closed = 130;
-constexpr int exit_script_failed = 125;
 constexpr uint64_t idle_frame_limit = 100'000;
 
 class ScriptRunner {

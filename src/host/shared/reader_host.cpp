@@ -22,7 +22,7 @@ bool ReaderHost::replaying(machine::Machine& machine) {
     if (replay_->missed()) {
         replay_console_.clear();
         link_replay_over();
-        machine::request_close(machine, exit_fresh_start);
+        machine::request_close(machine, vorx::reader_exit::fresh_start);
     } else if (replay_->reached()) {
         link_replay_over();
         console_.write(reinterpret_cast<const uint8_t*>(replay_console_.data()), replay_console_.size());

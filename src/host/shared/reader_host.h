@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/console_output.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link_replay.h"
@@ -21,9 +22,6 @@
 #include "machine/host_interface.h"
 
 namespace host {
-
-// The code a machine closed for a fresh start returns; never the process's.
-constexpr int exit_fresh_start = 254;
 
 class ReaderHost : public machine::Host {
 public:

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "common/archive_reader.h"
+#include "common/ascii_text.h"
 #include "common/code_page.h"
 #include "common/cp852.h"
 #include "common/failure.h"
@@ -18,11 +19,6 @@ namespace screen = vorx::screen;
 std::string decode(uint8_t byte, vorx::CodePage page = vorx::CodePage::cp852) {
     if (byte < 32) return " ";
     return vorx::encode_utf8(vorx::to_unicode(page, byte));
-}
-
-std::string trim_end(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
 }
 
 // A page's lines without its trailing empty ones, after those already in `out`.
@@ -111,7 +107,7 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
         std::string line;
         for (int column = 0; column < machine::TextScreen::columns; ++column)
             line += decode(screen.cells[size_t(2 * (row * machine::TextScreen::columns + column))]);
-        page.push_back(trim_end(std::move(line)));
+        page.push_back(std::string(vorx::trim_end(line, " ")));
     }
     std::vector<std::string> out;
     add_page(out, std::move(page));
@@ -141,7 +137,7 @@ std::vector<std::string> page_lines(const machine::Picture& picture, const Glyph
                 }
                 line += decode(glyphs.match(ink, unknown), glyphs.code_page());
             }
-            page.push_back(trim_end(std::move(line)));
+            page.push_back(std::string(vorx::trim_end(line, " ")));
         }
         add_page(out, std::move(page));
     }

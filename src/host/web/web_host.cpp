@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/held_input.h"
 #include "host/shared/link.h"
 #include "host/shared/pacing.h"
@@ -99,7 +100,6 @@ enum EventKind {
     focus_lost = 6,    // the page lost the keyboard: what is held goes up
 };
 
-constexpr int exit_host_closed = 130;
 constexpr const char* magazine_directory = "/magazine";
 
 void show_on_page(const char* text, size_t length) { page_console(text, int(length)); }
@@ -261,7 +261,7 @@ bool WebHost::take_input(machine::Machine& machine) {
             run_.held.release_all(machine);
             break;
         case close:
-            machine::request_close(machine, exit_host_closed);
+            machine::request_close(machine, vorx::reader_exit::host_closed);
             run_.closing = true;
             return true;
         default:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/scaled_picture.h"
 #include "host/window/picture_folder.h"
 #include "host/window/sdl_keys.h"
@@ -159,7 +160,7 @@ void WindowHost::frame(machine::Machine& machine) {
 void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        machine::request_close(machine, exit_host_closed);
+        machine::request_close(machine, vorx::reader_exit::host_closed);
         closing_ = true;
         break;
     case SDL_KEYDOWN: {

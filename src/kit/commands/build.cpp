@@ -48,7 +48,7 @@ const char* const build_help =
 }  // namespace
 
 int build_command(const Args& args) {
-    if (wants_help(args, build_help)) return 0;
+    if (wants_help(args, build_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"-o", "--output"}, {});
     if (p.positional.size() != 1) throw UsageError("needs one SOURCE");
     std::string out = p.values.count("-o") ? p.values["-o"] : p.values.count("--output") ? p.values["--output"] : "";
@@ -60,7 +60,7 @@ int build_command(const Args& args) {
     write_magazine(files, out);
     std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", vorx::shown_text(out).c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -46,7 +46,7 @@ void check_safe(const DirectoryRecord& r) {
 }  // namespace
 
 int extract_command(const Args& args) {
-    if (wants_help(args, extract_help)) return 0;
+    if (wants_help(args, extract_help)) return vorxkit_exit::done;
     std::filesystem::path target = ".";
     Args positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -105,7 +105,7 @@ int extract_command(const Args& args) {
     if (!std::filesystem::is_directory(target)) throw KitError(target.string() + ": not a folder and cannot be made");
     for (const DirectoryRecord* r : chosen)
         write_file_atomic(target / r->name, [&](const PieceWriter& write) { archive.read_pieces(*r, write); });
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

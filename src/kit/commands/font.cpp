@@ -41,7 +41,7 @@ const char* const font_help =
 }  // namespace
 
 int font_command(const Args& args) {
-    if (wants_help(args, font_help)) return 0;
+    if (wants_help(args, font_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"--encoding", "--code-page"}, {"--back"});
     const CodePage page = code_page_option(p);
     if (p.flags.count("--back")) {
@@ -54,7 +54,7 @@ int font_command(const Args& args) {
             throw KitError(p.positional[0] + ": " + e.what());
         }
         write_output(p.positional[1], encode_png_indexed(sheet.width, sheet.height, sheet.indices, sheet.palette));
-        return 0;
+        return vorxkit_exit::done;
     }
     if (p.positional.size() < 2) throw UsageError("needs a SOURCE and a FNT");
     std::vector<std::pair<std::string, BitmapFont>> sources;
@@ -80,7 +80,7 @@ int font_command(const Args& args) {
     if (target != "-")
         std::printf("%s: 256 glyphs in %s, %zu characters without a glyph\n", vorx::shown_text(target).c_str(),
                     code_page_title(page).c_str(), result.missing.size());
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -44,11 +44,11 @@ void usage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         usage(stderr);
-        return kit::usage_exit_code;
+        return kit::vorxkit_exit::usage;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
         usage(stdout);
-        return 0;
+        return kit::vorxkit_exit::done;
     }
     for (const Command& c : commands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;
@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
         } catch (const kit::UsageError& e) {
             std::fprintf(stderr, "vorxkit %s: %s\n%s(see 'vorxkit %s --help')\n", c.name,
                          vorx::shown_lines(e.what()).c_str(), kit::usage_lines().c_str(), c.name);
-            return kit::usage_exit_code;
+            return kit::vorxkit_exit::usage;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vorxkit %s: %s\n", c.name, vorx::shown_lines(e.what()).c_str());
-            return 1;
+            return kit::vorxkit_exit::failed;
         }
     }
     std::fprintf(stderr, "vorxkit: unknown command %s\n", vorx::quoted_text(argv[1]).c_str());
     usage(stderr);
-    return kit::usage_exit_code;
+    return kit::vorxkit_exit::usage;
 }

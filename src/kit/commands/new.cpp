@@ -25,7 +25,7 @@ const char* const new_help =
 }  // namespace
 
 int new_command(const Args& args) {
-    if (wants_help(args, new_help)) return 0;
+    if (wants_help(args, new_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     // DIR/ names the folder DIR, as a shell's completion writes it.
@@ -40,7 +40,7 @@ int new_command(const Args& args) {
         "%s: a new magazine; build it with '%s build %s -o ISSUE', see every page with '%s preview %s -o "
         "PAGES', then read %s/README.txt\n",
         shown.c_str(), program.c_str(), shown.c_str(), program.c_str(), shown.c_str(), shown.c_str());
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -38,7 +38,7 @@ const char* const text_help =
 }  // namespace
 
 int text_command(const Args& args) {
-    if (wants_help(args, text_help)) return 0;
+    if (wants_help(args, text_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"--code-page"}, {"--back"});
     const CodePage page = code_page_option(p);
     if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
@@ -53,7 +53,7 @@ int text_command(const Args& args) {
             throw KitError(source + ": " + e.what());
         }
         write_output(target, Bytes(text.begin(), text.end()));
-        return 0;
+        return vorxkit_exit::done;
     }
     EncodeReport report(source);
     Bytes entry;
@@ -70,7 +70,7 @@ int text_command(const Args& args) {
     if (target != "-")
         std::printf("%s: %zu lines, %zu pages, %zu bytes\n", vorx::shown_text(target).c_str(), lines,
                     (lines + article_page_lines - 1) / article_page_lines, entry.size());
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

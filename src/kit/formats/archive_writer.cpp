@@ -1,21 +1,11 @@
 #include "kit/formats/archive_writer.h"
 
-#include <cctype>
 #include <limits>
 #include <set>
 
+#include "common/ascii_text.h"
+
 namespace kit {
-
-namespace {
-
-std::string upper_ascii(const std::string& s) {
-    std::string u = s;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
-
-}  // namespace
 
 std::string stored_name(const std::string& name) {
     if (name.empty()) throw KitError("entry name is empty");
@@ -29,7 +19,7 @@ std::string stored_name(const std::string& name) {
     }
     if (name[0] == '.') throw KitError("entry name " + quoted_text(name) + " begins with '.'");
     if (name.find("..") != std::string::npos) throw KitError("entry name " + quoted_text(name) + " holds '..'");
-    return upper_ascii(name);
+    return vorx::ascii_upper(name);
 }
 
 Bytes build_archive(const std::vector<Entry>& entries) {

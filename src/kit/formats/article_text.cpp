@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/ascii_text.h"
 #include "common/code_page.h"
 #include "common/cp852.h"
 
@@ -39,9 +40,7 @@ void wrap_paragraph(const std::string& text, std::vector<std::string>& out) {
         }
         if (start == text.size()) return;
     }
-    std::string last = text.substr(start);
-    while (!last.empty() && last.back() == ' ') last.pop_back();
-    out.push_back(last);
+    out.push_back(std::string(vorx::trim_end(std::string_view(text).substr(start), " ")));
 }
 
 }  // namespace
@@ -137,9 +136,8 @@ std::string article_to_text(const Bytes& entry, CodePage page) {
         if (line > 0 && line % article_page_lines == 0) text += "\f\n";
         size_t start = line * article_line_bytes;
         size_t n = std::min<size_t>(article_line_chars, entry.size() - start);
-        std::string chars(entry.begin() + long(start), entry.begin() + long(start + n));
-        while (!chars.empty() && (chars.back() == ' ' || chars.back() == 0)) chars.pop_back();
-        text += decode_to_utf8(page, chars) + "\n";
+        const std::string chars(entry.begin() + long(start), entry.begin() + long(start + n));
+        text += decode_to_utf8(page, std::string(vorx::trim_end(chars, std::string_view(" \0", 2)))) + "\n";
     }
     return text;
 }

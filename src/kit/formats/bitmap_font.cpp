@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/ascii_text.h"
 #include "common/cp852.h"
 
 namespace kit {
@@ -138,7 +139,7 @@ BitmapFont read_psf2(const Bytes& d, const std::string& name) {
 // The character set an X11 font names (CHARSET_REGISTRY and CHARSET_ENCODING), as one name.
 void set_charset(BitmapFont& f, const std::string& registry, const std::string& encoding) {
     std::string r = registry, e = encoding;
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    r = vorx::ascii_upper(r);
     if (r == "ISO10646") {
         f.has_unicode = true;
         for (BitmapGlyph& g : f.glyphs)
@@ -149,9 +150,7 @@ void set_charset(BitmapFont& f, const std::string& registry, const std::string& 
 }
 
 std::string unquote(std::string s) {
-    size_t b = s.find_first_not_of(" \t");
-    s = b == std::string::npos ? "" : s.substr(b);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
+    s = std::string(vorx::trim_end(vorx::trim_start(s, " \t"), " \t\r"));
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
     return s;
 }

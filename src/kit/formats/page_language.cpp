@@ -3,23 +3,18 @@
 #include <sstream>
 
 #include "common/archive_reader.h"
+#include "common/ascii_text.h"
 
 namespace kit {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
 const std::string& PageLanguages::of(const std::string& name) const {
-    auto it = articles.find(upper(name));
+    auto it = articles.find(vorx::ascii_upper(name));
     return it == articles.end() ? magazine : it->second;
 }
 
@@ -56,7 +51,7 @@ PageLanguages languages_of_entry(const Bytes& entry) {
         if (number == 1 && space == std::string::npos)
             languages.magazine = tag;
         else if (space != std::string::npos && space > 0)
-            languages.articles[upper(line.substr(0, space))] = tag;
+            languages.articles[vorx::ascii_upper(line.substr(0, space))] = tag;
         else
             throw KitError(where + "expected ENTRY TAG");
     }

@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "common/ascii_text.h"
+
 namespace kit {
 
 namespace f = vorx::format;
@@ -248,7 +250,7 @@ PictureGeometry geometry(PictureKind kind) {
 
 PictureKind kind_for_name(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    name = vorx::ascii_lower(name);
     if (name == "logo.raw") return PictureKind::logo;
     if (name == "szp.raw") return PictureKind::background;
     if (name == "dol.raw") return PictureKind::panel;

@@ -7,6 +7,8 @@
 #include <list>
 #include <system_error>
 
+#include "common/ascii_text.h"
+
 namespace kit {
 
 namespace {
@@ -165,9 +167,7 @@ void SiteOutput::put_tree(const fs::path& folder, const std::string& prefix, con
 }
 
 std::unique_ptr<SiteOutput> open_output(const fs::path& place, const std::string& made_by) {
-    std::string ext = place.extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".zip") return std::make_unique<ZipOutput>(place, made_by);
+    if (vorx::ascii_lower(place.extension().string()) == ".zip") return std::make_unique<ZipOutput>(place, made_by);
     return std::make_unique<FolderOutput>(place, made_by);
 }
 

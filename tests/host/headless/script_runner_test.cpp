@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/reader_exit_codes.h"
 #include "host/headless/script_runner.h"
 #include "kit/formats/png_image.h"
 #include "machine/machine.h"
@@ -88,13 +89,13 @@ void spin() {
 
 TEST(ScriptRunner, TypeReachesTheBiosWithShift) {
     Outcome r = run("type Hi, World! 0)\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.out, "Hi, World! 0)");
 }
 
 TEST(ScriptRunner, ArrowsComeWithTheirPrefixAndKeypadArrowsWithout) {
     Outcome r = run("press up\npress kp8\n", &collect_scan_codes);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(scan_codes, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8, 0x48, 0xC8}));
 }
 
@@ -117,20 +118,20 @@ TEST(ScriptRunner, PressReleasesOneFrameLater) {
 TEST(ScriptRunner, WaitRunsItsFramesAndTheEndClosesTheMachine) {
     Outcome a = run("wait 100\n", &echo_keys);
     Outcome b = run("wait 400\n", &echo_keys);
-    EXPECT_EQ(a.exit_code, host::exit_host_closed);
-    EXPECT_EQ(b.exit_code, host::exit_host_closed);
+    EXPECT_EQ(a.exit_code, vorx::reader_exit::host_closed);
+    EXPECT_EQ(b.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(b.frames - a.frames, 300u);
 }
 
 TEST(ScriptRunner, QuitSkipsTheRest) {
     Outcome r = run("type a\nquit\ntype b\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.out, "a");
 }
 
 TEST(ScriptRunner, IdleThatNeverComesFailsWith125) {
     Outcome r = run("wait 1\nidle\nshot never.png\n", &spin);
-    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
     EXPECT_GE(r.frames, idle_limit);
     EXPECT_LT(r.frames, idle_limit + 10);
     EXPECT_FALSE(fs::exists("never.png"));
@@ -140,7 +141,7 @@ TEST(ScriptRunner, RecordWritesEveryFrameUntilOff) {
     test_support::TempDir out;
     auto frames = out / "frames";
     Outcome r = run("wait 2\nrecord " + frames.string() + "\nwait 3\nrecord off\nwait 5\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -160,8 +161,8 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
             out.replace(out.find(name), std::string(name).size(), (d / name).string());
         return out;
     };
-    ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, host::exit_host_closed);
-    ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, vorx::reader_exit::host_closed);
+    ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, vorx::reader_exit::host_closed);
     std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (int i = 0; i < 20; ++i) {
         char name[16];
@@ -198,8 +199,8 @@ TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
             out.replace(out.find(name), std::string(name).size(), (d / name).string());
         return out;
     };
-    ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, host::exit_host_closed);
-    ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, vorx::reader_exit::host_closed);
+    ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, vorx::reader_exit::host_closed);
     std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         kit::Bytes a = test_support::read_bytes(lazy / name);
@@ -296,7 +297,7 @@ TEST(ScriptRunner, IdleWhileAKeyOrAButtonIsHeldIsRefusedAtOnceSayingWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Refused r = run_refused(c.script);
-        EXPECT_EQ(r.exit_code, host::exit_script_failed);
+        EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
         EXPECT_LT(r.frames, 10u);
         EXPECT_EQ(r.message, c.message);
     }
@@ -304,14 +305,14 @@ TEST(ScriptRunner, IdleWhileAKeyOrAButtonIsHeldIsRefusedAtOnceSayingWhy) {
 
 TEST(ScriptRunner, IdleAfterEverythingIsUpAgainIsReached) {
     Refused r = run_refused("down right\nbutton left down\nwait 3\nup right\nbutton left up\nidle\nwait 7\n");
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.message, "");
 }
 
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
     test_support::TempDir out;
     Outcome r = run("type a\nshot " + (out / "missing" / "a.png").string() + "\ntype b\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
     EXPECT_EQ(r.out, "a");
 }
 

@@ -3,6 +3,8 @@
 // magazine fills a different number of lines with full blocks, so the screen tells which one is
 // open.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include "kit/formats/png_image.h"
 #include "kit/site/reader_links.h"
@@ -60,6 +62,29 @@ TEST(KitReaderLinks, EachScriptOpensItsArticle) {
         }
         EXPECT_EQ(full, int(a) + 1) << "article on contents page " << page << ", line " << line;
     }
+}
+
+// A reader that writes every link the script asks for too long for the kit to take (2 MiB).
+const char* const overlong_links_reader = R"(#!/bin/sh
+while [ $# -gt 0 ] && [ "$1" != --script ]; do shift; done
+grep '^link ' "$2" | while read -r _ file; do head -c 2097152 /dev/zero > "$file"; done
+exit 0
+)";
+
+// The folder the readers' scripts and links are written in goes, also when a link is refused.
+TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
+    test_support::TempDir dir("vorx-links");
+    const fs::path reader = dir / "vorx", tmp = dir / "tmp";
+    write_text(reader, overlong_links_reader);
+    ::chmod(reader.c_str(), 0755);
+    fs::create_directories(tmp);
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was ? was : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    std::string why_not;
+    EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
+    was ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
 }
 
 }  // namespace
