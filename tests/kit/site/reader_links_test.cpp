@@ -3,13 +3,13 @@
 // magazine fills a different number of lines with full blocks, so the screen tells which one is
 // open.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include "kit/formats/png_image.h"
 #include "kit/site/reader_links.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -78,12 +78,11 @@ TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
     write_text(reader, overlong_links_reader);
     ::chmod(reader.c_str(), 0755);
     fs::create_directories(tmp);
-    const char* was = std::getenv("TMPDIR");
-    const std::string saved = was ? was : "";
-    ::setenv("TMPDIR", tmp.c_str(), 1);
-    std::string why_not;
-    EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
-    was ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    {
+        const ScopedEnv tmpdir("TMPDIR", tmp.string());
+        std::string why_not;
+        EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
+    }
     EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
 }
 
