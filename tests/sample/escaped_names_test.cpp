@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "common/shown_text.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ Said vorx(const std::vector<std::string>& args, const std::string& script = "") 
 }
 
 Said vorxkit(const std::vector<std::string>& args) {
-    const sample_test::KitRun r = sample_test::vorxkit(args);
+    const test_support::KitRun r = test_support::vorxkit(args);
     return {r.exit_code, r.err};
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace sample_test;
+using namespace test_support;
 
 // Lines of the template's manifest.
 constexpr int logo_line = 5, articles_line = 12, music_line = 13, sound_device_line = 16;
@@ -76,7 +77,7 @@ TEST(ManifestChecks, MistakesAreRefusedWithTheirReason) {
          [](const NewMagazine& m) {
              write_text(m.src() / "articles/first.txt", "Pierwszy.\nCena: 5 €.\nI uśmiech ☺ na koniec.\n");
              write_text(m.src() / "articles/second.txt", "Drugi — „dobry”.\nA tu ✓.\n");
-             std::string contents = slurp(m.src() / "contents.txt");
+             std::string contents = read_text(m.src() / "contents.txt");
              contents.replace(contents.find("Welcome"), 7, "€ Welcome");
              write_text(m.src() / "contents.txt", contents);
          },
@@ -145,7 +146,7 @@ TEST(ManifestChecks, AMagazineInMazovia) {
     const fs::path entry = m / "first.entry", back = m / "first.back";
     test_support::write_bytes(entry, first);
     ASSERT_EQ(vorxkit({"text", "--back", "--code-page", "mazovia", entry.string(), back.string()}).exit_code, 0);
-    EXPECT_EQ(slurp(back), "Zażółć gęślą jaźń.\n");
+    EXPECT_EQ(read_text(back), "Zażółć gęślą jaźń.\n");
     KitRun c = vorxkit({"check", m.issue().string()});
     EXPECT_EQ(c.exit_code, 0) << c.out;
     // Written as code page 852, the same text reads the same on the screen: the font follows.

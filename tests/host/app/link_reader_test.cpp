@@ -9,26 +9,18 @@
 #include "support/magazine.h"
 #include "support/magazine_text.h"
 #include "support/run_vorx.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_text;
 using test_support::run_headless;
 using test_support::TempDir;
 
 const std::string question = "Chcesz namieszac w setupie czy nie (t/n)?\r\n";
 
-struct SampleCopy : TempDir {
-    SampleCopy() : TempDir("vorx-links") {
-        for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"})
-            fs::copy_file(magazine_text::sample_dir() / name, path() / name);
-    }
-};
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
+using test_support::SampleCopy;
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -104,7 +96,7 @@ TEST(ReaderLinks, ALinkMadeOnEachScreenOpensTheIdenticalPicture) {
         EXPECT_NE(made.text, "");
         // The opener's setup is as it was.
         EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
-                  test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+                  test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
     }
 }
 
@@ -134,7 +126,7 @@ TEST(ReaderLinks, AReaderWithOtherColoursSeesTheSameScreenInTheirOwn) {
     EXPECT_EQ(opened.text, made.text);
     EXPECT_FALSE(opened.picture == made.picture);
     EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
-              test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+              test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
 }
 
 TEST(ReaderLinks, ALinkThatLeadsElsewhereOpensTheStartWithANote) {

@@ -21,7 +21,7 @@ using magazine_text::joined;
 struct SampleCopy : harness::TempDir {
     SampleCopy() : harness::TempDir("vorx-text") {
         for (const char* name : {"vorx.AVD", "vorx.cfg"})
-            fs::copy_file(magazine_text::sample_dir() / name, path() / name);
+            fs::copy_file(test_support::sample_dir() / name, path() / name);
     }
 };
 
@@ -37,7 +37,7 @@ std::map<std::string, std::string> texts_of(const std::string& script) {
 }
 
 TEST(ScreenText, EachScreenShowsTheLinesTheMagazineHolds) {
-    const magazine_text::Magazine sample(magazine_text::sample_dir());
+    const magazine_text::Magazine sample(test_support::sample_dir());
     const vorx::Bytes contents = sample.contents();
     const vorx::Bytes article = sample.article(7);  // under the bar at the start
     const std::string setup_question = "Chcesz namieszac w setupie czy nie (t/n)?\n";

@@ -10,23 +10,13 @@
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
 
 // Line n of the long article: short enough that it is never wrapped, with every Polish letter.
 std::string article_line(int n) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
 #include "support/file_size_limit.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

@@ -1,4 +1,5 @@
-// Shared helpers of the VGA tests: a VGA in a given mode, register writes, pixels of the picture.
+// Helpers of the tests that drive a VGA (the VGA's own and the BIOS's): a VGA in a given mode,
+// register writes, pixels of the picture.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "program/display/harness.h"
+#include "support/display_harness.h"
 
 #include <cmath>
 #include <sstream>
