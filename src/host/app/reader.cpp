@@ -169,6 +169,7 @@ int run_reader(const Options& options, void (*program)()) {
     bool device_sound = false;
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
+        if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
         auto window = std::make_unique<WindowHost>(console, &wav, script, options);
         std::string error;
