@@ -25,6 +25,13 @@ inline void spend(uint64_t dots) {
     while (m.clock.now < end) machine::in8(0x80);
 }
 
+// Spends the rest of the frame in interrupt points: the next call is the first of a new frame,
+// after the host's turn at the boundary (where a host changes the magazine's files).
+inline void to_next_frame() {
+    machine::Machine& m = machine::current_machine();
+    spend(m.clock.next_frame - m.clock.now);
+}
+
 inline machine::MachineOptions options_in(const std::string& directory) {
     machine::MachineOptions o;
     o.directory = directory;

@@ -22,7 +22,7 @@ const char usage_text[] =
     "  --no-player           run without the resident module player\n"
     "  --audio-out FILE.wav  write the sound to a WAV file\n"
     "  --trace FILE          write port accesses, interrupt calls and frames to FILE\n"
-    "  --stats               at the end: frames, virtual and wall-clock seconds on standard error\n"
+    "  --stats               at the end: frames, virtual, wall and process seconds on standard error\n"
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,18 @@ namespace {
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
     return vorx::reader_exit::usage;
+}
+
+// How long the process has run: the CPU time it had spent when this file's statics were made
+// (the exec and the dynamic linker's loading, which wait on nothing) and the wall time since.
+struct ProcessStart {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+};
+const ProcessStart process_start;
+double process_seconds() {
+    return process_start.cpu +
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - process_start.wall).count();
 }
 
 bool read_script(const std::string& name, std::string& text) {
@@ -122,6 +135,7 @@ int run_reader(const Options& options, void (*program)()) {
     bool device_sound = false;
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
+        if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
         auto window = std::make_unique<WindowHost>(
             console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
@@ -199,8 +213,9 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.stats) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
-        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f\n",
-                     static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall);
+        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f\n",
+                     static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall,
+                     process_seconds());
     }
     return exit_code;
 }

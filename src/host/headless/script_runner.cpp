@@ -89,6 +89,34 @@ std::string ScriptRunner::held_down() const {
 }
 
 void ScriptRunner::frame(machine::Machine& machine) {
+    run_steps(machine);
+    if (only_for_steps_) machine::set_frames_pictured(machine, next_frame_pictured(machine));
+}
+
+bool ScriptRunner::next_frame_pictured(const machine::Machine& machine) const {
+    if (closed_ || machine::program_ended(machine) || record_dir_) return true;
+    if (frames_ + 1 < resume_at_) return false;
+    if (idle_.active && !idle_.was_waiting) return false;  // idle cannot be reached at the next boundary
+    for (size_t i = next_; i < steps_.size(); ++i) {
+        switch (steps_[i].kind) {
+        case Step::Kind::key_down:
+        case Step::Kind::key_up:
+        case Step::Kind::mouse_move:
+        case Step::Kind::record_off:
+            break;
+        case Step::Kind::wait:
+            if (steps_[i].frames == 0) break;
+            return false;
+        case Step::Kind::idle:
+            return false;
+        default:  // a picture, a record, a button (which may wait a boundary), the end
+            return true;
+        }
+    }
+    return true;
+}
+
+void ScriptRunner::run_steps(machine::Machine& machine) {
     ++frames_;
     log_->frame(machine);
     // The machine shows one more frame after the program has ended: the rest of the script is

@@ -58,10 +58,17 @@ public:
     // The magazine's glyphs, which `text` reads the pages with (without them it reads only the
     // text screen).
     void read_text_with(const GlyphMatcher* glyphs) { glyphs_ = glyphs; }
+    // For a host that looks at no picture but the script's: the machine is told at each boundary
+    // whether the next frame may be pictured (a shot, a record, `text` or `link` may come at its
+    // end, or the end of the run), and makes no scan lines for the others.
+    void picture_only_for_steps() { only_for_steps_ = true; }
     // The host's input log, when the host gives the machine input of its own too.
     void use_input_log(InputLog& log) { log_ = &log; }
 
 private:
+    void run_steps(machine::Machine& machine);
+    // Whether a step at the next boundary may picture the frame that ends there.
+    bool next_frame_pictured(const machine::Machine& machine) const;
     // Why `idle` cannot be reached now (a key or a button still down), or empty.
     std::string held_down() const;
     void note_held(const Step& step);
@@ -88,6 +95,7 @@ private:
     uint64_t recorded_ = 0;
     int record_line_ = 0;
     bool closed_ = false;
+    bool only_for_steps_ = false;
     PictureSink sink_;
     TextSink text_sink_;
     const GlyphMatcher* glyphs_ = nullptr;

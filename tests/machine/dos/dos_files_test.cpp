@@ -261,12 +261,15 @@ TEST_F(DosFiles, AFileReadAgainIsTakenFromMemoryUntilItChanges) {
         const long before = read_calls();
         for (int i = 0; i < 50; ++i) read_whole();
         calls = read_calls() - before;
-        // Changed in place (same size, same second), then replaced by another file.
+        // Changed in place (same size, same second), then replaced by another file: by the
+        // host, between frames.
+        to_next_frame();
         {
             std::fstream f((*g_dir / "vorx.AVD"), std::ios::in | std::ios::out | std::ios::binary);
             f << "FIRST";
         }
         g_seen.push_back(read_whole());
+        to_next_frame();
         g_dir->write("other", "second state");
         fs::rename((*g_dir / "other"), (*g_dir / "vorx.AVD"));
         g_seen.push_back(read_whole());
