@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace kit {
 
@@ -132,8 +133,16 @@ Palette16 propose_palette(const Image& picture, const Palette16& keep) {
     return proposed;
 }
 
-bool bands_without_dither(const Image& image, const ColourReport& report) {
-    if (report.colours_off < 16 || image.width < 2 || image.height < 2) return false;
+size_t banding_colours(const Image& image, const Palette16& palette) {
+    if (image.width < 2 || image.height < 2) return 0;
+    std::set<Rgb> shown;
+    for (const Rgb& c : shown_palette(palette)) shown.insert(c);
+    std::set<Rgb> off;
+    for (const Rgb& c : image.pixels) {
+        const Rgb c6{to6(c[0]), to6(c[1]), to6(c[2])};
+        if (!shown.count(c6)) off.insert(c6);
+    }
+    if (off.size() < 16) return 0;
     // Neighbours (right and below) that differ, and those that differ by a step of at most 12
     // in each channel: a gradient is mostly such steps, a drawing mostly edges.
     size_t differing = 0, small_steps = 0;
@@ -149,7 +158,7 @@ bool bands_without_dither(const Image& image, const ColourReport& report) {
             if (x + 1 < image.width) compare(image.at(x, y), image.at(x + 1, y));
             if (y + 1 < image.height) compare(image.at(x, y), image.at(x, y + 1));
         }
-    return differing > 0 && small_steps * 2 >= differing;
+    return differing > 0 && small_steps * 2 >= differing ? off.size() : 0;
 }
 
 }  // namespace kit

@@ -33,9 +33,10 @@ std::vector<Rgb> choose_colours(const Image& image, int colours, const std::vect
 // use the reserved colours too. Entries the picture needs no colour for stay as in `keep`.
 Palette16 propose_palette(const Image& picture, const Palette16& keep);
 
-// Whether a picture mapped to the nearest colours shows bands: it holds a gradient (most of
-// its neighbouring pixels that differ, differ a little) of at least 16 colours that the palette
-// lacks. report is the mapping's.
-bool bands_without_dither(const Image& image, const ColourReport& report);
+// How many colours of a gradient a picture mapped to the nearest of the palette's shown colours
+// would show in bands: the colours the palette lacks when there are at least 16 of them and the
+// picture is a gradient (most of its neighbouring pixels that differ, differ a little); 0 when
+// it would not band.
+size_t banding_colours(const Image& image, const Palette16& palette);
 
 }  // namespace kit

@@ -33,7 +33,7 @@ const kit::Palette16 palette = {{{0, 0, 20},
                                  {63, 63, 0}}};
 
 // A page background whose colour runs from the palette's deep blue (entry 3) to its bright blue
-// (entry 5), left to right: over a hundred colours between two of the palette's.
+// (entry 5), left to right: some 200 colours between two of the palette's.
 Image gradient(int width, int height) {
     Image im;
     im.width = width;
@@ -76,7 +76,7 @@ TEST(ColourReduction, ADitheredGradientDecodesToThePalette) {
         PictureKind::background,
         kit::picture_to_entry(PictureKind::background, source, palette, dithered_report, kit::ColourMapping::dithered),
         palette);
-    EXPECT_TRUE(kit::bands_without_dither(source, nearest_report));
+    EXPECT_GE(kit::banding_colours(source, palette), 50u);  // 6-bit colours
     EXPECT_FALSE(nearest_report.dithered);
     EXPECT_TRUE(dithered_report.dithered);
     EXPECT_NE(dithered_report.summary("page.png").find("dithered"), std::string::npos);
@@ -156,12 +156,9 @@ TEST(ColourReduction, OnlyAGradientIsSaidToBand) {
     kit::ColourReport report;
     kit::picture_to_entry(PictureKind::logo, stripes, palette, report);
     EXPECT_GE(report.colours_off, 16u);
-    EXPECT_FALSE(kit::bands_without_dither(stripes, report));
+    EXPECT_EQ(kit::banding_colours(stripes, palette), 0u);
     // A gradient of a few colours does not band either: its steps are what it is.
-    const Image few = gradient(20, 8);
-    kit::ColourReport few_report;
-    few_report.colours_off = 10;
-    EXPECT_FALSE(kit::bands_without_dither(few, few_report));
+    EXPECT_EQ(kit::banding_colours(gradient(12, 8), palette), 0u);
 }
 
 }  // namespace
