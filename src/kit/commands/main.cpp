@@ -24,6 +24,7 @@ const Command commands[] = {
     {"config", kit::config_command, "write or show a configuration file (vorx.cfg)"},
     {"font", kit::font_command, "a font (console, X11 or PNG sheet) to the magazine's font and back"},
     {"pictures", kit::pictures_command, "PNG pictures to picture entries and back"},
+    {"palette", kit::palette_command, "a palette proposed for a picture, the screens' colours kept"},
     {"text", kit::text_command, "a UTF-8 text to an article entry and back"},
     {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
     {"build", kit::build_command, "a whole magazine from a source folder"},
