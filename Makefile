@@ -202,6 +202,11 @@ test-web: web $(WEB_NODE)/installed
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
 
+# The live preview's save-to-picture time on the sample's source (docs/performance.md).
+.PHONY: bench-serve
+bench-serve: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/kit_serve.js build-web/www build
+
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
 # contents waiting, ten page turns; in a 1280x960 window and in one of 1920x1080.
 bench-window: build
