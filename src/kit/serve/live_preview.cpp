@@ -44,6 +44,8 @@ public:
         old_pipe_ = signal(SIGPIPE, SIG_IGN);
     }
     ~StopSignals() {
+        // A second Ctrl+C while the preview ends is taken here, not let through to kill it.
+        while (take()) {}
         ::close(fd_);
         signal(SIGPIPE, old_pipe_);
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
@@ -103,9 +105,11 @@ fs::path source_folder(const fs::path& source) {
 void run_live_preview(const LivePreviewOptions& options, const LivePreviewOutput& out) {
     const fs::path folder = source_folder(options.source);
     const fs::path web = find_web_build(options.web);
+    // Made before the build folder, so that the folder is removed while the signals are still
+    // taken by the preview.
+    StopSignals signals;
     TemporaryFolder own("serve");
     const fs::path built = own.path() / "magazine";
-    StopSignals signals;
     SourceWatch watch(folder);
     LiveState state;
     PreviewServer server(web, state, options.port);

@@ -1,6 +1,7 @@
 #include "kit/serve/preview_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
@@ -51,6 +52,12 @@ PreviewServer::PreviewServer(const fs::path& web, LiveState& state, int port)
     // An idle connection is let go after a second, so that stopping never waits longer.
     s.set_keep_alive_timeout(1);
     s.set_payload_max_length(64 * 1024);
+    // The port is this server's alone: SO_REUSEADDR for a port just let go, never SO_REUSEPORT
+    // (the library's default), with which a second server would share it.
+    s.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         const PreviewReply reply =
             preview_reply(req.method, req.target, req.get_header_value("Host"), req.local_port, http_->web, state_);
