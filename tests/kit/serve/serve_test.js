@@ -9,7 +9,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync, spawn } = require('child_process');
+const { execFileSync, spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -84,7 +84,8 @@ async function press(page, key) {
 
 test('the server passes the table of hostile requests and ends on SIGTERM', async () => {
   const { root } = hostile.makeSite(path.join(work, 'hostile'));
-  const run = await startServe(source('hostile-src', ['Tekst.']), ['--web', root]);
+  const src = source('hostile-src', ['Tekst.']);
+  const run = await startServe(src, ['--web', root]);
   try {
     assert.match(run.address, /^http:\/\/127\.0\.0\.1:\d+\/\?magazine=magazine\/$/);
     await hostile.checkMalformed(run.port);
@@ -106,6 +107,11 @@ test('the server passes the table of hostile requests and ends on SIGTERM', asyn
     const rebound = await hostile.send(run.port, `GET /magazine/vorx.AVD HTTP/1.1\r\nHost: attacker.example:${run.port}\r\n` +
                                                  'Connection: close\r\n\r\n');
     assert.strictEqual(rebound.status, 400);
+    // The port is this server's: a second preview on it fails, saying so.
+    const second = spawnSync(vorxkit, ['serve', src, '--web', root, '--port', String(run.port)],
+      { encoding: 'utf8' });
+    assert.strictEqual(second.status, 1);
+    assert.match(second.stderr, new RegExp(`cannot listen on 127\\.0\\.0\\.1:${run.port}: Address already in use`));
   } finally {
     run.child.kill('SIGTERM');
   }
