@@ -7,6 +7,7 @@
 #include "kit/commands/commands.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/commands/site_commands.h"
+#include "vorx_version.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const Command commands[] = {
 void usage(std::FILE* out) {
     std::fputs("usage: vorxkit COMMAND [ARGUMENTS]\n\ncommands:\n", out);
     for (const Command& c : commands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-    std::fputs("\n'vorxkit COMMAND --help' describes a command.\n", out);
+    std::fputs("\n'vorxkit COMMAND --help' describes a command; 'vorxkit --version' says the kit's version.\n", out);
 }
 
 }  // namespace
@@ -47,7 +48,12 @@ int main(int argc, char** argv) {
         return kit::usage_exit_code;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        std::fputs("vorxkit " VORX_VERSION "\n", stdout);
         usage(stdout);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::puts("vorxkit " VORX_VERSION);
         return 0;
     }
     for (const Command& c : commands) {
