@@ -79,7 +79,7 @@ build-fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_WERROR=ON -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz deb $(WEB_NODE)/installed
+test: build build-asan build-fuzz deb $(WEB_NODE)/installed $(WEB_SERVE_NODE)/installed
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
@@ -144,7 +144,7 @@ deb: setup-deb setup-web $(SEARCH_NODE)/installed
 # shelves magazines, and the shelf is read in Chromium; then (tools/test_deb) installed on this
 # machine, the installed reader run (as another user and as root, the installed files unchanged
 # after), removed again.
-test-deb: deb $(WEB_NODE)/installed
+test-deb: deb $(WEB_NODE)/installed $(WEB_SERVE_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) tools/check_package build
 	tools/test_deb build
 
