@@ -9,6 +9,9 @@ RUN_PACKAGES := cmake g++ make pkg-config zlib1g-dev libpng-dev libdeflate-dev l
                 xfonts-terminus-dos console-data
 # A magazine read in place from a zip.
 RUN_PACKAGES += libzip-dev
+# The kit's typesetting (libhyphen and the Polish patterns) and its pictures of many colours
+# (libimagequant: dithering, proposed palettes).
+RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick

@@ -63,6 +63,17 @@ void BM_LatchCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_LatchCopy);
 
+// The same copy in one call of 8000 bytes (video_latch_copy), per byte.
+void BM_LatchCopyInOneCall(benchmark::State& state) {
+    in_machine(state, [](benchmark::State& state, machine::Machine&) {
+        set_mode_10h();
+        machine::out16(0x3CE, 0x0105);
+        for (auto _ : state) machine::video_latch_copy(0, 8000, 8000);
+        state.SetItemsProcessed(int64_t(state.iterations()) * 8000);
+    });
+}
+BENCHMARK(BM_LatchCopyInOneCall);
+
 // A frame of the reader waiting for input: mouse polls and the shared byte, as the input wait
 // does. With the picture of every frame asked for (the screen stays as it is: nothing is made), or none. Counter
 // "lines": scan lines made a frame.

@@ -5,8 +5,10 @@
 //   speed      virtual seconds per wall second: how many times faster than real time
 // `tour` runs it in this process with the `shot` steps left out (nothing is recorded).
 // `tour_as_make_run_reads_it` runs build/vorx as `make run` does without a display (its shots
-// and tour.wav written into a temporary folder) and takes the figures from its --stats line;
-// its goal is a speed of at least 1000.
+// and tour.wav written into a temporary folder) and takes the figures from its --stats line,
+// where wall_s is the machine's run and process_s the whole process from its start (its loading
+// and its exit included, as a user waits for it), process_speed virtual seconds per second of it;
+// its goal is a process_speed of at least 1000.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,26 +56,29 @@ void tour_as_make_run_reads_it(benchmark::State& state) {
                                 "' --headless --dir '" + (build / "sample").string() + "' --script '" +
                                 (build / "sample-src/tour.script").string() +
                                 "' --audio-out tour.wav --stats 2>&1 >console.txt";
-    double frames = 0, virtual_s = 0, wall_s = 0;
+    double frames = 0, virtual_s = 0, wall_s = 0, process_s = 0;
     for (auto _ : state) {
         std::FILE* run = popen(command.c_str(), "r");
         unsigned long long f = 0;
-        double v = 0, w = 0;
-        const int read = run ? std::fscanf(run, "frames %llu virtual %lf wall %lf", &f, &v, &w) : 0;
+        double v = 0, w = 0, p = 0;
+        const int read = run ? std::fscanf(run, "frames %llu virtual %lf wall %lf process %lf", &f, &v, &w, &p) : 0;
         const int status = run ? pclose(run) : -1;
-        if (read != 3 || status != 0) {
+        if (read != 4 || status != 0) {
             state.SkipWithError("the tour did not run to its end with --stats");
             break;
         }
         frames += double(f);
         virtual_s += v;
         wall_s += w;
+        process_s += p;
     }
     const double n = double(state.iterations());
     state.counters["frames"] = frames / n;
     state.counters["virtual_s"] = virtual_s / n;
     state.counters["wall_s"] = wall_s / n;
     state.counters["speed"] = wall_s > 0 ? virtual_s / wall_s : 0.0;
+    state.counters["process_s"] = process_s / n;
+    state.counters["process_speed"] = process_s > 0 ? virtual_s / process_s : 0.0;
 }
 BENCHMARK(tour_as_make_run_reads_it)->Unit(benchmark::kMillisecond)->Iterations(10);
 

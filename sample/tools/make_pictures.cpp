@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/cp852.h"
+#include "common/cp852.h"
 #include "kit/formats/pictures.h"
 #include "kit/formats/png_image.h"
 

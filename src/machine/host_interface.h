@@ -108,6 +108,14 @@ void request_close(Machine& machine, int exit_code);
 // Host::frame), as hosts do. Asked for later, after the program changed the screen, the lines
 // not made yet show the screen as it is.
 const Picture& picture(Machine& machine);
+// Whether the frames from now on may be pictured (picture() asked for at their end, or read by
+// a host in any way). A host that knows it will not look at the next frames (a script waiting
+// for its next shot) says false at a frame boundary, and the machine makes no scan lines for
+// them: everything else (virtual time, the status port, sound, the trace, the picture serial)
+// is the same. It says true again at the boundary before the frame it will look at. Frames are
+// pictured from the start. Asked for anyway, the picture of a frame not pictured shows the
+// screen as it stands at the moment it is asked for.
+void set_frames_pictured(Machine& machine, bool pictured);
 // A number that changes whenever picture() would give a different picture than before (it may
 // also change when the picture turns out the same): a host that keeps the serial of the picture
 // it presented need not look at the picture again until the serial moves.

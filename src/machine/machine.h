@@ -47,6 +47,11 @@ void out16(uint16_t port, uint16_t value);
 // (latches, write modes, map mask, bit mask; chain-4 in mode 13h).
 uint8_t video_read(uint16_t offset);
 void video_write(uint16_t offset, uint8_t value);
+// A copy inside video memory as a string loop does it: for i = 0 .. count-1 in turn,
+// video_read(from + i) then video_write(to + i, 0) (in write mode 1 the latches the read loaded
+// are stored). The same as those calls in every way: their time, the frames they cross and the
+// interrupts delivered between them.
+void video_latch_copy(uint16_t from, uint16_t to, uint16_t count);
 
 // Conventional memory (the first MiB). memory() gives the host address of a far address;
 // far_pointer() gives the far address of a byte of conventional memory: DS-relative when it lies

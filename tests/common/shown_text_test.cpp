@@ -40,4 +40,10 @@ TEST(ShownText, LinesKeepTheirBreaks) {
     EXPECT_EQ(vorx::shown_lines(""), "");
 }
 
+TEST(ShownText, AQuotedNameIsShownInSingleQuotes) {
+    EXPECT_EQ(vorx::quoted_text("key\x1b[2J"), "'key\\x1B[2J'");
+    EXPECT_EQ(vorx::quoted_text("\xc5\x82\xa2"), "'\xc5\x82\\xA2'");  // ł kept, a cp852 byte escaped
+    EXPECT_EQ(vorx::quoted_text(""), "''");
+}
+
 }  // namespace

@@ -26,15 +26,12 @@
 #include "program/shell/shell.h"
 #include "support/harness.h"
 #include "support/magazine.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path build_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return d && *d ? fs::path(d) : fs::path(VORX_BUILD_DIR);
-}
 fs::path source_dir() { return fs::path(VORX_SOURCE_DIR); }
 
 // A 64-bit digest of a byte stream, fed in pieces of any size (the same bytes give the same digest
@@ -93,8 +90,7 @@ uint64_t picture_digest(const machine::Picture& picture) {
 // The digests of the session, as the golden file holds them.
 std::string session_digests() {
     test_support::TempDir magazine("vorx-golden");
-    for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"})
-        fs::copy_file(build_dir() / "sample" / name, magazine / name);
+    test_support::copy_sample(magazine.path());
 
     const kit::Bytes script = kit::read_file(source_dir() / "tests/golden/session.script");
     host::ParsedScript parsed = host::parse_script(std::string(script.begin(), script.end()));

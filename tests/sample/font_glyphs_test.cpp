@@ -2,14 +2,14 @@
 // they are made on, their accents above them within the cell's 12 rows.
 #include <gtest/gtest.h>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
-#include "kit/formats/cp852.h"
 #include "kit/magazine/new_magazine.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 
 // The rows of a glyph that hold ink, as a bit set (bit r for row r).
 unsigned inked_rows(const Bytes& font, char32_t c) {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/formats/article_text.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 
@@ -90,11 +91,11 @@ TEST(KitCommands, FailedBuildLeavesTheFolderAsItWas) {
         SCOPED_TRACE(c.message);
         test_support::TempDir src("vorx-src"), out("vorx-out");
         fs::copy(build_dir() / "sample-src", src.path(), fs::copy_options::recursive);
-        std::string before = slurp(src / c.file);
+        std::string before = read_text(src / c.file);
         std::ofstream(src / c.file, std::ios::app) << c.text;
         const std::string where = fs::path(c.file).filename().string() + ": line " +
                                   std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ": ";
-        for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, out / f);
+        copy_sample(out.path());
         KitRun r = vorxkit({"build", src.path().string(), "-o", out.path().string()});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.err.find(where + c.message), std::string::npos) << r.err;

@@ -5,14 +5,15 @@
 
 #include <functional>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
+#include "common/archive_reader.h"
+#include "common/code_page.h"
 #include "sample/new_magazine.h"
 #include "support/run_vorx.h"
 
 namespace {
 
 using namespace sample_test;
+using namespace test_support;
 
 // Lines of the template's manifest.
 constexpr int logo_line = 5, articles_line = 12, music_line = 13, sound_device_line = 16;
@@ -76,7 +77,7 @@ TEST(ManifestChecks, MistakesAreRefusedWithTheirReason) {
          [](const NewMagazine& m) {
              write_text(m.src() / "articles/first.txt", "Pierwszy.\nCena: 5 €.\nI uśmiech ☺ na koniec.\n");
              write_text(m.src() / "articles/second.txt", "Drugi — „dobry”.\nA tu ✓.\n");
-             std::string contents = slurp(m.src() / "contents.txt");
+             std::string contents = read_text(m.src() / "contents.txt");
              contents.replace(contents.find("Welcome"), 7, "€ Welcome");
              write_text(m.src() / "contents.txt", contents);
          },
@@ -129,7 +130,9 @@ TEST(ManifestChecks, WhatStaysInsideIsTaken) {
 TEST(ManifestChecks, AMagazineInMazovia) {
     NewMagazine m;
     m.set("code_page", "mazovia");
-    // The font in Mazovia's order, made from the same console fonts as the template's.
+    // The font in Mazovia's order, made from the same console fonts as the template's, and the
+    // manifest saying so.
+    m.set("font_code_page", "mazovia");
     KitRun f =
         vorxkit({"font", "--code-page", "mazovia", "--encoding", "ISO-8859-2", "/usr/share/consolefonts/lat2-12.psf.gz",
                  "/usr/share/consolefonts/lat1-12.psf.gz", (m.src() / "fnt.fnt").string()});
@@ -145,7 +148,7 @@ TEST(ManifestChecks, AMagazineInMazovia) {
     const fs::path entry = m / "first.entry", back = m / "first.back";
     test_support::write_bytes(entry, first);
     ASSERT_EQ(vorxkit({"text", "--back", "--code-page", "mazovia", entry.string(), back.string()}).exit_code, 0);
-    EXPECT_EQ(slurp(back), "Zażółć gęślą jaźń.\n");
+    EXPECT_EQ(read_text(back), "Zażółć gęślą jaźń.\n");
     KitRun c = vorxkit({"check", m.issue().string()});
     EXPECT_EQ(c.exit_code, 0) << c.out;
     // Written as code page 852, the same text reads the same on the screen: the font follows.

@@ -1,30 +1,33 @@
 // A folder made by vorxkit new, for the tests that change one thing in it and build.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
-#include "sample/sample_support.h"
+#include "support/files.h"
+#include "support/run_vorxkit.h"
+#include "support/temp_dir.h"
 
 namespace sample_test {
 
-inline void write_text(const fs::path& file, const std::string& text) {
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
+namespace fs = std::filesystem;
 
 // The source folder src/ (as vorxkit new wrote it) and the folder issue/ it builds into.
 struct NewMagazine : test_support::TempDir {
     NewMagazine() : TempDir("vorx-new") {
-        KitRun r = vorxkit({"new", (*this / "src").string()});
+        test_support::KitRun r = test_support::vorxkit({"new", (*this / "src").string()});
         if (r.exit_code != 0) throw std::runtime_error("vorxkit new: " + r.err);
     }
     fs::path src() const { return *this / "src"; }
     fs::path issue() const { return *this / "issue"; }
-    KitRun build() const { return vorxkit({"build", src().string(), "-o", issue().string()}); }
+    test_support::KitRun build() const {
+        return test_support::vorxkit({"build", src().string(), "-o", issue().string()});
+    }
     // A manifest line appended (a key given twice is refused, so the line is replaced when its
     // key stands in the manifest already).
     void set(const std::string& key, const std::string& value) const {
-        std::string manifest = slurp(src() / "magazine.txt"), out;
+        std::string manifest = test_support::read_text(src() / "magazine.txt"), out;
         size_t pos = 0;
         bool found = false;
         while (pos < manifest.size()) {
@@ -42,7 +45,7 @@ struct NewMagazine : test_support::TempDir {
             pos = end + 1;
         }
         if (!found) out += key + " = " + value + "\n";
-        write_text(src() / "magazine.txt", out);
+        test_support::write_text(src() / "magazine.txt", out);
     }
 };
 

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 int pixels_of(const kit::Image& im, int x0, int y0, int w, int h, const kit::Rgb& colour) {
@@ -51,14 +52,14 @@ TEST(NewMagazine, BuildsChecksAndReadsAsItIs) {
     EXPECT_EQ(pixels_of(open, 8, 30, 300, 20, section_one), 0);
 
     // README.txt gives the commands as they are run: in a checkout, and once installed.
-    const std::string readme = slurp(m.src() / "README.txt");
+    const std::string readme = read_text(m.src() / "README.txt");
     for (const std::string& command :
          std::vector<std::string>{"    build/vorxkit build " + m.src().string() + " -o issue",
                                   "    build/vorxkit preview " + m.src().string(), "    build/vorx issue",
                                   "    vorxkit build " + m.src().string() + " -o issue", "    vorx issue"})
         EXPECT_NE(readme.find(command), std::string::npos) << command;
     // The contents page break is the template's own way to end its pages.
-    const std::string contents_text = slurp(m.src() / "contents.txt");
+    const std::string contents_text = read_text(m.src() / "contents.txt");
     EXPECT_EQ(std::count(contents_text.begin(), contents_text.end(), '\\'), 7) << contents_text;  // the comment's, six
     EXPECT_NE(contents_text.find("How this issue is made | second.txt\n\\f\n"), std::string::npos);
 

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace sample_test;
+using namespace test_support;
 
 // The page on one half of a picture the reader took (scan lines 27 to 245).
 kit::Image page_of(const fs::path& shot, int side) {
@@ -82,7 +83,7 @@ TEST(Preview, EachPageIsTheReadersOwnPictureOfIt) {
     for (const auto& s : same) expect_same_pixels(kit::read_png(out / s.page), page_of(m / s.shot, s.side), s.page);
 
     // Every picture is on the sheet, in order, the warnings beside their pages.
-    const std::string sheet = slurp(out / "index.html");
+    const std::string sheet = read_text(out / "index.html");
     size_t at = 0;
     for (const char* file : {"contents-0.png", "contents-1.png", "contents-6.png", "001-covered-1.png",
                              "007-first-1.png", "008-second-1.png", "008-second-3.png"}) {

@@ -17,12 +17,13 @@
 #include "kit/formats/contents_table.h"
 #include "kit/formats/pictures.h"
 #include "kit/magazine/check.h"
-#include "sample/sample_support.h"
 #include "support/magazine.h"
+#include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 
@@ -160,7 +161,7 @@ class Broken : public testing::TestWithParam<Break> {};
 TEST_P(Broken, CheckReportsTheBreak) {
     const Break& b = GetParam();
     test_support::TempDir dir("vorx-broken");
-    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, dir / f);
+    copy_sample(dir.path());
     std::vector<kit::Entry> entries = sample_entries();
     b.apply(dir.path(), entries);
     if (fs::exists(dir / "vorx.AVD")) test_support::write_archive(dir.path(), entries);

@@ -47,6 +47,7 @@ inline TourResult run_tour(const std::filesystem::path& magazine, const std::str
     harness::Run run;
     run.steps = std::move(steps);
     run.write_pictures = true;
+    run.only_pictured_frames = true;
     run.options.directory = std::filesystem::absolute(magazine).string();
     run.options.sound = false;
     auto start = std::chrono::steady_clock::now();

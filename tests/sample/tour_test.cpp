@@ -7,13 +7,15 @@
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
 #include "sample/tour_run.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 
@@ -27,7 +29,7 @@ struct Tour {
 Tour& tour() {
     static std::unique_ptr<Tour> t = [] {
         auto t = std::make_unique<Tour>();
-        for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, t->magazine / f);
+        copy_sample(t->magazine.path());
         kit::Bytes script = kit::read_file(build_dir() / "sample-src/tour.script");
         t->result = run_tour(t->magazine.path(), std::string(script.begin(), script.end()), true, t->shots.path());
         // VORX_TOUR_PICTURES=DIR keeps the pictures for looking at.
@@ -145,7 +147,7 @@ TEST(Tour, ClosingAnArticleRestoresTheContents) {
 // the sound written out.
 TEST(Tour, RunsThroughTheReadersCommandLine) {
     test_support::TempDir work("vorx-tour-cli"), magazine("vorx-tour-cli-mag");
-    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, magazine / f);
+    copy_sample(magazine.path());
     test_support::VorxRun r =
         test_support::run_vorx({"--headless", "--dir", magazine.path().string(), "--script",
                                 (build_dir() / "sample-src/tour.script").string(), "--audio-out", "tour.wav"},

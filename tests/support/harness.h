@@ -23,8 +23,9 @@
 // With no steps there is no script and nothing is done at the boundaries: the program ends by
 // itself, or on_frame closes it (machine::request_close). on_frame runs at every boundary, before
 // the script's steps. run.machine() is the machine, before start() (to prepare it) and after it
-// (to look at it). As the headless host, write_pictures writes shots and records as PNG files;
-// as a window host, every_picture asks for the picture of every frame.
+// (to look at it). As the headless host, write_pictures writes shots and records as PNG files
+// and only_pictured_frames has scan lines made only for the frames the script may picture; as a
+// window host, every_picture asks for the picture of every frame.
 //
 // The tests' one temporary folder, harness::TempDir, is in support/temp_dir.h.
 #pragma once
@@ -168,6 +169,9 @@ public:
     bool write_pictures = false;
     // The picture asked for at every boundary, as a window host presenting every frame does.
     bool every_picture = false;
+    // As the headless reader: scan lines made only for the frames the script may picture
+    // (host::ScriptRunner::picture_only_for_steps).
+    bool only_pictured_frames = false;
     std::function<void(machine::Machine&, uint64_t frame)> on_frame;
 
     // The machine, made with options at the first call (before start() too, to prepare it); it
@@ -188,6 +192,7 @@ public:
         machine::Machine& m = machine();
         if (!steps.empty()) {
             runner_.emplace(steps, idle_limit);
+            if (only_pictured_frames) runner_->picture_only_for_steps();
             if (!write_pictures) {
                 runner_->send_pictures_to(
                     [this](const std::string& name, const machine::Picture& picture, std::string&) {

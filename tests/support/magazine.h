@@ -12,12 +12,11 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "kit/formats/archive_writer.h"
 #include "kit/formats/config_writer.h"
-#include "kit/formats/kit_files.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace test_support {
@@ -25,11 +24,6 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 using harness::TempDir;
-
-inline kit::Bytes bytes_of(std::string_view text) { return kit::Bytes(text.begin(), text.end()); }
-
-inline void write_bytes(const fs::path& file, const kit::Bytes& bytes) { kit::write_file_atomic(file, bytes); }
-inline kit::Bytes read_bytes(const fs::path& file) { return kit::read_file(file); }
 
 inline void write_config(const fs::path& dir, const kit::Config& config = {}) {
     auto b = kit::config_bytes(config);

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/cp852.h"
+#include "common/archive_reader.h"
+#include "common/cp852.h"
+#include "support/build_folder.h"
 
 namespace magazine_text {
 
 namespace fs = std::filesystem;
-
-inline fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return (d && *d ? fs::path(d) : fs::path(VORX_BUILD_DIR)) / "sample";
-}
 
 constexpr size_t page_bytes = 680;
 

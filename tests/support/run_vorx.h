@@ -12,8 +12,7 @@
 //
 // run_headless passes `--headless --dir DIR --script -` and the script through standard input;
 // relative file names in the script (shot, record) are then relative to the working directory,
-// which is the test's own unless given. The executable is $VORX_BUILD_DIR/vorx (CTest sets the
-// variable), else the build directory the test was compiled for. A run killed by a signal gives
+// which is the test's own unless given. The executable is vorx in build_dir() (support/build_folder.h). A run killed by a signal gives
 // exit_code 128 + the signal's number. Everything is captured in memory; there is no time limit.
 //
 // For other ways of running a program (output read as it comes, a terminal, another environment):
@@ -36,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "support/build_folder.h"
+
 namespace test_support {
 
 struct VorxRun {
@@ -44,14 +45,7 @@ struct VorxRun {
     std::string err;  // standard error
 };
 
-inline std::string vorx_path() {
-    const char* dir = std::getenv("VORX_BUILD_DIR");
-#ifdef VORX_BUILD_DIR
-    if (!dir || !*dir) dir = VORX_BUILD_DIR;
-#endif
-    if (!dir || !*dir) throw std::runtime_error("VORX_BUILD_DIR is not set");
-    return (std::filesystem::path(dir) / "vorx").string();
-}
+inline std::string vorx_path() { return (build_dir() / "vorx").string(); }
 
 // Environment changes for a child: a value to set, or nothing to unset.
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;

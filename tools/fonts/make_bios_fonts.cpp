@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/cp852.h"
 #include "kit/formats/bitmap_font.h"
-#include "kit/formats/cp852.h"
 
 namespace {
 

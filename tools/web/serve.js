@@ -1,8 +1,9 @@
 // The static server of build-web/: the files of one folder on 127.0.0.1, gzip-compressed when the
 // browser accepts it (as a web host of an archive would send them). serve-static (with send)
 // answers the requests: a malformed or NUL-bearing path gets 400, a folder without its slash a
-// redirect on this host. Before it, a path whose real location (links followed) is outside the
-// folder gets 404. Run as a program (make web-run) it serves FOLDER on a free port, or PORT, and
+// redirect on this host. Before it, the target is resolved as serve-static will resolve it: a path
+// whose real location (links followed; the index file of a folder too) is outside the folder gets
+// 404, and a target that is neither a path nor an absolute-form address of this server 400. Run as a program (make web-run) it serves FOLDER on a free port, or PORT, and
 // prints the address to open. Its modules come from build-web/node-serve (NODE_PATH), where the
 // Makefile installs tools/web/package-lock.json.
 'use strict';
@@ -11,30 +12,60 @@ const fs = require('fs');
 const path = require('path');
 const compression = require('compression');
 const serveStatic = require('serve-static');
+// The URL parser serve-static itself loads (its own dependency, found from where it is).
+const parseUrl = require(require.resolve('parseurl', { paths: [path.dirname(require.resolve('serve-static'))] }));
 
-// The file a request's path names, or null where the path is not one (undecodable, or holding a
-// NUL: serve-static answers those with 400 itself).
-function requestedFile(root, url) {
-  const query = url.indexOf('?');
-  let pathname = query < 0 ? url : url.slice(0, query);
+// send's own test for a path that climbs out of its root (it answers those 403; here they are
+// 404, like every other path out of the folder).
+const UP_PATH = /(?:^|[\\/])\.\.(?:[\\/]|$)/;
+const INDEX = 'index.html';
+
+// The absolute-form target `parsed` names this server: http, no user, 127.0.0.1 or localhost, and
+// the port the request came in on (80 when it gives none).
+function namesThisServer(parsed, localPort) {
+  if (parsed.protocol !== 'http:' || parsed.auth) return false;
+  if (parsed.hostname !== '127.0.0.1' && parsed.hostname !== 'localhost') return false;
+  if (!parsed.port) return localPort === 80;
+  return /^[0-9]{1,5}$/.test(parsed.port) && Number(parsed.port) === localPort;
+}
+
+// What the request's target leads serve-static to, found as it finds it: the target parsed by the
+// same parser (parseurl, which keeps its result on the request, so serve-static reads this very
+// parse), its path decoded, made relative, normalised and joined to the root as send does, and for
+// a path ending in a slash the index file in that folder. One of
+//   { status }  the answer to give at once: 400 for a target that is neither a path nor an
+//               absolute-form address of this server, 404 for a path that climbs out of the root;
+//   { files }   the files send may open (none where it answers the path itself: undecodable or
+//               holding a NUL, 400).
+function resolveTarget(root, req) {
+  const parsed = parseUrl(req);
+  if (!req.url.startsWith('/')) {
+    if (!/^[A-Za-z][A-Za-z0-9+.-]*:/.test(req.url) || !namesThisServer(parsed, req.socket.localPort)) return { status: 400 };
+  } else if (parsed.protocol || parsed.host) {
+    return { status: 400 };
+  }
+  let pathname = parsed.pathname || '';
   try {
     pathname = decodeURIComponent(pathname);
   } catch (err) {
-    return null;
+    return { files: [] };
   }
-  if (pathname.includes('\0')) return null;
-  return path.join(root, pathname);
+  if (pathname.includes('\0')) return { files: [] };
+  if (pathname) pathname = path.normalize('.' + path.sep + pathname);
+  if (UP_PATH.test(pathname)) return { status: 404 };
+  const file = path.normalize(path.join(root, pathname));
+  const trailingSlash = (parsed.pathname || '').endsWith('/');
+  return { files: trailingSlash ? [file, path.join(file, INDEX)] : [file] };
 }
 
 // True when `file`, links followed, is the folder `realRoot` or inside it; also when `file` does
 // not exist (serve-static then answers 404 itself).
-function inside(realRoot, file, done) {
-  fs.realpath(file, (err, real) => {
-    if (err) {
-      done(err.code === 'ENOENT' || err.code === 'ENOTDIR');
-      return;
-    }
-    done(real === realRoot || real.startsWith(realRoot + path.sep));
+function inside(realRoot, file) {
+  return new Promise((resolve) => {
+    fs.realpath(file, (err, real) => {
+      if (err) resolve(err.code === 'ENOENT' || err.code === 'ENOTDIR');
+      else resolve(real === realRoot || real.startsWith(realRoot + path.sep));
+    });
   });
 }
 
@@ -51,6 +82,7 @@ function serve(root, port = 0) {
   const compress = compression({ level: 9, filter: (req, res) => !/^image\//.test(res.getHeader('Content-Type') || '') });
   const files = serveStatic(realRoot, {
     fallthrough: false,
+    index: [INDEX],
     setHeaders(res) {
       res.setHeader('Cache-Control', 'no-cache');
       res.setHeader('X-Content-Type-Options', 'nosniff');
@@ -60,11 +92,12 @@ function serve(root, port = 0) {
     const failed = (err) => answer(res, err && err.statusCode >= 400 && err.statusCode < 600 ? err.statusCode : 500);
     compress(req, res, (err) => {
       if (err) return failed(err);
-      const file = requestedFile(realRoot, req.url);
-      const go = () => files(req, res, (e) => failed(e || { statusCode: 404 }));
-      if (file === null) return go();
-      if (file !== realRoot && !file.startsWith(realRoot + path.sep)) return answer(res, 404);
-      inside(realRoot, file, (ok) => (ok ? go() : answer(res, 404)));
+      const target = resolveTarget(realRoot, req);
+      if (target.status) return answer(res, target.status);
+      Promise.all(target.files.map((file) => inside(realRoot, file))).then((ok) => {
+        if (ok.includes(false)) return answer(res, 404);
+        files(req, res, (e) => failed(e || { statusCode: 404 }));
+      });
     });
   });
   // A request the HTTP parser refuses gets 400 and the connection closes; the server goes on.

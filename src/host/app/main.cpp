@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
+#include "common/shown_text.h"
 #include "host/app/options.h"
 #include "host/app/reader.h"
 #include "program/shell/shell.h"
@@ -11,8 +13,8 @@
 int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", parsed.error.c_str());
-        return host::exit_usage;
+        std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", vorx::shown_text(parsed.error).c_str());
+        return vorx::reader_exit::usage;
     }
     if (parsed.options.version) {
         std::puts("vorx " VORX_VERSION);

@@ -1,4 +1,5 @@
 #include "host/app/options.h"
+#include "common/shown_text.h"
 
 #include <charconv>
 
@@ -21,7 +22,7 @@ const char usage_text[] =
     "  --no-player           run without the resident module player\n"
     "  --audio-out FILE.wav  write the sound to a WAV file\n"
     "  --trace FILE          write port accesses, interrupt calls and frames to FILE\n"
-    "  --stats               at the end: frames, virtual and wall-clock seconds on standard error\n"
+    "  --stats               at the end: frames, virtual, wall and process seconds on standard error\n"
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
@@ -37,7 +38,7 @@ namespace {
 
 bool take_magazine(const std::string& argument, std::optional<std::string>& magazine, std::string& error) {
     if (magazine) {
-        error = "one magazine at a time: '" + *magazine + "' and '" + argument + "'";
+        error = "one magazine at a time: " + vorx::quoted_text(*magazine) + " and " + vorx::quoted_text(argument);
         return false;
     }
     magazine = argument;
@@ -63,12 +64,12 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         auto value = [&]() -> std::optional<std::string> {
             if (inline_value) return inline_value;
             if (i + 1 < args.size()) return args[++i];
-            r.error = "option " + name + " needs a value";
+            r.error = "option " + vorx::shown_text(name) + " needs a value";
             return std::nullopt;
         };
         auto flag = [&](bool& target, bool v) {
             if (inline_value) {
-                r.error = "option " + name + " takes no value";
+                r.error = "option " + vorx::shown_text(name) + " takes no value";
                 return false;
             }
             target = v;
@@ -100,7 +101,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 int n = 0;
                 auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
                 if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > 16) {
-                    r.error = "--scale needs a whole number from 1 to 16, not '" + *v + "'";
+                    r.error = "--scale needs a whole number from 1 to 16, not " + vorx::quoted_text(*v);
                     ok = false;
                 } else {
                     o.scale = n;
@@ -131,7 +132,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (name == "--version") {
             ok = flag(o.version, true);
         } else if (name.size() > 1 && name[0] == '-') {
-            r.error = "unknown option '" + name + "'";
+            r.error = "unknown option " + vorx::quoted_text(name);
             ok = false;
         } else {
             ok = take_magazine(name, magazine, r.error);
@@ -141,7 +142,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.help || o.version) return r;
     if (magazine) {
         if (directory_option) {
-            r.error = "the magazine is given twice: '" + *magazine + "' and --dir " + o.directory;
+            r.error = "the magazine is given twice: " + vorx::quoted_text(*magazine) + " and --dir " +
+                      vorx::shown_text(o.directory);
             return r;
         }
         o.directory = *magazine;

@@ -6,85 +6,45 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
 #include "host/files/folder_files.h"
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
+#include "host/headless/headless_host.h"
+#include "host/shared/wav_file.h"
 #include "host/window/window_host.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
-const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
-    machine::take_audio(machine, sound_);
-    if (wav_ && wav_->is_open()) {
-        std::string error;
-        if (!wav_->write(sound_.data(), sound_.size(), error)) {
-            std::string message = "--audio-out: " + error;
-            std::string ignored;
-            wav_->close(ignored);
-            if (script_)
-                script_->fail(machine, message);
-            else
-                std::fprintf(stderr, "vorx: %s\n", message.c_str());
-        }
-    }
-    return sound_;
-}
-
-void ReaderHost::console(const uint8_t* bytes, size_t count) {
-    if (replay_ && replay_->running())
-        replay_console_.append(reinterpret_cast<const char*>(bytes), count);
-    else if (!link_missed())  // a missed replay's machine is closing: nothing of it is shown
-        console_.write(bytes, count);
-}
-
-bool ReaderHost::replaying(machine::Machine& machine) {
-    log_.frame(machine);
-    if (!replay_ || !replay_->running()) return false;
-    replay_->frame(machine, log_);
-    machine::take_audio(machine, sound_);  // a replay makes no sound
-    if (replay_->missed()) {
-        replay_console_.clear();
-        machine::request_close(machine, exit_fresh_start);
-    } else if (replay_->reached()) {
-        console_.write(reinterpret_cast<const uint8_t*>(replay_console_.data()), replay_console_.size());
-        replay_console_.clear();
-    }
-    return replay_->running() || replay_->missed();
-}
-
-void ReaderHost::begin_run() {
-    log_ = InputLog();
-    sound_.clear();
-    replay_.reset();
-}
-
 namespace {
-
-// No window, no sound device, no sleeping: the script drives everything.
-class HeadlessHost : public ReaderHost {
-public:
-    using ReaderHost::ReaderHost;
-    void frame(machine::Machine& machine) override {
-        if (replaying(machine)) return;
-        take_sound(machine);
-        script()->frame(machine);
-    }
-};
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
-    return exit_usage;
+    return vorx::reader_exit::usage;
+}
+
+// How long the process has run: the CPU time it had spent when this file's statics were made
+// (the exec and the dynamic linker's loading, which wait on nothing) and the wall time since.
+struct ProcessStart {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = double(std::clock()) / CLOCKS_PER_SEC;
+};
+const ProcessStart process_start;
+double process_seconds() {
+    return process_start.cpu +
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - process_start.wall).count();
 }
 
 bool read_script(const std::string& name, std::string& text) {
@@ -121,6 +81,11 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+void say_from_start(const std::string& why) {
+    std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
+                 vorx::shown_text(why).c_str());
+}
+
 }  // namespace
 
 int run_reader(const Options& options, void (*program)()) {
@@ -135,7 +100,7 @@ int run_reader(const Options& options, void (*program)()) {
         zip = ZipFiles::open(options.directory, error);
         if (!zip) {
             std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(options.directory + " " + error).c_str());
-            return exit_bad_magazine;
+            return vorx::reader_exit::bad_magazine;
         }
     } else if (!fs::is_directory(options.directory, ec)) {
         return usage_error(options.directory + ": not a directory");
@@ -147,8 +112,9 @@ int run_reader(const Options& options, void (*program)()) {
         if (!read_script(*options.script, text)) return usage_error("--script " + *options.script + ": cannot be read");
         ParsedScript parsed = parse_script(text);
         if (parsed.error) {
-            std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line, parsed.error->message.c_str());
-            return exit_script_failed;
+            std::fprintf(stderr, "vorx: script line %d: %s\n", parsed.error->line,
+                         vorx::shown_text(parsed.error->message).c_str());
+            return vorx::reader_exit::script_failed;
         }
         script.emplace(std::move(parsed.steps));
     }
@@ -169,12 +135,14 @@ int run_reader(const Options& options, void (*program)()) {
     bool device_sound = false;
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
+        if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
-        auto window = std::make_unique<WindowHost>(console, &wav, script, options);
+        auto window = std::make_unique<WindowHost>(
+            console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
         std::string error;
         if (!window->open(error)) {
             std::fprintf(stderr, "vorx: %s\n", error.c_str());
-            return exit_no_display;
+            return vorx::reader_exit::no_display;
         }
         device_sound = window->has_sound();
         host = std::move(window);
@@ -194,11 +162,11 @@ int run_reader(const Options& options, void (*program)()) {
             std::fprintf(stderr,
                          "vorx: %s cannot be written and there is no state folder for its setup "
                          "(set XDG_STATE_HOME or HOME)\n",
-                         options.directory.c_str());
+                         vorx::shown_text(options.directory).c_str());
         } else {
             const std::string refused = open_state_folder(folder, state);
             if (!refused.empty()) return usage_error(refused);
-            if (!state.not_made.empty()) std::fprintf(stderr, "vorx: %s\n", state.not_made.c_str());
+            if (!state.not_made.empty()) std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(state.not_made).c_str());
             machine_options.directory = folder;
             if (zip)
                 machine_options.packed = zip;
@@ -225,17 +193,8 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.at) host->open_at(*options.at);
 
     auto started = std::chrono::steady_clock::now();
-    machine::MachinePtr machine = machine::create_machine(machine_options, *host);
-    int exit_code = machine::run(*machine, program);
-    if (host->link_missed()) {
-        // Nothing of the replay was shown: the magazine opens at its start, the script (which had
-        // not begun) with it.
-        std::fprintf(stderr, "vorx: the link leads nowhere in this magazine (%s): reading it from its start\n",
-                     host->link_miss_reason().c_str());
-        host->begin_run();
-        machine = machine::create_machine(machine_options, *host);
-        exit_code = machine::run(*machine, program);
-    }
+    machine::MachinePtr machine;
+    int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
     host->finish(*machine);
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
@@ -247,15 +206,16 @@ int run_reader(const Options& options, void (*program)()) {
     if (wav.is_open()) {
         std::string error;
         if (!wav.close(error)) {
-            std::fprintf(stderr, "vorx: --audio-out %s\n", error.c_str());
-            exit_code = exit_script_failed;
+            std::fprintf(stderr, "vorx: --audio-out %s\n", vorx::shown_text(error).c_str());
+            exit_code = vorx::reader_exit::script_failed;
         }
     }
     if (options.stats) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
-        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f\n",
-                     static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall);
+        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f\n",
+                     static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall,
+                     process_seconds());
     }
     return exit_code;
 }

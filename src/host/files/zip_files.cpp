@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/ascii_text.h"
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "common/shown_text.h"
@@ -15,12 +16,6 @@
 namespace host {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
 
 // The name's parts between slashes (a backslash counts as one: zips made on DOS and Windows
 // use it).
@@ -38,13 +33,10 @@ std::vector<std::string> parts_of(const std::string& name) {
 // The name with each backslash as a slash and the letters in lower case: what tells two names
 // apart for DOS and for an extraction alike.
 std::string twin_key(const std::string& name) {
-    std::string key = lower(name);
+    std::string key = vorx::ascii_lower(name);
     std::replace(key.begin(), key.end(), '\\', '/');
-    while (!key.empty() && key.back() == '/') key.pop_back();
-    return key;
+    return std::string(vorx::trim_end(key, "/"));
 }
-
-std::string quoted(const std::string& name) { return "'" + vorx::shown_text(name) + "'"; }
 
 std::string in_mib(uint64_t bytes) {
     return bytes % (uint64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
@@ -60,7 +52,9 @@ bool leads_outside(const std::string& name) {
 
 }  // namespace
 
-bool is_zip_name(const std::string& path) { return path.size() > 4 && lower(path.substr(path.size() - 4)) == ".zip"; }
+bool is_zip_name(const std::string& path) {
+    return path.size() > 4 && vorx::ascii_lower(path.substr(path.size() - 4)) == ".zip";
+}
 
 std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& error) {
     // Never waits on what stands under the name (a pipe), and takes only a regular file.
@@ -101,11 +95,11 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
         if (!raw) continue;
         const std::string name = raw;
         if (leads_outside(name)) {
-            error = "holds " + quoted(name) + ", a name outside the zip";
+            error = "holds " + vorx::quoted_text(name) + ", a name outside the zip";
             return nullptr;
         }
         if (!seen.insert(twin_key(name)).second) {
-            error = "holds the name " + quoted(name) + " twice";
+            error = "holds the name " + vorx::quoted_text(name) + " twice";
             return nullptr;
         }
         if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder, or no name
@@ -117,14 +111,15 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
     bool at_root = false;
     std::vector<std::string> folders;
     for (const File& f : all) {
-        if (lower(f.parts.back()) != "vorx.avd") continue;
+        if (vorx::ascii_lower(f.parts.back()) != "vorx.avd") continue;
         if (f.parts.size() == 1)
             at_root = true;
         else if (f.parts.size() == 2)
             folders.push_back(f.parts[0]);
     }
     if (!at_root && folders.size() > 1) {
-        error = "holds vorx.AVD in more than one folder (" + quoted(folders[0]) + ", " + quoted(folders[1]) + ")";
+        error = "holds vorx.AVD in more than one folder (" + vorx::quoted_text(folders[0]) + ", " +
+                vorx::quoted_text(folders[1]) + ")";
         return nullptr;
     }
     if (!at_root && folders.size() == 1) folder = folders[0];
@@ -136,11 +131,11 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, f.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            error = "holds " + quoted(name) + ", whose size cannot be read";
+            error = "holds " + vorx::quoted_text(name) + ", whose size cannot be read";
             return nullptr;
         }
         if (st.size > largest_entry(name)) {
-            error = "holds " + quoted(name) + " of " + std::to_string(st.size) + " bytes, more than the " +
+            error = "holds " + vorx::quoted_text(name) + " of " + std::to_string(st.size) + " bytes, more than the " +
                     in_mib(largest_entry(name)) + " the reader takes of it";
             return nullptr;
         }
@@ -151,8 +146,8 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
 }
 
 uint64_t ZipFiles::largest_entry(const std::string& name) {
-    if (lower(name) == lower(vorx::format::config_file)) return config_entry_limit;
-    if (lower(name) == lower(vorx::format::module_file)) return machine::module_size_limit;
+    if (vorx::ascii_lower(name) == vorx::ascii_lower(vorx::format::config_file)) return config_entry_limit;
+    if (vorx::ascii_lower(name) == vorx::ascii_lower(vorx::format::module_file)) return machine::module_size_limit;
     return machine::memory_file_limit;
 }
 

@@ -14,10 +14,6 @@ struct zip;
 
 namespace host {
 
-// A zip that is no magazine: the reader refuses it with a message and this exit code
-// (EX_DATAERR of sysexits.h, apart from the usage errors' 64 and every code of the program).
-constexpr int exit_bad_magazine = 65;
-
 // Whether the command line's magazine names a zip (by its name: ".zip" in any case).
 bool is_zip_name(const std::string& path);
 

@@ -4,13 +4,17 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/ascii_text.h"
+#include "common/shown_text.h"
 #include "host/shared/keys.h"
 
 namespace host {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What separates a line's words: a line feed never stands in a line.
+constexpr std::string_view blanks = " \t\r";
+bool is_blank(char c) { return blanks.find(c) != std::string_view::npos; }
 
 std::string_view strip_comment(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i)
@@ -18,20 +22,10 @@ std::string_view strip_comment(std::string_view line) {
     return line;
 }
 
-std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_start(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    return s;
-}
-
 std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     while (true) {
-        s = trim_start(s);
+        s = vorx::trim_start(s, blanks);
         if (s.empty()) return out;
         size_t n = 0;
         while (n < s.size() && !is_blank(s[n])) ++n;
@@ -47,8 +41,6 @@ std::optional<uint64_t> number(std::string_view s) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
-
-std::string quoted(std::string_view s) { return '\'' + std::string(s) + '\''; }
 
 // One line's steps, or an error message.
 struct LineResult {
@@ -95,7 +87,7 @@ std::optional<int> button_name(std::string_view s) {
 
 LineResult parse_line(std::string_view line) {
     LineResult r;
-    line = trim_start(trim_end(strip_comment(line)));
+    line = vorx::trim(strip_comment(line), blanks);
     if (line.empty()) return r;
     size_t n = 0;
     while (n < line.size() && !is_blank(line[n])) ++n;
@@ -110,10 +102,8 @@ LineResult parse_line(std::string_view line) {
         return false;
     };
     auto key_arg = [&](std::string_view name) -> std::optional<machine::KeyCode> {
-        std::string lower(name);
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-        auto key = key_by_name(lower);
-        if (!key) r.error = "unknown key " + quoted(name);
+        auto key = key_by_name(vorx::ascii_lower(name));
+        if (!key) r.error = "unknown key " + vorx::quoted_text(name);
         return key;
     };
 
@@ -133,7 +123,7 @@ LineResult parse_line(std::string_view line) {
         for (char c : rest) {
             auto typed = key_for_char(c);
             if (!typed) {
-                r.error = "cannot type " + quoted(std::string(1, c));
+                r.error = "cannot type " + vorx::quoted_text(std::string(1, c));
                 r.steps.clear();
                 return r;
             }
@@ -181,7 +171,7 @@ LineResult parse_line(std::string_view line) {
         if (!need(1, "wait FRAMES")) return r;
         auto frames = number(args[0]);
         if (!frames) {
-            r.error = "wait FRAMES: not a number of frames: " + quoted(args[0]);
+            r.error = "wait FRAMES: not a number of frames: " + vorx::quoted_text(args[0]);
             return r;
         }
         r.steps.push_back(wait_step(*frames));
@@ -189,7 +179,7 @@ LineResult parse_line(std::string_view line) {
         if (!need(0, command == "idle" ? "idle" : "quit")) return r;
         r.steps.push_back(make(command == "idle" ? Step::Kind::idle : Step::Kind::quit));
     } else if (command == "shot" || command == "record" || command == "text" || command == "link") {
-        rest = trim_start(rest);
+        rest = vorx::trim_start(rest, blanks);
         if (rest.empty()) {
             r.error = command == "shot"     ? "usage: shot FILE.png"
                       : command == "record" ? "usage: record DIR | record off"
@@ -208,7 +198,7 @@ LineResult parse_line(std::string_view line) {
             r.steps.push_back(s);
         }
     } else {
-        r.error = "unknown command " + quoted(command);
+        r.error = "unknown command " + vorx::quoted_text(command);
     }
     return r;
 }

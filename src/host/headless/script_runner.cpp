@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/reader_exit_codes.h"
+#include "common/shown_text.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -32,8 +34,8 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
-    std::fprintf(stderr, "vorx: %s\n", message.c_str());
-    close(machine, exit_script_failed);
+    std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
+    close(machine, vorx::reader_exit::script_failed);
 }
 
 void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
@@ -86,14 +88,35 @@ std::string ScriptRunner::held_down() const {
            ": the program takes a held button at every poll, so it never waits for input; put it up first";
 }
 
-bool ScriptRunner::idle_reached(machine::Machine& machine) {
-    bool waiting = machine::waiting_for_input(machine);
-    bool reached = waiting && was_waiting_;
-    was_waiting_ = waiting;
-    return reached;
+void ScriptRunner::frame(machine::Machine& machine) {
+    run_steps(machine);
+    if (only_for_steps_) machine::set_frames_pictured(machine, next_frame_pictured(machine));
 }
 
-void ScriptRunner::frame(machine::Machine& machine) {
+bool ScriptRunner::next_frame_pictured(const machine::Machine& machine) const {
+    if (closed_ || machine::program_ended(machine) || record_dir_) return true;
+    if (frames_ + 1 < resume_at_) return false;
+    if (idle_.active && !idle_.was_waiting) return false;  // idle cannot be reached at the next boundary
+    for (size_t i = next_; i < steps_.size(); ++i) {
+        switch (steps_[i].kind) {
+        case Step::Kind::key_down:
+        case Step::Kind::key_up:
+        case Step::Kind::mouse_move:
+        case Step::Kind::record_off:
+            break;
+        case Step::Kind::wait:
+            if (steps_[i].frames == 0) break;
+            return false;
+        case Step::Kind::idle:
+            return false;
+        default:  // a picture, a record, a button (which may wait a boundary), the end
+            return true;
+        }
+    }
+    return true;
+}
+
+void ScriptRunner::run_steps(machine::Machine& machine) {
     ++frames_;
     log_->frame(machine);
     // The machine shows one more frame after the program has ended: the rest of the script is
@@ -111,14 +134,11 @@ void ScriptRunner::frame(machine::Machine& machine) {
     }
 
     if (frames_ < resume_at_) return;
-    if (idling_) {
-        if (!idle_reached(machine)) {
-            if (frames_ - idle_since_ >= idle_limit_)
-                fail_step(machine, steps_[next_ - 1],
-                          "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
-            return;
-        }
-        idling_ = false;
+    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_); idle != IdleWaitState::done) {
+        if (idle == IdleWaitState::too_long)
+            fail_step(machine, steps_[next_ - 1],
+                      "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
+        return;
     }
 
     while (next_ < steps_.size()) {
@@ -155,9 +175,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
                 fail_step(machine, step, "idle: " + held);
                 return;
             }
-            idling_ = true;
-            idle_since_ = frames_;
-            was_waiting_ = false;  // only boundaries after this one count
+            start_idle_wait(idle_, frames_);
             return;
         case Step::Kind::shot: {
             std::string error;
@@ -194,7 +212,7 @@ void ScriptRunner::frame(machine::Machine& machine) {
             break;
         }
         case Step::Kind::quit:
-            close(machine, exit_host_closed);
+            close(machine, vorx::reader_exit::host_closed);
             return;
         }
     }

@@ -27,14 +27,13 @@
 #include <vector>
 
 #include "host/headless/script.h"
+#include "host/shared/idle_wait.h"
 #include "host/shared/input_log.h"
 #include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
 
 namespace host {
 
-constexpr int exit_host_closed = 130;
-constexpr int exit_script_failed = 125;
 constexpr uint64_t idle_frame_limit = 100'000;
 
 class ScriptRunner {
@@ -59,11 +58,17 @@ public:
     // The magazine's glyphs, which `text` reads the pages with (without them it reads only the
     // text screen).
     void read_text_with(const GlyphMatcher* glyphs) { glyphs_ = glyphs; }
+    // For a host that looks at no picture but the script's: the machine is told at each boundary
+    // whether the next frame may be pictured (a shot, a record, `text` or `link` may come at its
+    // end, or the end of the run), and makes no scan lines for the others.
+    void picture_only_for_steps() { only_for_steps_ = true; }
     // The host's input log, when the host gives the machine input of its own too.
     void use_input_log(InputLog& log) { log_ = &log; }
 
 private:
-    bool idle_reached(machine::Machine& machine);
+    void run_steps(machine::Machine& machine);
+    // Whether a step at the next boundary may picture the frame that ends there.
+    bool next_frame_pictured(const machine::Machine& machine) const;
     // Why `idle` cannot be reached now (a key or a button still down), or empty.
     std::string held_down() const;
     void note_held(const Step& step);
@@ -77,9 +82,7 @@ private:
     size_t next_ = 0;
     uint64_t frames_ = 0;     // frame boundaries seen
     uint64_t resume_at_ = 0;  // no step runs before this boundary
-    bool idling_ = false;
-    uint64_t idle_since_ = 0;
-    bool was_waiting_ = false;
+    IdleWait idle_;
     uint64_t moved_at_ = 0;  // the boundary of the last mouse_move step (0: none yet)
     struct Held {
         bool key;  // a key, or else a button
@@ -92,6 +95,7 @@ private:
     uint64_t recorded_ = 0;
     int record_line_ = 0;
     bool closed_ = false;
+    bool only_for_steps_ = false;
     PictureSink sink_;
     TextSink text_sink_;
     const GlyphMatcher* glyphs_ = nullptr;

@@ -1,5 +1,6 @@
 #include "host/shared/keys.h"
 
+#include "common/ascii_text.h"
 #include "host/shared/pc_keys.h"
 
 namespace host {
@@ -47,7 +48,7 @@ std::optional<machine::KeyCode> key_by_name(std::string_view name) {
 
 std::optional<TypedKey> key_for_char(char c) {
     const bool upper = c >= 'A' && c <= 'Z';
-    if (upper) c = char(c - 'A' + 'a');
+    c = vorx::ascii_lower(c);
     if (letter(c)) return TypedKey{pc_key(std::string_view(&c, 1)), upper};
     if (c == ' ') return TypedKey{pc_key("space"), false};
     for (const TypingKey& k : typing_keys) {

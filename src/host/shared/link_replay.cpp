@@ -9,37 +9,21 @@ void LinkReplay::miss(const std::string& why) {
     why_ = why;
 }
 
-void LinkReplay::start_idle() {
-    idling_ = true;
-    idle_since_ = frames_;
-    was_waiting_ = false;  // only the boundaries after this one count
-}
-
-bool LinkReplay::idle_reached(machine::Machine& machine) {
-    const bool waiting = machine::waiting_for_input(machine);
-    const bool reached = waiting && was_waiting_;
-    was_waiting_ = waiting;
-    return reached;
-}
-
 void LinkReplay::frame(machine::Machine& machine, InputLog& log) {
     if (state_ != State::running) return;
     ++frames_;
     if (machine::program_ended(machine)) return miss("the program ended on the way");
     if (frames_ < resume_at_) return;
-    if (idling_) {
-        if (!idle_reached(machine)) {
-            if (frames_ - idle_since_ >= idle_limit_)
-                miss("the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
-            return;
-        }
-        idling_ = false;
+    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_); idle != IdleWaitState::done) {
+        if (idle == IdleWaitState::too_long)
+            miss("the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
+        return;
     }
     for (;;) {
         if (next_ == link_.events.size()) {
             if (!final_wait_) {
                 final_wait_ = true;
-                start_idle();
+                start_idle_wait(idle_, frames_);
                 return;
             }
             if (link_.picture && *link_.picture != screen_hash(machine))
@@ -50,7 +34,7 @@ void LinkReplay::frame(machine::Machine& machine, InputLog& log) {
         const LinkEvent& e = link_.events[next_];
         if (!gate_set_) {
             gate_set_ = true;
-            if (e.when_waiting) return start_idle();
+            if (e.when_waiting) return start_idle_wait(idle_, frames_);
             if (e.frames > 0) {
                 resume_at_ = frames_ + e.frames;
                 return;

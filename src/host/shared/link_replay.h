@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/shared/idle_wait.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link.h"
 #include "machine/host_interface.h"
@@ -34,8 +35,6 @@ public:
 private:
     enum class State { running, reached, missed };
     void miss(const std::string& why);
-    void start_idle();
-    bool idle_reached(machine::Machine& machine);
 
     Link link_;
     uint64_t idle_limit_;
@@ -46,9 +45,7 @@ private:
     bool final_wait_ = false;
     uint64_t frames_ = 0;
     uint64_t resume_at_ = 0;
-    bool idling_ = false;
-    bool was_waiting_ = false;
-    uint64_t idle_since_ = 0;
+    IdleWait idle_;
 };
 
 }  // namespace host

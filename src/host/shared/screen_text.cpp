@@ -3,29 +3,22 @@
 #include <algorithm>
 #include <bit>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
+#include "common/archive_reader.h"
+#include "common/ascii_text.h"
+#include "common/code_page.h"
+#include "common/cp852.h"
+#include "common/failure.h"
+#include "common/reading_screen.h"
 
 namespace host {
 
 namespace {
 
-constexpr int page_lines_count = 17;
-constexpr int line_characters = 38;
-constexpr int first_text_line = 36;  // scan line of line 0's top row
-constexpr int cell_height = 12;
-constexpr uint8_t text_colour = 1;
-constexpr uint8_t pointer_colour = 15;
+namespace screen = vorx::screen;
 
-std::string decode(uint8_t byte, kit::CodePage page = kit::CodePage::cp852) {
+std::string decode(uint8_t byte, vorx::CodePage page = vorx::CodePage::cp852) {
     if (byte < 32) return " ";
-    return kit::encode_utf8(kit::to_unicode(page, byte));
-}
-
-std::string trim_end(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
+    return vorx::encode_utf8(vorx::to_unicode(page, byte));
 }
 
 // A page's lines without its trailing empty ones, after those already in `out`.
@@ -45,21 +38,21 @@ bool all_black(const machine::Picture& picture) {
 
 std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive) {
     try {
-        kit::ArchiveReader reader = kit::ArchiveReader::in_memory(archive);
-        const kit::DirectoryRecord* entry = reader.find("FNT.FNT");
+        vorx::ArchiveReader reader = vorx::ArchiveReader::in_memory(archive);
+        const vorx::DirectoryRecord* entry = reader.find("FNT.FNT");
         if (!entry) return std::nullopt;
-        kit::Bytes bytes = reader.read(*entry, 4096);
+        vorx::Bytes bytes = reader.read(*entry, 4096);
         if (bytes.size() < 4096) return std::nullopt;
         ReaderFont font;
         for (size_t g = 0; g < 256; ++g)
             std::copy_n(bytes.begin() + std::ptrdiff_t(16 * g), 12, font.glyphs[g].begin());
         try {
-            font.code_page = kit::read_code_page(reader);
-        } catch (const kit::KitError&) {
+            font.code_page = vorx::read_code_page(reader);
+        } catch (const vorx::Failure&) {
             // A code page the kit does not know: the text is read as 852, the reader's own.
         }
         return font;
-    } catch (const kit::KitError&) {
+    } catch (const vorx::Failure&) {
         return std::nullopt;
     }
 }
@@ -114,7 +107,7 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
         std::string line;
         for (int column = 0; column < machine::TextScreen::columns; ++column)
             line += decode(screen.cells[size_t(2 * (row * machine::TextScreen::columns + column))]);
-        page.push_back(trim_end(std::move(line)));
+        page.push_back(std::string(vorx::trim_end(line, " ")));
     }
     std::vector<std::string> out;
     add_page(out, std::move(page));
@@ -123,26 +116,28 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
 
 std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
     std::vector<std::string> out;
-    if (picture.width != 640 || picture.height != 350 || picture.pixels.size() != 640u * 350u) return out;
+    if (picture.width != screen::width || picture.height != screen::height ||
+        picture.pixels.size() != size_t(screen::width) * size_t(screen::height))
+        return out;
     if (all_black(picture)) return out;
     for (int side = 0; side < 2; ++side) {
         std::vector<std::string> page;
-        for (int i = 0; i < page_lines_count; ++i) {
-            const int top = first_text_line + cell_height * i;
+        for (int i = 0; i < screen::lines_per_page; ++i) {
+            const int top = screen::first_text_line + screen::cell_height * i;
             std::string line;
-            for (int j = 0; j < line_characters; ++j) {
-                const int left = 320 * side + 8 + 8 * j;
+            for (int j = 0; j < screen::characters_per_line; ++j) {
+                const int left = screen::page_width * side + screen::text_left + screen::cell_width * j;
                 std::array<uint8_t, 12> ink{}, unknown{};
-                for (int r = 0; r < cell_height; ++r) {
-                    const uint8_t* row = &picture.pixels[size_t(top + r) * 640 + size_t(left)];
-                    for (int x = 0; x < 8; ++x) {
-                        if (row[x] == text_colour) ink[size_t(r)] |= uint8_t(0x80 >> x);
-                        if (row[x] == pointer_colour) unknown[size_t(r)] |= uint8_t(0x80 >> x);
+                for (int r = 0; r < screen::cell_height; ++r) {
+                    const uint8_t* row = &picture.pixels[size_t(top + r) * size_t(screen::width) + size_t(left)];
+                    for (int x = 0; x < screen::cell_width; ++x) {
+                        if (row[x] == screen::text_colour) ink[size_t(r)] |= uint8_t(0x80 >> x);
+                        if (row[x] == screen::pointer_colour) unknown[size_t(r)] |= uint8_t(0x80 >> x);
                     }
                 }
                 line += decode(glyphs.match(ink, unknown), glyphs.code_page());
             }
-            page.push_back(trim_end(std::move(line)));
+            page.push_back(std::string(vorx::trim_end(line, " ")));
         }
         add_page(out, std::move(page));
     }

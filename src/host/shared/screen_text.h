@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/code_page.h"
+#include "common/code_page.h"
 #include "machine/host_interface.h"
 #include "machine/magazine_files.h"
 
@@ -32,7 +32,7 @@ namespace host {
 // magazine's texts are written in.
 struct ReaderFont {
     std::array<std::array<uint8_t, 12>, 256> glyphs{};
-    kit::CodePage code_page = kit::CodePage::cp852;
+    vorx::CodePage code_page = vorx::CodePage::cp852;
 };
 
 // The font in the archive's bytes (its "FNT.FNT" entry, 256 glyphs of 16 rows, and the code page
@@ -51,7 +51,7 @@ public:
     // `unknown` those covered by something drawn over the text (they count neither way). Where two
     // glyphs look alike the printable ASCII one is taken, then the higher half, then the rest.
     uint8_t match(const std::array<uint8_t, 12>& ink, const std::array<uint8_t, 12>& unknown) const;
-    kit::CodePage code_page() const { return font_.code_page; }
+    vorx::CodePage code_page() const { return font_.code_page; }
 
 private:
     ReaderFont font_;

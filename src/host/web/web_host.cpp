@@ -16,17 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/held_input.h"
-#include "host/shared/input_log.h"
 #include "host/shared/link.h"
-#include "host/shared/link_replay.h"
 #include "host/shared/pacing.h"
 #include "host/shared/picture_layout.h"
 #include "host/shared/picture_rows.h"
+#include "host/shared/reader_host.h"
 #include "host/shared/scaled_picture.h"
-#include "host/shared/screen_text.h"
 #include "host/web/web_keys.h"
-#include "kit/formats/cp852.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
@@ -102,53 +100,56 @@ enum EventKind {
     focus_lost = 6,    // the page lost the keyboard: what is held goes up
 };
 
-constexpr int exit_host_closed = 130;
-constexpr int exit_fresh_start = 254;  // a missed replay's machine, closed unseen
 constexpr const char* magazine_directory = "/magazine";
+
+void show_on_page(const char* text, size_t length) { page_console(text, int(length)); }
 
 }  // namespace
 
-class WebHost : public machine::Host {
+// The reader host (host/shared/reader_host.h) whose console is the page's.
+class WebHost : public ReaderHost {
 public:
-    explicit WebHost(const GlyphMatcher* glyphs) : glyphs_(glyphs) { held_.send_through(&log_); }
+    explicit WebHost(const GlyphMatcher* glyphs) : ReaderHost(ConsoleOutput(&show_on_page)) {
+        read_text_with(glyphs);
+        run_.held.send_through(&input_log());
+    }
     void frame(machine::Machine& machine) override;
-    void console(const uint8_t* bytes, size_t count) override;
-    // Shows the picture when it is new; true when it did.
-    bool present(machine::Machine& machine);
-    // The run opens at the screen the link leads to.
-    void open_at(const Link& link) { replay_.emplace(link); }
-    bool link_missed() const { return replay_ && replay_->missed(); }
-    // The text and the link of the screen as the program left it.
-    void tell_screen(machine::Machine& machine);
+    // The picture and the screen's text and link as the program left them.
+    void finish(machine::Machine& machine) override;
+    void begin_run() override;
 
 private:
+    // Shows the picture when it is new; true when it did.
+    bool present(machine::Machine& machine);
+    // The text and the link of the screen, when they changed.
+    void tell_screen(machine::Machine& machine);
     bool take_input(machine::Machine& machine);
     void send_sound();
     void pace(machine::Machine& machine, bool quiet);
-    bool replaying(machine::Machine& machine);
+    void link_replay_over() override;
     void tell_screen_at_rest(machine::Machine& machine);
 
-    const GlyphMatcher* glyphs_;
-    InputLog log_;
-    std::optional<LinkReplay> replay_;
-    double replay_yield_ms_ = 0;  // when the replay last let the browser run
-    std::string replay_console_;
-    uint64_t told_serial_ = 0, told_log_serial_ = 0;
-    bool told_any_ = false;
-    std::string told_text_, told_link_;
-    HeldInput held_;
-    bool closing_ = false;
-    uint64_t shown_serial_ = 0;
-    bool shown_any_ = false;
-    ShownRows shown_;  // the picture as the page holds it
-    ChangedRows changed_;
-    std::vector<uint8_t> palettes_;
-    std::vector<int32_t> first_rows_;
-    // Where the page has the picture scaled here: the canvas's pixels, and what they show.
-    ScaledPicture scaled_;
-    std::vector<uint8_t> scaled_pixels_;
-    std::vector<int16_t> sound_, pending_sound_;
-    Pacer pacer_;
+    // What the host keeps of one machine's run; a fresh start begins it anew.
+    struct Run {
+        double replay_yield_ms = 0;  // when the replay last let the browser run
+        uint64_t told_serial = 0, told_log_serial = 0;
+        bool told_any = false;
+        std::string told_text, told_link;
+        HeldInput held;
+        bool closing = false;
+        uint64_t shown_serial = 0;
+        bool shown_any = false;
+        ShownRows shown;  // the picture as the page holds it
+        ChangedRows changed;
+        std::vector<uint8_t> palettes;
+        std::vector<int32_t> first_rows;
+        // Where the page has the picture scaled here: the canvas's pixels, and what they show.
+        ScaledPicture scaled;
+        std::vector<uint8_t> scaled_pixels;
+        std::vector<int16_t> pending_sound;
+        Pacer pacer;
+    };
+    Run run_;
 };
 
 namespace {
@@ -157,80 +158,71 @@ double ms(PaceClock::duration d) { return std::chrono::duration<double, std::mil
 
 }  // namespace
 
-void WebHost::console(const uint8_t* bytes, size_t count) {
-    if (replay_ && replay_->running()) {
-        replay_console_.append(reinterpret_cast<const char*>(bytes), count);  // shown if it arrives
-        return;
-    }
-    if (link_missed()) return;  // the missed replay's machine is closing unseen
-    std::string text = kit::cp852_to_utf8(std::string(reinterpret_cast<const char*>(bytes), count));
-    page_console(text.data(), int(text.size()));
+void WebHost::begin_run() {
+    ReaderHost::begin_run();
+    run_ = Run();
+    run_.held.send_through(&input_log());
 }
 
-// First at every boundary: true while a link is replayed. The replay runs at full speed, showing
-// nothing and making no sound, and lets the browser run its events every 50 ms.
-bool WebHost::replaying(machine::Machine& machine) {
-    log_.frame(machine);
-    if (!replay_ || !replay_->running()) return false;
-    replay_->frame(machine, log_);
-    machine::take_audio(machine, sound_);
-    if (replay_->missed()) {
-        replay_console_.clear();
-        page_link_state("missed", replay_->why().c_str());
-        machine::request_close(machine, exit_fresh_start);
-        return true;
-    }
-    if (replay_->reached()) {
+void WebHost::link_replay_over() {
+    if (link_missed())
+        page_link_state("missed", link_miss_reason().c_str());
+    else
         page_link_state("reached", "");
-        std::string held = std::move(replay_console_);
-        replay_console_.clear();
-        console(reinterpret_cast<const uint8_t*>(held.data()), held.size());
-        return false;  // this frame is shown
-    }
-    const double now = emscripten_get_now();
-    if (now - replay_yield_ms_ > 50) {
-        replay_yield_ms_ = now;
-        page_wait(0, 0);
-    }
-    return true;
 }
 
 // The screen's text and link go to the page when it has come to rest and something changed.
 void WebHost::tell_screen_at_rest(machine::Machine& machine) {
-    if (!log_.at_rest()) return;
+    InputLog& log = input_log();
+    if (!log.at_rest()) return;
     const uint64_t serial = machine::picture_serial(machine);
-    if (told_any_ && serial == told_serial_ && log_.serial() == told_log_serial_) return;
-    told_serial_ = serial;
-    told_log_serial_ = log_.serial();
+    if (run_.told_any && serial == run_.told_serial && log.serial() == run_.told_log_serial) return;
+    run_.told_serial = serial;
+    run_.told_log_serial = log.serial();
     tell_screen(machine);
 }
 
 void WebHost::tell_screen(machine::Machine& machine) {
-    std::string text = text_of_lines(screen_lines(machine, glyphs_));
-    std::string link = link_query(log_.link(machine));
-    if (told_any_ && text == told_text_ && link == told_link_) return;
-    told_any_ = true;
-    told_text_ = std::move(text);
-    told_link_ = std::move(link);
-    page_screen(told_text_.data(), int(told_text_.size()), told_link_.data(), int(told_link_.size()));
+    std::string text = screen_text(machine);
+    std::string link = screen_link(machine);
+    if (run_.told_any && text == run_.told_text && link == run_.told_link) return;
+    run_.told_any = true;
+    run_.told_text = std::move(text);
+    run_.told_link = std::move(link);
+    page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()));
 }
 
-void WebHost::frame(machine::Machine& machine) {
-    if (replaying(machine)) return;
-    if (closing_ || machine::program_ended(machine)) return;
-    machine::take_audio(machine, sound_);
-    pending_sound_.insert(pending_sound_.end(), sound_.begin(), sound_.end());
+void WebHost::finish(machine::Machine& machine) {
+    present(machine);
+    tell_screen(machine);
+}
 
-    bool input = held_.new_frame(machine);
+// The replay of a link runs at full speed (reader_host.h), letting the browser run its events
+// every 50 ms.
+void WebHost::frame(machine::Machine& machine) {
+    if (replaying(machine)) {
+        if (!link_replay_running()) return;
+        const double now = emscripten_get_now();
+        if (now - run_.replay_yield_ms > 50) {
+            run_.replay_yield_ms = now;
+            page_wait(0, 0);
+        }
+        return;
+    }
+    if (run_.closing || machine::program_ended(machine)) return;
+    const std::vector<int16_t>& sound = take_sound(machine);
+    run_.pending_sound.insert(run_.pending_sound.end(), sound.begin(), sound.end());
+
+    bool input = run_.held.new_frame(machine);
     input = take_input(machine) || input;
-    if (closing_) return;
-    if (input) pacer_.input_since_wait = true;
+    if (run_.closing) return;
+    if (input) run_.pacer.input_since_wait = true;
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
-    bool new_picture = !shown_any_ || machine::picture_serial(machine) != shown_serial_;
+    bool new_picture = !run_.shown_any || machine::picture_serial(machine) != run_.shown_serial;
     if (new_picture) {
         PaceClock::time_point now = PaceClock::now();
-        PaceClock::time_point shown_at = picture_due(pacer_, machine::virtual_dots(machine), now);
+        PaceClock::time_point shown_at = picture_due(run_.pacer, machine::virtual_dots(machine), now);
         if (shown_at > now) {
             send_sound();
             page_wait(ms(shown_at - now), 0);
@@ -240,7 +232,7 @@ void WebHost::frame(machine::Machine& machine) {
     bool waiting = machine::waiting_for_input(machine);
     tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
-    pace(machine, !input && !presented && waiting && !held_.anything_held());
+    pace(machine, !input && !presented && waiting && !run_.held.anything_held());
 }
 
 // The page's events since the last frame; true when there was any.
@@ -252,25 +244,25 @@ bool WebHost::take_input(machine::Machine& machine) {
         any = true;
         switch (kind) {
         case key_down:
-            if (auto key = pc_key_for_code(code)) held_.key_down(machine, *key);
+            if (auto key = pc_key_for_code(code)) run_.held.key_down(machine, *key);
             break;
         case key_up:
-            if (auto key = pc_key_for_code(code)) held_.key_up(machine, *key);
+            if (auto key = pc_key_for_code(code)) run_.held.key_up(machine, *key);
             break;
         case pointer_move: {
             MousePoint p = mouse_point(Rect{0, 0, v[2], v[3]}, v[0], v[1]);
-            log_.mouse_move(machine, p.x, p.scan_line);
+            input_log().mouse_move(machine, p.x, p.scan_line);
             break;
         }
         case button:
-            held_.button(machine, v[0], v[1] != 0);
+            run_.held.button(machine, v[0], v[1] != 0);
             break;
         case focus_lost:
-            held_.release_all(machine);
+            run_.held.release_all(machine);
             break;
         case close:
-            machine::request_close(machine, exit_host_closed);
-            closing_ = true;
+            machine::request_close(machine, vorx::reader_exit::host_closed);
+            run_.closing = true;
             return true;
         default:
             break;
@@ -287,36 +279,36 @@ bool WebHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
     int area[2] = {0, 0};
     const bool scaled_here = page_scaled_area(area) != 0;
-    const bool area_changed = scaled_here && (area[0] != scaled_.width || area[1] != scaled_.height);
-    if (shown_any_ && serial == shown_serial_ && !area_changed) return false;
+    const bool area_changed = scaled_here && (area[0] != run_.scaled.width || area[1] != run_.scaled.height);
+    if (run_.shown_any && serial == run_.shown_serial && !area_changed) return false;
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
-    shown_serial_ = serial;
-    shown_any_ = true;
-    take_changed_rows(shown_, picture, changed_);
-    bool changed = changed_.count > 0;
-    if (changed_.count > 0 || changed_.colours) {
-        if (changed_.colours) {
-            palettes_.clear();
-            first_rows_.clear();
+    run_.shown_serial = serial;
+    run_.shown_any = true;
+    take_changed_rows(run_.shown, picture, run_.changed);
+    bool changed = run_.changed.count > 0;
+    if (run_.changed.count > 0 || run_.changed.colours) {
+        if (run_.changed.colours) {
+            run_.palettes.clear();
+            run_.first_rows.clear();
             for (const machine::Picture::Palette& p : picture.palettes) {
-                palettes_.insert(palettes_.end(), p.rgb.begin(), p.rgb.end());
-                first_rows_.push_back(p.first_row);
+                run_.palettes.insert(run_.palettes.end(), p.rgb.begin(), p.rgb.end());
+                run_.first_rows.push_back(p.first_row);
             }
         }
-        const int first = changed_.count ? changed_.first : 0, end = changed_.count ? changed_.end : 0;
-        page_show_picture(&shown_.pixels[size_t(first) * size_t(picture.width)], picture.width, picture.height, first,
-                          end, changed_.colours ? palettes_.data() : nullptr, first_rows_.data(),
+        const int first = run_.changed.count ? run_.changed.first : 0, end = run_.changed.count ? run_.changed.end : 0;
+        page_show_picture(&run_.shown.pixels[size_t(first) * size_t(picture.width)], picture.width, picture.height,
+                          first, end, run_.changed.colours ? run_.palettes.data() : nullptr, run_.first_rows.data(),
                           int(picture.palettes.size()));
     }
     if (scaled_here && area[0] > 0 && area[1] > 0) {
         // RGBA in memory: red the lowest byte of a little-endian word.
         const PixelFormat32 rgba{0, 8, 16, 0xFF000000u};
-        scaled_pixels_.resize(size_t(area[0]) * size_t(area[1]) * 4);
-        std::vector<RowSpan> spans =
-            draw_scaled(scaled_, picture, area[0], area[1], rgba, scaled_pixels_.data(), area[0] * 4, area_changed);
+        run_.scaled_pixels.resize(size_t(area[0]) * size_t(area[1]) * 4);
+        std::vector<RowSpan> spans = draw_scaled(run_.scaled, picture, area[0], area[1], rgba,
+                                                 run_.scaled_pixels.data(), area[0] * 4, area_changed);
         if (!spans.empty()) {
-            page_show_scaled(scaled_pixels_.data(), area[0], area[1], spans.front().first, spans.back().end);
+            page_show_scaled(run_.scaled_pixels.data(), area[0], area[1], spans.front().first, spans.back().end);
             changed = true;
         }
     }
@@ -324,15 +316,15 @@ bool WebHost::present(machine::Machine& machine) {
 }
 
 void WebHost::send_sound() {
-    if (!pending_sound_.empty()) page_sound(pending_sound_.data(), int(pending_sound_.size()));
-    pending_sound_.clear();
+    if (!run_.pending_sound.empty()) page_sound(run_.pending_sound.data(), int(run_.pending_sound.size()));
+    run_.pending_sound.clear();
 }
 
 // As the window host paces (host/shared/pacing.h), and yielding to the browser at least once a
 // frame that is not run on ahead: a late frame, and the first, yield for no time at all.
 void WebHost::pace(machine::Machine& machine, bool quiet) {
     PaceClock::time_point now = PaceClock::now();
-    PaceWait step = pace_frame(pacer_, machine::virtual_dots(machine), quiet, now);
+    PaceWait step = pace_frame(run_.pacer, machine::virtual_dots(machine), quiet, now);
     if (step.wait == PaceStep::run_on) return;  // the sound goes with the next wait
     send_sound();
     page_wait(step.until > now ? ms(step.until - now) : 0, step.wait == PaceStep::until_event);
@@ -360,20 +352,14 @@ int main() {
             link = host::decode_link(text, why);
             if (!link) page_link_state("missed", why.c_str());
         }
-        int exit_code = 0;
-        for (bool fresh = !link;; fresh = true) {
-            host::WebHost host(glyphs ? &*glyphs : nullptr);
-            if (!fresh) {
-                host.open_at(*link);
-                page_link_state("replaying", "");
-            }
-            machine::MachinePtr m = machine::create_machine(options, host);
-            exit_code = machine::run(*m, &vorx::program_main);
-            if (host.link_missed()) continue;  // the magazine from its start
-            host.present(*m);                  // the screen as the program left it
-            host.tell_screen(*m);
-            break;
+        host::WebHost web(glyphs ? &*glyphs : nullptr);
+        if (link) {
+            web.open_at(*link);
+            page_link_state("replaying", "");
         }
+        machine::MachinePtr m;
+        const int exit_code = host::run_program(web, options, &vorx::program_main, m, nullptr);
+        web.finish(*m);
         page_ended(exit_code);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ascii_text.h"
 #include "host/shared/pc_keys.h"
 
 namespace host {
@@ -75,7 +76,7 @@ bool one_of(std::string_view s, char first, char last) { return s.size() == 1 &&
 
 std::optional<machine::KeyCode> pc_key_for_code(std::string_view code) {
     if (auto letter = after(code, "Key"); letter && one_of(*letter, 'A', 'Z'))
-        return pc_key_named(std::string(1, char((*letter)[0] - 'A' + 'a')));
+        return pc_key_named(vorx::ascii_lower(*letter));
     if (auto digit = after(code, "Digit"); digit && one_of(*digit, '0', '9')) return pc_key_named(*digit);
     if (auto digit = after(code, "Numpad"); digit && one_of(*digit, '0', '9'))
         return pc_key_named("kp" + std::string(*digit));

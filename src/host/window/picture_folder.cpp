@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -59,9 +60,9 @@ void save_picture(const machine::Picture& picture, const fs::path& magazine) {
         file = dir / (std::string("vorx-") + stamp + "-" + std::to_string(n) + ".png");
     std::string error;
     if (write_png(file.string(), picture, error))
-        std::fprintf(stderr, "vorx: picture saved as %s\n", file.c_str());
+        std::fprintf(stderr, "vorx: picture saved as %s\n", vorx::shown_text(file.string()).c_str());
     else
-        std::fprintf(stderr, "vorx: cannot save the picture: %s\n", error.c_str());
+        std::fprintf(stderr, "vorx: cannot save the picture: %s\n", vorx::shown_text(error).c_str());
 }
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "common/reader_exit_codes.h"
 #include "host/shared/scaled_picture.h"
 #include "host/window/picture_folder.h"
 #include "host/window/sdl_keys.h"
@@ -43,8 +44,8 @@ bool pixel_format32(const SDL_PixelFormat* f, PixelFormat32& out) {
 }  // namespace
 
 WindowHost::WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
-                       const Options& options)
-    : ReaderHost(console, wav, script), options_(options), directory_(options.directory) {
+                       const WindowSettings& settings)
+    : CommandLineHost(console, wav, script), settings_(settings) {
     held_.send_through(&input_log());
 }
 
@@ -85,10 +86,10 @@ bool WindowHost::open(std::string& error) {
         error = no_display;
         return false;
     }
-    fullscreen_ = options_.fullscreen;
+    fullscreen_ = settings_.fullscreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("vorx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * options_.scale,
-                               480 * options_.scale, flags);
+    window_ = SDL_CreateWindow("vorx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * settings_.scale,
+                               480 * settings_.scale, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -159,7 +160,7 @@ void WindowHost::frame(machine::Machine& machine) {
 void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        machine::request_close(machine, exit_host_closed);
+        machine::request_close(machine, vorx::reader_exit::host_closed);
         closing_ = true;
         break;
     case SDL_KEYDOWN: {
@@ -171,7 +172,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
             break;
         }
         if (sc == SDL_SCANCODE_F12) {
-            save_picture(machine::picture(machine), directory_);
+            save_picture(machine::picture(machine), settings_.picture_folder);
             break;
         }
         if (copy_shortcut(machine, event)) break;

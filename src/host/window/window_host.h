@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/app/reader.h"
+#include "host/headless/command_line_host.h"
 #include "host/shared/held_input.h"
 #include "host/shared/pacing.h"
 #include "host/shared/picture_layout.h"
@@ -25,9 +25,17 @@ union SDL_Event;
 
 namespace host {
 
-class WindowHost : public ReaderHost {
+// How the window opens, and where F12 puts its pictures.
+struct WindowSettings {
+    int scale = 2;  // the first size: scale times 640x480
+    bool fullscreen = false;
+    std::string picture_folder = ".";
+};
+
+class WindowHost : public CommandLineHost {
 public:
-    WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script, const Options& options);
+    WindowHost(ConsoleOutput console, WavWriter* wav, std::optional<ScriptRunner>& script,
+               const WindowSettings& settings);
     ~WindowHost() override;
 
     // Opens the window and the audio device; false with a reason when there is no display.
@@ -51,8 +59,7 @@ private:
     void toggle_fullscreen();
     Rect area_in_window() const;
 
-    Options options_;
-    std::string directory_;
+    WindowSettings settings_;
     SDL_Window* window_ = nullptr;
     // With a graphics processor: a renderer, the picture's texture at its own size and the texture
     // it is scaled up into by whole factors.

@@ -41,7 +41,7 @@ const char* const check_help =
 }  // namespace
 
 int check_command(const Args& args) {
-    if (wants_help(args, check_help)) return 0;
+    if (wants_help(args, check_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     MagazineSummary summary;
@@ -55,10 +55,10 @@ int check_command(const Args& args) {
         size_t(std::count_if(problems.begin(), problems.end(), [](const Problem& pr) { return !pr.warning; }));
     if (faults) {
         std::fprintf(stderr, "vorxkit check: %zu problem%s\n", faults, faults == 1 ? "" : "s");
-        return 1;
+        return vorxkit_exit::failed;
     }
-    std::printf("%s\n", summary.line().c_str());
-    return 0;
+    std::printf("%s\n", vorx::shown_text(summary.line()).c_str());
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

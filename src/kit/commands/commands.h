@@ -1,11 +1,12 @@
 // The kit's subcommands. Each takes the arguments after its name, prints its own --help, writes
-// its messages to standard error and returns the exit code: 0 done, 1 failed (KitError), 64 bad
-// usage (UsageError, as the reader's own bad command line). main.cpp dispatches to them by name.
+// its messages to standard error and returns the exit code (vorxkit_exit_codes.h): done, failed
+// (KitError), usage (UsageError). main.cpp dispatches to them by name.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "kit/commands/vorxkit_exit_codes.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {
@@ -28,8 +29,5 @@ int config_command(const Args& args);
 bool wants_help(const Args& args, const char* help);
 // The usage lines of the help that the last call of wants_help was given; empty before one.
 std::string usage_lines();
-
-// The exit code of a usage error, as the reader's.
-constexpr int usage_exit_code = 64;
 
 }  // namespace kit

@@ -34,7 +34,7 @@ const char* const config_help =
 }  // namespace
 
 int config_command(const Args& args) {
-    if (wants_help(args, config_help)) return 0;
+    if (wants_help(args, config_help)) return vorxkit_exit::done;
     Config c;
     const std::map<std::string, uint16_t*> fields = {
         {"--sound-device", &c.sound_device},
@@ -75,12 +75,12 @@ int config_command(const Args& args) {
         // The manifest's key names, so that the lines can be copied into magazine.txt.
         std::printf("sound_device %u\nrate_value %u\ndma %u\nirq %u\nport 0x%X\ncolour_scheme %u\n", s.sound_device,
                     s.rate_value, s.dma_channel, s.irq_number, s.io_port, s.colour_scheme);
-        return 0;
+        return vorxkit_exit::done;
     }
     if (output.empty()) throw UsageError("needs -o FILE");
     auto b = config_bytes(c);
     write_file_atomic(output, Bytes(b.begin(), b.end()));
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

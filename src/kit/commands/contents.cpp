@@ -1,6 +1,7 @@
 // vorxkit contents: a plain contents file to the contents table artspis.dat, and back.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/contents_table.h"
 
@@ -38,7 +39,7 @@ const char* const contents_help =
 }  // namespace
 
 int contents_command(const Args& args) {
-    if (wants_help(args, contents_help)) return 0;
+    if (wants_help(args, contents_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"--code-page"}, {"--back"});
     const CodePage page = code_page_option(p);
     if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
@@ -50,7 +51,7 @@ int contents_command(const Args& args) {
             throw KitError(source + ": " + std::to_string(in.size()) + " bytes, a contents table is 8658");
         std::string text = contents_table_to_text(in, page);
         write_output(target, Bytes(text.begin(), text.end()));
-        return 0;
+        return vorxkit_exit::done;
     }
     EncodeReport report(source);
     Bytes table;
@@ -59,10 +60,11 @@ int contents_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    if (auto w = report.substitutes_warning(page)) std::fprintf(stderr, "vorxkit contents: warning: %s\n", w->c_str());
+    if (auto w = report.substitutes_warning(page))
+        std::fprintf(stderr, "vorxkit contents: warning: %s\n", vorx::shown_text(*w).c_str());
     throw_if_unmapped({report});
     write_output(target, table);
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

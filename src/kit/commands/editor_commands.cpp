@@ -52,7 +52,7 @@ CodePage code_page_option(const ParsedArgs& args) {
     auto it = args.values.find("--code-page");
     if (it == args.values.end()) return CodePage::cp852;
     if (auto page = parse_code_page(it->second)) return *page;
-    throw UsageError("--code-page takes 852 or mazovia, not " + printable(it->second));
+    throw UsageError("--code-page takes 852 or mazovia, not " + quoted_text(it->second));
 }
 
 Converted convert_file(const Args& args, const std::function<Bytes(const Bytes&)>& forth,

@@ -39,7 +39,7 @@ const char* const export_help =
 }  // namespace
 
 int export_command(const Args& args) {
-    if (wants_help(args, export_help)) return 0;
+    if (wants_help(args, export_help)) return vorxkit_exit::done;
     std::string out_path, web, language, magazine;
     bool no_reader = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -92,7 +92,7 @@ int export_command(const Args& args) {
     if (summary.missing)
         std::fprintf(stderr, "vorxkit export: %d articles of the contents have no entry in the archive\n",
                      summary.missing);
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
+#include "common/archive_reader.h"
 #include "kit/commands/commands.h"
-#include "kit/formats/archive_reader.h"
 
 namespace kit {
 
@@ -40,13 +40,13 @@ void check_safe(const DirectoryRecord& r) {
         why = "'..'";
     else if (n[0] == '.')
         why = "a leading '.'";
-    if (!why.empty()) throw KitError("refusing entry " + printable(n) + ": its stored name has " + why);
+    if (!why.empty()) throw KitError("refusing entry " + quoted_text(n) + ": its stored name has " + why);
 }
 
 }  // namespace
 
 int extract_command(const Args& args) {
-    if (wants_help(args, extract_help)) return 0;
+    if (wants_help(args, extract_help)) return vorxkit_exit::done;
     std::filesystem::path target = ".";
     Args positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -75,7 +75,7 @@ int extract_command(const Args& args) {
         for (const DirectoryRecord& r : dir) {
             if (r.name_length <= max_entry_name && !seen.insert(r.name).second) {
                 std::fprintf(stderr, "vorxkit extract: skipping a second entry %s (the reader finds only the first)\n",
-                             printable(r.name).c_str());
+                             quoted_text(r.name).c_str());
                 continue;
             }
             chosen.push_back(&r);
@@ -83,7 +83,7 @@ int extract_command(const Args& args) {
     } else {
         for (size_t i = 1; i < positional.size(); ++i) {
             const DirectoryRecord* r = find_entry(dir, positional[i]);
-            if (!r) throw KitError("no entry " + printable(positional[i]) + " in " + positional[0]);
+            if (!r) throw KitError("no entry " + quoted_text(positional[i]) + " in " + positional[0]);
             chosen.push_back(r);
         }
     }
@@ -105,7 +105,7 @@ int extract_command(const Args& args) {
     if (!std::filesystem::is_directory(target)) throw KitError(target.string() + ": not a folder and cannot be made");
     for (const DirectoryRecord* r : chosen)
         write_file_atomic(target / r->name, [&](const PieceWriter& write) { archive.read_pieces(*r, write); });
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -2,9 +2,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "common/archive_reader.h"
 #include "common/shown_text.h"
 #include "kit/commands/commands.h"
-#include "kit/formats/archive_reader.h"
 
 namespace kit {
 
@@ -20,7 +20,7 @@ const char* const list_help =
 }  // namespace
 
 int list_command(const Args& args) {
-    if (wants_help(args, list_help)) return 0;
+    if (wants_help(args, list_help)) return vorxkit_exit::done;
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) throw UsageError("needs exactly one archive");
     ArchiveReader archive = [&] {
         try {
@@ -42,7 +42,7 @@ int list_command(const Args& args) {
     if (outside)
         throw KitError(std::to_string(outside) + " entries lie outside the archive's " +
                        std::to_string(archive.size()) + " bytes");
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -25,6 +25,7 @@ const Command commands[] = {
     {"config", kit::config_command, "write or show a configuration file (vorx.cfg)"},
     {"font", kit::font_command, "a font (console, X11 or PNG sheet) to the magazine's font and back"},
     {"pictures", kit::pictures_command, "PNG pictures to picture entries and back"},
+    {"palette", kit::palette_command, "a palette proposed for a picture, the screens' colours kept"},
     {"text", kit::text_command, "a UTF-8 text to an article entry and back"},
     {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
     {"build", kit::build_command, "a whole magazine from a source folder"},
@@ -45,12 +46,12 @@ void usage(std::FILE* out) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         usage(stderr);
-        return kit::usage_exit_code;
+        return kit::vorxkit_exit::usage;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
         std::fputs("vorxkit " VORX_VERSION "\n", stdout);
         usage(stdout);
-        return 0;
+        return kit::vorxkit_exit::done;
     }
     if (!std::strcmp(argv[1], "--version")) {
         std::puts("vorxkit " VORX_VERSION);
@@ -63,13 +64,13 @@ int main(int argc, char** argv) {
         } catch (const kit::UsageError& e) {
             std::fprintf(stderr, "vorxkit %s: %s\n%s(see 'vorxkit %s --help')\n", c.name,
                          vorx::shown_lines(e.what()).c_str(), kit::usage_lines().c_str(), c.name);
-            return kit::usage_exit_code;
+            return kit::vorxkit_exit::usage;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vorxkit %s: %s\n", c.name, vorx::shown_lines(e.what()).c_str());
-            return 1;
+            return kit::vorxkit_exit::failed;
         }
     }
-    std::fprintf(stderr, "vorxkit: unknown command '%s'\n", argv[1]);
+    std::fprintf(stderr, "vorxkit: unknown command %s\n", vorx::quoted_text(argv[1]).c_str());
     usage(stderr);
-    return kit::usage_exit_code;
+    return kit::vorxkit_exit::usage;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/new_magazine.h"
 
@@ -24,7 +25,7 @@ const char* const new_help =
 }  // namespace
 
 int new_command(const Args& args) {
-    if (wants_help(args, new_help)) return 0;
+    if (wants_help(args, new_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {}, {});
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     // DIR/ names the folder DIR, as a shell's completion writes it.
@@ -32,12 +33,14 @@ int new_command(const Args& args) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     write_new_magazine(folder);
     // The commands as this one was run: the program's name as typed (build/vorxkit in a checkout).
-    const std::string program = std::strchr(program_invocation_name, '/') ? program_invocation_name : "vorxkit";
+    const std::string program =
+        vorx::shown_text(std::strchr(program_invocation_name, '/') ? program_invocation_name : "vorxkit");
+    const std::string shown = vorx::shown_text(folder);
     std::printf(
         "%s: a new magazine; build it with '%s build %s -o ISSUE', see every page with '%s preview %s -o "
         "PAGES', then read %s/README.txt\n",
-        folder.c_str(), program.c_str(), folder.c_str(), program.c_str(), folder.c_str(), folder.c_str());
-    return 0;
+        shown.c_str(), program.c_str(), shown.c_str(), program.c_str(), shown.c_str(), shown.c_str());
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -22,7 +22,7 @@ const char* const pack_help =
 }  // namespace
 
 int pack_command(const Args& args) {
-    if (wants_help(args, pack_help)) return 0;
+    if (wants_help(args, pack_help)) return vorxkit_exit::done;
     for (const std::string& a : args)
         if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
     if (args.size() < 2) throw UsageError("needs an archive and at least one file");
@@ -39,7 +39,7 @@ int pack_command(const Args& args) {
         entries.push_back({base, read_file(file, uint64_t(INT32_MAX))});
     }
     write_file_atomic(args[0], build_archive(entries));
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/ascii_text.h"
 #include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/pictures.h"
@@ -40,15 +41,13 @@ const char* const pictures_help =
     "colour 1, the selection bar 5, page markers 4..7, the mouse pointer 15.\n";
 
 bool ends_with_png(const std::string& name) {
-    std::string ext = std::filesystem::path(name).extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
+    return vorx::ascii_lower(std::filesystem::path(name).extension().string()) == ".png";
 }
 
 }  // namespace
 
 int pictures_command(const Args& args) {
-    if (wants_help(args, pictures_help)) return 0;
+    if (wants_help(args, pictures_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"--palette", "--kind"}, {});
     if (p.positional.size() < 2) throw UsageError("needs a SOURCE and a TARGET");
     std::vector<std::string> sources(p.positional.begin(), p.positional.end() - 1);
@@ -78,7 +77,7 @@ int pictures_command(const Args& args) {
                              vorx::shown_lines(sources[0] + ": " + w).c_str());
             write_output(target, palette_entry(pal));
         }
-        return 0;
+        return vorxkit_exit::done;
     }
     if (to_png) {
         Bytes entry = read_file(sources[0]);
@@ -91,7 +90,7 @@ int pictures_command(const Args& args) {
             throw KitError(sources[0] + ": " + e.what());
         }
         write_output(target, encode_png_indexed(im.width, im.height, im.indices, im.palette));
-        return 0;
+        return vorxkit_exit::done;
     }
     ColourReport report;
     Bytes entry;
@@ -116,7 +115,7 @@ int pictures_command(const Args& args) {
     std::string s = report.summary(sources.size() == 1 ? sources[0] : "the section pictures");
     if (!s.empty()) std::fprintf(stderr, "vorxkit pictures: %s\n", vorx::shown_lines(s).c_str());
     write_output(target, entry);
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

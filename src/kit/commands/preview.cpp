@@ -7,8 +7,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
-#include "kit/site/reader_links.h"
+#include "kit/reader/reader_process.h"
 
 namespace kit {
 
@@ -35,7 +36,7 @@ const char* const preview_help =
 }  // namespace
 
 int preview_command(const Args& args) {
-    if (wants_help(args, preview_help)) return 0;
+    if (wants_help(args, preview_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"-o", "--output"}, {});
     if (p.positional.size() != 1) throw UsageError("needs one SOURCE or MAGAZINE");
     const std::string out = p.values.count("-o")         ? p.values["-o"]
@@ -66,9 +67,10 @@ int preview_command(const Args& args) {
     }
     if (terminal && !shown.empty()) std::fputc('\n', stderr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d contents pages and %d pages of %d articles, %zu warning%s; index.html (%.1f s)\n", out.c_str(),
-                r.contents_pages, r.article_pages, r.articles, r.warnings, r.warnings == 1 ? "" : "s", seconds);
-    return 0;
+    std::printf("%s: %d contents pages and %d pages of %d articles, %zu warning%s; index.html (%.1f s)\n",
+                vorx::shown_text(out).c_str(), r.contents_pages, r.article_pages, r.articles, r.warnings,
+                r.warnings == 1 ? "" : "s", seconds);
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

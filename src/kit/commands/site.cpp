@@ -32,7 +32,7 @@ const char* const site_help =
 }  // namespace
 
 int site_command(const Args& args) {
-    if (wants_help(args, site_help)) return 0;
+    if (wants_help(args, site_help)) return vorxkit_exit::done;
     std::string out_path;
     ShelfOptions options;
     std::vector<std::string> magazines;
@@ -75,7 +75,7 @@ int site_command(const Args& args) {
             if (!issue.made) std::fprintf(stderr, " %s", vorx::shown_text(issue.path).c_str());
         std::fprintf(stderr, "\n");
     }
-    return skipped ? 1 : 0;
+    return skipped ? vorxkit_exit::failed : vorxkit_exit::done;
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 // vorxkit text: UTF-8 text to an article entry, and back.
 #include <cstdio>
 
+#include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/formats/article_text.h"
 
@@ -18,7 +19,9 @@ const char* const text_help =
     "\n"
     "  Every line of the source is a paragraph; an empty line stays an empty line. Leading\n"
     "  spaces are kept, a tab is four spaces, a word longer than 38 characters is cut, a\n"
-    "  no-break space never breaks a line.\n"
+    "  no-break space never breaks a line. A soft hyphen (U+00AD) in a word is where the word\n"
+    "  may be divided, with a hyphen at the line's end; a word joiner (U+2060) keeps it whole;\n"
+    "  neither is written. (The build adds the Polish rules: see 'vorxkit build --help'.)\n"
     "  A line holding only a form feed, or only the two characters \\f, starts a new page.\n"
     "  An empty line that falls on the top of a page (not after a break) is dropped, and so\n"
     "  are empty lines and page breaks at the end.\n"
@@ -37,7 +40,7 @@ const char* const text_help =
 }  // namespace
 
 int text_command(const Args& args) {
-    if (wants_help(args, text_help)) return 0;
+    if (wants_help(args, text_help)) return vorxkit_exit::done;
     ParsedArgs p = parse_args(args, {"--code-page"}, {"--back"});
     const CodePage page = code_page_option(p);
     if (p.positional.size() != 2) throw UsageError("needs a SOURCE and a TARGET");
@@ -52,7 +55,7 @@ int text_command(const Args& args) {
             throw KitError(source + ": " + e.what());
         }
         write_output(target, Bytes(text.begin(), text.end()));
-        return 0;
+        return vorxkit_exit::done;
     }
     EncodeReport report(source);
     Bytes entry;
@@ -61,14 +64,15 @@ int text_command(const Args& args) {
     } catch (const KitError& e) {
         throw KitError(source + ": " + e.what());
     }
-    if (auto w = report.substitutes_warning(page)) std::fprintf(stderr, "vorxkit text: warning: %s\n", w->c_str());
+    if (auto w = report.substitutes_warning(page))
+        std::fprintf(stderr, "vorxkit text: warning: %s\n", vorx::shown_text(*w).c_str());
     throw_if_unmapped({report});
     write_output(target, entry);
     size_t lines = (entry.size() + 2) / size_t(article_line_bytes);
     if (target != "-")
-        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", target.c_str(), lines,
+        std::printf("%s: %zu lines, %zu pages, %zu bytes\n", vorx::shown_text(target).c_str(), lines,
                     (lines + article_page_lines - 1) / article_page_lines, entry.size());
-    return 0;
+    return vorxkit_exit::done;
 }
 
 }  // namespace kit

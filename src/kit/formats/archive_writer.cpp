@@ -1,35 +1,25 @@
 #include "kit/formats/archive_writer.h"
 
-#include <cctype>
 #include <limits>
 #include <set>
 
+#include "common/ascii_text.h"
+
 namespace kit {
-
-namespace {
-
-std::string upper_ascii(const std::string& s) {
-    std::string u = s;
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
-
-}  // namespace
 
 std::string stored_name(const std::string& name) {
     if (name.empty()) throw KitError("entry name is empty");
     if (name.size() > max_entry_name)
-        throw KitError("entry name " + printable(name) + " is longer than 12 characters (" +
+        throw KitError("entry name " + quoted_text(name) + " is longer than 12 characters (" +
                        std::to_string(name.size()) + ")");
     for (unsigned char c : name) {
         if (c < 0x21 || c > 0x7E)
-            throw KitError("entry name " + printable(name) + " holds a character other than printable ASCII");
-        if (c == '/' || c == '\\') throw KitError("entry name " + printable(name) + " holds a path separator");
+            throw KitError("entry name " + quoted_text(name) + " holds a character other than printable ASCII");
+        if (c == '/' || c == '\\') throw KitError("entry name " + quoted_text(name) + " holds a path separator");
     }
-    if (name[0] == '.') throw KitError("entry name " + printable(name) + " begins with '.'");
-    if (name.find("..") != std::string::npos) throw KitError("entry name " + printable(name) + " holds '..'");
-    return upper_ascii(name);
+    if (name[0] == '.') throw KitError("entry name " + quoted_text(name) + " begins with '.'");
+    if (name.find("..") != std::string::npos) throw KitError("entry name " + quoted_text(name) + " holds '..'");
+    return vorx::ascii_upper(name);
 }
 
 Bytes build_archive(const std::vector<Entry>& entries) {
@@ -67,35 +57,6 @@ Bytes build_raw_archive(const std::vector<DirectoryRecord>& records, const Bytes
     }
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
-}
-
-std::vector<DirectoryRecord> read_directory(const Bytes& archive, uint64_t file_size) {
-    if (file_size == UINT64_MAX) file_size = archive.size();
-    if (archive.size() < 2) throw KitError("not an archive: shorter than its 2-byte header");
-    size_t count = size_t(get16(archive.data())) + 1;
-    size_t end = 2 + count * directory_record_size;
-    if (archive.size() < end)
-        throw KitError("not an archive: the header announces " + std::to_string(count) + " directory records (" +
-                       std::to_string(end) + " bytes) but the file holds " + std::to_string(file_size) + " bytes");
-    std::vector<DirectoryRecord> dir;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = archive.data() + 2 + i * directory_record_size;
-        DirectoryRecord r;
-        r.name_length = p[0];
-        size_t n = r.name_length < max_entry_name ? r.name_length : max_entry_name;
-        r.name.assign(reinterpret_cast<const char*>(p + 1), n);
-        r.offset = int32_t(get32(p + 13));
-        r.size = int32_t(get32(p + 17));
-        dir.push_back(r);
-    }
-    return dir;
-}
-
-const DirectoryRecord* find_entry(const std::vector<DirectoryRecord>& directory, const std::string& name) {
-    std::string wanted = upper_ascii(name);
-    for (const DirectoryRecord& r : directory)
-        if (r.name_length == wanted.size() && r.name == wanted) return &r;
-    return nullptr;
 }
 
 Bytes entry_data(const Bytes& archive, const DirectoryRecord& r) {

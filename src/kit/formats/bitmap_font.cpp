@@ -8,7 +8,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "kit/formats/cp852.h"
+#include "common/ascii_text.h"
+#include "common/cp852.h"
 
 namespace kit {
 
@@ -138,7 +139,7 @@ BitmapFont read_psf2(const Bytes& d, const std::string& name) {
 // The character set an X11 font names (CHARSET_REGISTRY and CHARSET_ENCODING), as one name.
 void set_charset(BitmapFont& f, const std::string& registry, const std::string& encoding) {
     std::string r = registry, e = encoding;
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    r = vorx::ascii_upper(r);
     if (r == "ISO10646") {
         f.has_unicode = true;
         for (BitmapGlyph& g : f.glyphs)
@@ -149,9 +150,7 @@ void set_charset(BitmapFont& f, const std::string& registry, const std::string& 
 }
 
 std::string unquote(std::string s) {
-    size_t b = s.find_first_not_of(" \t");
-    s = b == std::string::npos ? "" : s.substr(b);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
+    s = std::string(vorx::trim_end(vorx::trim_start(s, " \t"), " \t\r"));
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
     return s;
 }
@@ -483,7 +482,7 @@ void assign_unicode(BitmapFont& font, std::string charset) {
     if (cd == iconv_t(-1) && charset.find('-') != std::string::npos)
         cd = iconv_open("UTF-32LE", charset.substr(charset.find('-') + 1).c_str());
     if (cd == iconv_t(-1))
-        throw KitError("no conversion from the character set " + printable(charset) + " on this system");
+        throw KitError("no conversion from the character set " + quoted_text(charset) + " on this system");
     for (BitmapGlyph& g : font.glyphs) {
         if (g.code < 0 || g.code > 255) continue;
         char in[1] = {char(g.code)};

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ascii_text.h"
+#include "common/code_page.h"
+#include "common/cp852.h"
 #include "kit/formats/archive_writer.h"
-#include "kit/formats/code_page.h"
-#include "kit/formats/cp852.h"
 
 namespace kit {
 
@@ -14,16 +15,11 @@ const char* const keyword_heading = "dzial";
 
 namespace {
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
+// The blanks a contents line's fields are cut from.
+constexpr std::string_view field_blanks = " \t";
 
-std::string trim(std::string s) {
-    s = trim_right(std::move(s));
-    size_t b = s.find_first_not_of(" \t");
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
+std::string trim_right(std::string_view s) { return std::string(vorx::trim_end(s, field_blanks)); }
+std::string trim(std::string_view s) { return std::string(vorx::trim(s, field_blanks)); }
 
 // A title in the code page, at most 38 characters; the characters it lacks go to report.
 std::string encode_title(const std::string& utf8, CodePage page, int line, size_t column_offset, EncodeReport& report) {
@@ -99,7 +95,7 @@ std::vector<ContentsRecord> parse_contents(const std::string& utf8, CodePage pag
                 stored_name(r.file_name);  // its message names the entry name
                 for (const char* k : {keyword_empty, keyword_heading})
                     if (r.file_name.compare(0, 5, k) == 0)
-                        throw KitError("entry name " + printable(r.file_name) + " begins with the keyword \"" + k +
+                        throw KitError("entry name " + quoted_text(r.file_name) + " begins with the keyword \"" + k +
                                        "\": the reader would take the line for " +
                                        (k == keyword_empty ? "a blank line" : "a heading") +
                                        " (write the name in upper case)");
@@ -145,9 +141,7 @@ Bytes build_contents_table(const std::vector<ContentsRecord>& records) {
 }
 
 std::string StoredRecord::name() const {
-    std::string n = name_field.substr(0, std::min<size_t>(name_length, name_field.size()));
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    return n;
+    return std::string(vorx::trim_end(std::string_view(name_field).substr(0, name_length), " "));
 }
 
 bool StoredRecord::starts_with(const char* keyword) const {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "common/magazine_format.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {

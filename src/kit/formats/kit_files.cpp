@@ -14,57 +14,6 @@ namespace kit {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string special_kind(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link";
-    return S_ISREG(mode) ? "" : "not a plain file";
-}
-
-}  // namespace
-
-InputFile::InputFile(const fs::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) throw KitError(path.string() + ": cannot open: " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        int err = errno;
-        ::close(fd_);
-        throw KitError(path.string() + ": cannot open: " + std::strerror(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd_);
-        throw KitError(path.string() + ": is " + special_kind(st.st_mode) + ", not a plain file");
-    }
-    size_ = uint64_t(st.st_size);
-}
-
-InputFile::~InputFile() { ::close(fd_); }
-
-void InputFile::read_at(uint64_t offset, uint8_t* out, size_t count) const {
-    while (count > 0) {
-        // Bounded requests: a file that grows or shrinks while it is read ends the read there.
-        size_t ask = count < (size_t(1) << 20) ? count : (size_t(1) << 20);
-        ssize_t n = ::pread(fd_, out, ask, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw KitError(path_.string() + ": read error: " + std::strerror(errno));
-        if (n == 0) throw KitError(path_.string() + ": cut short while it was read");
-        out += n;
-        offset += uint64_t(n);
-        count -= size_t(n);
-    }
-}
-
-std::string kind_of_special(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return "";
-    return special_kind(st.st_mode);
-}
-
 Bytes read_file(const fs::path& path, uint64_t max_bytes) {
     InputFile in(path);
     if (in.size() > max_bytes)
@@ -200,21 +149,6 @@ void write_file_atomic(const fs::path& path, const std::function<void(const Piec
     if (::fchmod(fd, mode) != 0) fail("cannot set permissions", errno);
     if (::fsync(fd) != 0) fail("cannot flush", errno);
     if (const int err = temporary.replace(path)) fail("cannot replace", err);
-}
-
-std::string printable(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string q = "'";
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c <= 0x7E) {
-            q += char(c);
-        } else {
-            q += "\\x";
-            q += hex[c >> 4];
-            q += hex[c & 15];
-        }
-    }
-    return q + "'";
 }
 
 unsigned long parse_number(const std::string& text, unsigned long max, const std::string& what) {

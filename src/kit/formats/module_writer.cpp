@@ -14,7 +14,7 @@ void put16_big(Bytes& out, uint32_t v) {
 
 void put_text(Bytes& out, const std::string& text, size_t width, const std::string& what) {
     if (text.size() > width)
-        throw KitError(what + " " + printable(text) + " is longer than " + std::to_string(width) + " characters");
+        throw KitError(what + " " + quoted_text(text) + " is longer than " + std::to_string(width) + " characters");
     for (size_t i = 0; i < width; ++i) out.push_back(i < text.size() ? uint8_t(text[i]) : 0);
 }
 
@@ -85,7 +85,7 @@ int note(const std::string& name) {
         for (int i = 0; i < 12; ++i)
             if (name.compare(0, 2, names[i]) == 0) return (name[2] - '1') * 12 + i;
     }
-    throw KitError("unknown note " + printable(name) + " (C-1 .. B-3)");
+    throw KitError("unknown note " + quoted_text(name) + " (C-1 .. B-3)");
 }
 
 uint16_t note_period(int index) {

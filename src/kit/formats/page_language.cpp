@@ -2,24 +2,19 @@
 
 #include <sstream>
 
-#include "kit/formats/archive_reader.h"
+#include "common/archive_reader.h"
+#include "common/ascii_text.h"
 
 namespace kit {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
 const std::string& PageLanguages::of(const std::string& name) const {
-    auto it = articles.find(upper(name));
+    auto it = articles.find(vorx::ascii_upper(name));
     return it == articles.end() ? magazine : it->second;
 }
 
@@ -52,11 +47,11 @@ PageLanguages languages_of_entry(const Bytes& entry) {
         const std::string where = std::string(language_entry) + ": line " + std::to_string(number) + ": ";
         const size_t space = line.find(' ');
         const std::string tag = space == std::string::npos ? line : line.substr(space + 1);
-        if (!parse_language_tag(tag)) throw KitError(where + "not a language tag: " + printable(tag));
+        if (!parse_language_tag(tag)) throw KitError(where + "not a language tag: " + quoted_text(tag));
         if (number == 1 && space == std::string::npos)
             languages.magazine = tag;
         else if (space != std::string::npos && space > 0)
-            languages.articles[upper(line.substr(0, space))] = tag;
+            languages.articles[vorx::ascii_upper(line.substr(0, space))] = tag;
         else
             throw KitError(where + "expected ENTRY TAG");
     }

@@ -11,9 +11,11 @@
 
 #include "kit/formats/kit_files.h"
 
-namespace kit {
-
+namespace vorx {
 class ArchiveReader;
+}
+
+namespace kit {
 
 inline constexpr char language_entry[] = "language.txt";
 inline constexpr char default_language[] = "pl";

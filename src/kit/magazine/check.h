@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/archive_reader.h"
+#include "common/archive_reader.h"
 #include "kit/formats/kit_files.h"
 
 namespace kit {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
+#include "common/code_page.h"
 #include "common/magazine_format.h"
-#include "kit/formats/code_page.h"
 
 namespace kit {
 
@@ -15,18 +16,39 @@ bool shows_text(const LayoutRecord& r) {
     return r.kind != LayoutRecord::blank && r.title.find_first_not_of(' ') != std::string::npos;
 }
 
-std::string quoted_title(const LayoutRecord& r, CodePage page) {
-    std::string t = r.title;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    size_t b = t.find_first_not_of(' ');
-    return '"' + decode_to_utf8(page, b == std::string::npos ? std::string() : t.substr(b)) + '"';
-}
+std::string quoted_title(const LayoutRecord& r, CodePage page) { return '"' + shown_title(r.title, page) + '"'; }
 
 std::string place(size_t record) {
     return "contents page " + std::to_string(record / page_lines) + ", line " + std::to_string(record % page_lines);
 }
 
 }  // namespace
+
+std::vector<LayoutRecord> contents_layout(const std::vector<StoredRecord>& records,
+                                          const std::function<bool(const std::string& entry)>& entry_is_empty) {
+    std::vector<LayoutRecord> layout;
+    for (const StoredRecord& r : records) {
+        LayoutRecord lr;
+        lr.kind = r.starts_with(keyword_empty)     ? LayoutRecord::blank
+                  : r.starts_with(keyword_heading) ? LayoutRecord::heading
+                                                   : LayoutRecord::article;
+        lr.title = r.title;
+        lr.empty_article = lr.kind == LayoutRecord::article && !r.name().empty() && entry_is_empty(r.name());
+        layout.push_back(lr);
+    }
+    return layout;
+}
+
+std::vector<LayoutRecord> contents_layout(const std::vector<StoredRecord>& records, const ArchiveReader& archive) {
+    return contents_layout(records, [&](const std::string& entry) {
+        const DirectoryRecord* r = archive.find(entry);
+        return r && r->size == 0;
+    });
+}
+
+std::string shown_title(const std::string& title, CodePage page) {
+    return decode_to_utf8(page, std::string(vorx::trim(title, " ")));
+}
 
 bool has_section_picture(int page) { return page >= 0 && page <= 6 && page != 2; }
 

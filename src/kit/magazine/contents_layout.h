@@ -12,10 +12,14 @@
 // - An article whose text is empty: its pages show nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "kit/formats/code_page.h"
+#include "common/archive_reader.h"
+#include "common/code_page.h"
+#include "kit/formats/contents_table.h"
+#include "kit/formats/kit_files.h"
 
 namespace kit {
 
@@ -25,6 +29,18 @@ struct LayoutRecord {
     std::string title;           // as shown, in the magazine's code page
     bool empty_article = false;  // an article whose entry holds no text
 };
+
+// The records of a contents table as the reader loads it: each one's kind by the reader's keyword
+// test and its title; an article is empty when entry_is_empty says so of its entry name (never
+// asked of an empty name).
+std::vector<LayoutRecord> contents_layout(const std::vector<StoredRecord>& records,
+                                          const std::function<bool(const std::string& entry)>& entry_is_empty);
+// The same for the magazine of `archive`: an article is empty when the archive finds its entry
+// and the entry holds no bytes.
+std::vector<LayoutRecord> contents_layout(const std::vector<StoredRecord>& records, const ArchiveReader& archive);
+
+// A title as a contents line shows it, without the spaces around it, decoded from the code page.
+std::string shown_title(const std::string& title, CodePage page);
 
 struct LayoutWarning {
     size_t record;  // 0-based index into the records

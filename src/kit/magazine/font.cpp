@@ -5,8 +5,8 @@
 #include <map>
 #include <string_view>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
-#include "kit/formats/cp852.h"
 
 namespace kit {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page.h"
 #include "kit/formats/bitmap_font.h"
-#include "kit/formats/code_page.h"
 #include "kit/formats/png_image.h"
 
 namespace kit {

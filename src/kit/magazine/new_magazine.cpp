@@ -7,9 +7,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "common/cp852.h"
 #include "common/magazine_format.h"
 #include "kit/drawn_glyphs.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/module_writer.h"
 #include "kit/formats/pictures.h"
 #include "kit/formats/png_image.h"
@@ -50,6 +50,16 @@ const Colour colours[16] = {
     {8, 40, 40, "14"},
     {63, 63, 0, "15: the mouse pointer"},
 };
+
+}  // namespace
+
+Palette16 template_palette() {
+    Palette16 p{};
+    for (size_t i = 0; i < 16; ++i) p[i] = {colours[i].r, colours[i].g, colours[i].b};
+    return p;
+}
+
+namespace {
 
 std::string palette_text() {
     std::string s =

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "common/reading_screen.h"
 #include "kit/formats/contents_table.h"
 
 namespace kit {
 
 // Where a page stands in a 640 x 350 picture of the reading screen: the left or the right half
 // of scan lines 27 to 245 (the page background's 219 rows).
-constexpr int preview_page_width = 320, preview_page_height = 219, preview_page_top = 27;
+constexpr int preview_page_width = vorx::screen::page_width, preview_page_height = vorx::screen::page_height,
+              preview_page_top = vorx::screen::page_top;
 
 struct PlannedPage {
     enum class Kind { contents, article };

@@ -3,9 +3,9 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
+#include "common/ascii_text.h"
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "common/shown_text.h"
@@ -16,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_zip_name(const fs::path& path) {
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".zip";
-}
+bool is_zip_name(const fs::path& path) { return vorx::ascii_lower(path.extension().string()) == ".zip"; }
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -29,11 +25,7 @@ struct ZipCloser {
 // The zip's member named like `name` (letter case aside) at the top or one folder down, as a
 // zip of a magazine's folder holds it; -1 when there is none.
 zip_int64_t find_member(zip_t* zip, const std::string& name, std::string& folder) {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    const std::string wanted = lower(name);
+    const std::string wanted = vorx::ascii_lower(name);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* n = zip_get_name(zip, zip_uint64_t(i), 0);
@@ -42,7 +34,7 @@ zip_int64_t find_member(zip_t* zip, const std::string& name, std::string& folder
         size_t slash = member.rfind('/');
         std::string dir = slash == std::string::npos ? "" : member.substr(0, slash + 1);
         std::string base = slash == std::string::npos ? member : member.substr(slash + 1);
-        if (lower(base) != wanted || std::count(dir.begin(), dir.end(), '/') > 1) continue;
+        if (vorx::ascii_lower(base) != wanted || std::count(dir.begin(), dir.end(), '/') > 1) continue;
         if (!folder.empty() && dir != folder) continue;
         folder = dir;
         return i;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "common/ascii_text.h"
+#include "common/cp852.h"
 #include "common/magazine_format.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/pictures.h"
 
 namespace kit {
@@ -18,11 +19,6 @@ constexpr char16_t control_glyphs[32] = {
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 }  // namespace
 
@@ -66,7 +62,7 @@ std::vector<ContentsPage> read_contents_pages(const ArchiveReader& archive) {
             if (record <= int(records.size())) {
                 const StoredRecord& r = records[size_t(record - 1)];
                 if (!r.starts_with(keyword_empty)) {
-                    line.title = trim_right(decode_shown_text(code_page, r.title));
+                    line.title = std::string(vorx::trim_end(decode_shown_text(code_page, r.title), " "));
                     line.kind = r.starts_with(keyword_heading) ? LineKind::heading : LineKind::article;
                     if (line.kind == LineKind::article) line.entry = r.name();
                     if (line.kind == LineKind::heading && line.title.empty()) line.kind = LineKind::blank;
@@ -117,7 +113,7 @@ std::vector<Article> read_articles(const ArchiveReader& archive, const std::vect
                     if (from >= text.size()) break;
                     size_t n = std::min<size_t>(size_t(article_line_chars), text.size() - from);
                     std::string bytes(reinterpret_cast<const char*>(text.data() + from), n);
-                    pg.lines.push_back(trim_right(decode_shown_text(code_page, bytes)));
+                    pg.lines.push_back(std::string(vorx::trim_end(decode_shown_text(code_page, bytes), " ")));
                 }
                 while (!pg.lines.empty() && pg.lines.back().empty()) pg.lines.pop_back();
                 a.pages.push_back(std::move(pg));

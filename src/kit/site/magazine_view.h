@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/formats/archive_reader.h"
-#include "kit/formats/code_page.h"
+#include "common/archive_reader.h"
+#include "common/code_page.h"
 #include "kit/formats/png_image.h"
 
 namespace kit {

@@ -1,95 +1,83 @@
 #include "kit/site/reader_links.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
+#include "common/ascii_text.h"
+#include "common/reader_exit_codes.h"
 #include "kit/formats/kit_files.h"
-
-extern char** environ;
+#include "kit/reader/contents_navigation.h"
+#include "kit/reader/reader_process.h"
+#include "kit/reader/reader_script.h"
+#include "kit/reader/temporary_folder.h"
 
 namespace kit {
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace exit_code = vorx::reader_exit;
 
-// The first bar stands on line 6 of contents page 0, on the left.
-constexpr int first_bar_line = 6;
-
-bool executable(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
-}
-
-// Starts the reader with the script, its output thrown away; the process, or -1.
-pid_t start_reader(const fs::path& reader, const fs::path& magazine, const fs::path& script) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {reader.string(), "--headless", "--script", script.string(), magazine.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return started == 0 ? pid : -1;
-}
-
-// The reader's exit code, or -1.
-int wait_reader(pid_t pid) {
-    if (pid < 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+constexpr uint64_t link_limit = 1 << 20;
 
 // Readers run side by side: each is one process on one core.
 size_t parallel_readers() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4); }
 
+int links_wanted(const ArticlePlace& place) { return std::max(place.pages, 1); }
+
+// The reader's run for one place: its folder holds the script and the links it writes.
+StartedReader start_links_reader(const fs::path& reader, const fs::path& magazine, const ArticlePlace& place,
+                                 const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    const std::string text = article_script(place, folder);
+    write_file_atomic(folder / "script", Bytes(text.begin(), text.end()));
+    ReaderCall call;
+    call.reader = reader;
+    call.magazine = magazine;
+    call.script = folder / "script";
+    return start_reader(call);
+}
+
+// The links' queries the reader wrote in folder, up to the first it did not write.
+std::vector<std::string> written_queries(const fs::path& folder, int links) {
+    std::vector<std::string> queries;
+    for (int p = 0; p < links; ++p) {
+        std::optional<std::string> query = read_reader_file(folder / std::to_string(p), link_limit);
+        if (!query) break;
+        *query = std::string(vorx::trim_end(*query, "\r\n"));
+        if (!query->empty() && (*query)[0] == '?') query->erase(0, 1);
+        if (query->rfind("at=", 0) != 0) break;
+        queries.push_back(*query);
+    }
+    return queries;
+}
+
+std::string why_no_links(const fs::path& reader, const ArticlePlace& place, int code) {
+    if (code == exit_code::script_failed && place.record == 0) return reader.string() + " writes no links";
+    return "the reader did not reach article " + std::to_string(place.record) + " (exit code " + std::to_string(code) +
+           ")";
+}
+
+// A reader that takes no `link`, a bad command line or none at all: the others would fail too.
+bool no_reader_will_do(int code) {
+    return code == exit_code::script_failed || code == exit_code::usage || code == reader_not_ended;
+}
+
 }  // namespace
 
 std::string article_script(const ArticlePlace& place, const fs::path& link_folder) {
-    std::string s = "idle\npress n\nidle\n";
+    ReaderScript script;
+    answer_setup_question(script);
     if (place.record > 0) {
-        // Right from the left page shows the next page's line under the bar; from the right page
-        // it turns the view one page on and the bar stays on that page: page p takes 2p - 1.
-        for (int i = 0; i < 2 * place.contents_page - 1; ++i) s += "press kp6\nidle\n";
-        for (int line = first_bar_line; line < place.contents_line; ++line) s += "press kp2\nidle\n";
-        for (int line = first_bar_line; line > place.contents_line; --line) s += "press kp8\nidle\n";
-        s += "press enter\nidle\n";
+        press_keys(script, steps_to_line(ContentsView(), place.contents_page, place.contents_line));
+        press_key(script, open_article_key);
     }
-    for (int p = 0; p < std::max(place.pages, 1); ++p) {
-        if (p) s += "press kp6\nidle\n";
-        s += "link " + (link_folder / std::to_string(p)).string() + "\n";
+    for (int p = 0; p < links_wanted(place); ++p) {
+        if (p) press_key(script, next_article_page_key);
+        write_link(script, (link_folder / std::to_string(p)).string());
     }
-    return s;
-}
-
-fs::path find_reader() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && executable(exe.parent_path() / "vorx")) return exe.parent_path() / "vorx";
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t from = 0; from <= dirs.size();) {
-        size_t to = dirs.find(':', from);
-        if (to == std::string::npos) to = dirs.size();
-        fs::path dir = dirs.substr(from, to - from);
-        if (!dir.empty() && executable(dir / "vorx")) return dir / "vorx";
-        from = to + 1;
-    }
-    return {};
+    return script.text;
 }
 
 std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const fs::path& magazine,
@@ -99,55 +87,35 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         why_not = "no reader (vorx) beside vorxkit or on PATH";
         return links;
     }
-    std::string pattern = (fs::temp_directory_path() / "vorxkit-links-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    std::optional<TemporaryFolder> work;
+    try {
+        work.emplace("links");
+    } catch (const KitError&) {
         why_not = "no temporary folder";
         return links;
     }
-    const fs::path work = pattern;
     const size_t jobs = parallel_readers();
     bool stop = false;
     for (size_t from = 0; from < places.size() && !stop; from += jobs) {
         const size_t to = std::min(places.size(), from + jobs);
-        std::vector<pid_t> running;
-        for (size_t i = from; i < to; ++i) {
-            const fs::path folder = work / std::to_string(i);
-            std::error_code ec;
-            fs::create_directory(folder, ec);
-            std::string text = article_script(places[i], folder);
-            write_file_atomic(folder / "script", Bytes(text.begin(), text.end()));
-            running.push_back(start_reader(reader, magazine, folder / "script"));
-        }
+        std::vector<StartedReader> running;
+        for (size_t i = from; i < to; ++i)
+            running.push_back(start_links_reader(reader, magazine, places[i], work->path() / std::to_string(i)));
+        std::vector<int> codes;
+        for (const StartedReader& r : running) codes.push_back(wait_reader(r).exit_code);
         for (size_t i = from; i < to; ++i) {
             const ArticlePlace& place = places[i];
-            const fs::path folder = work / std::to_string(i);
-            const int code = wait_reader(running[i - from]);
-            std::vector<std::string> queries;
-            std::error_code ec;
-            for (int p = 0; p < std::max(place.pages, 1); ++p) {
-                const fs::path link = folder / std::to_string(p);
-                if (!fs::is_regular_file(link, ec)) break;
-                Bytes b = read_file(link, 1 << 20);
-                std::string query(b.begin(), b.end());
-                while (!query.empty() && (query.back() == '\n' || query.back() == '\r')) query.pop_back();
-                if (!query.empty() && query[0] == '?') query.erase(0, 1);
-                if (query.rfind("at=", 0) != 0) break;
-                queries.push_back(query);
-            }
-            if (queries.size() < size_t(std::max(place.pages, 1)) || (code != 0 && code != 130)) {
-                if (why_not.empty())
-                    why_not = code == 125 && place.record == 0
-                                  ? reader.string() + " writes no links"
-                                  : "the reader did not reach article " + std::to_string(place.record) +
-                                        " (exit code " + std::to_string(code) + ")";
-                if (code == 125 || code == 64 || code < 0) stop = true;  // a reader without links, or none
+            const int code = codes[i - from];
+            std::vector<std::string> queries = written_queries(work->path() / std::to_string(i), links_wanted(place));
+            if (queries.size() < size_t(links_wanted(place)) ||
+                (code != exit_code::finished && code != exit_code::host_closed)) {
+                if (why_not.empty()) why_not = why_no_links(reader, place, code);
+                if (no_reader_will_do(code)) stop = true;
                 continue;
             }
             links[place.record] = std::move(queries);
         }
     }
-    std::error_code ec;
-    fs::remove_all(work, ec);
     return links;
 }
 

@@ -1,8 +1,8 @@
 // Links that open the web reader at an article: the input that leads there from the start, as
-// the reader itself records it. The kit runs the reader headless (the `vorx` beside vorxkit, or
-// on PATH) on the magazine, once for each article, with a script that answers the setup
-// question, moves the bar to the article's contents line, opens it and writes the link (the
-// script's `link` command), then turns the article's pages one by one, writing the link of each.
+// the reader itself records it. The kit runs the reader headless (kit/reader) on the magazine,
+// once for each article, with a script that answers the setup question, moves the bar to the
+// article's contents line, opens it and writes the link (the script's `link` command), then turns
+// the article's pages one by one, writing the link of each.
 // The machine is deterministic, so the web reader that replays a link arrives at the same screen.
 #pragma once
 
@@ -23,9 +23,6 @@ struct ArticlePlace {
 // The script that opens the article at `place` from the reader's start and writes the link of
 // each page p to link_folder/p (record 0: the contents, page 0 and 1 in view).
 std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_folder);
-
-// The reader to run: `vorx` beside the running vorxkit, else on PATH; empty when there is none.
-std::filesystem::path find_reader();
 
 // For each place, the links' queries ("at=VALUE", without "?"), one a page. Places the reader
 // could not reach are left out, and `why_not` says the first reason; nothing at all when the

@@ -7,6 +7,8 @@
 #include <list>
 #include <system_error>
 
+#include "common/ascii_text.h"
+
 namespace kit {
 
 namespace {
@@ -21,7 +23,7 @@ void check_relative(const std::string& path) {
     bool bad = path.empty() || p.is_absolute();
     for (const auto& part : p)
         if (part.empty() || part == "." || part == "..") bad = true;
-    if (bad) throw KitError("refusing to write " + printable(path) + " outside the output");
+    if (bad) throw KitError("refusing to write " + quoted_text(path) + " outside the output");
 }
 
 // The place may be written: absent, an empty folder, or an earlier output (folder with the
@@ -165,9 +167,7 @@ void SiteOutput::put_tree(const fs::path& folder, const std::string& prefix, con
 }
 
 std::unique_ptr<SiteOutput> open_output(const fs::path& place, const std::string& made_by) {
-    std::string ext = place.extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".zip") return std::make_unique<ZipOutput>(place, made_by);
+    if (vorx::ascii_lower(place.extension().string()) == ".zip") return std::make_unique<ZipOutput>(place, made_by);
     return std::make_unique<FolderOutput>(place, made_by);
 }
 

@@ -93,6 +93,27 @@ void video_write(uint16_t offset, uint8_t value) {
                                __attribute__((always_inline)) { vga_cpu_write(m.vga, offset, value, m.clock.now); });
 }
 
+void video_latch_copy(uint16_t from, uint16_t to, uint16_t count) {
+    Machine& m = current_machine();
+    uint16_t i = 0;
+    while (i < count) {
+        m.activity.busy = true;
+        // The pairs that end before the clock needs attention: their time and their work alone.
+        while (i < count && m.clock.now + 2 * cost_video_access < m.clock.call_limit) {
+            m.clock.now += cost_video_access;
+            vga_cpu_read(m.vga, uint16_t(from + i));
+            m.clock.now += cost_video_access;
+            vga_cpu_write(m.vga, uint16_t(to + i), 0, m.clock.now);
+            ++i;
+        }
+        if (i == count) break;
+        // A pair that reaches the frame's end or finds something to attend to: the calls' own way.
+        video_read(uint16_t(from + i));
+        video_write(uint16_t(to + i), 0);
+        ++i;
+    }
+}
+
 uint8_t* memory(FarPtr p) { return linear_pointer(current_machine(), linear(p)); }
 
 FarPtr far_pointer(const void* p) {

@@ -109,6 +109,7 @@ void request_close(Machine& m, int exit_code) {
 }
 
 const Picture& picture(Machine& m) { return vga_picture(m.vga); }
+void set_frames_pictured(Machine& m, bool pictured) { vga_set_frames_pictured(m.vga, pictured); }
 uint64_t picture_serial(const Machine& m) { return vga_picture_serial(m.vga); }
 uint64_t frame_number(const Machine& m) { return m.clock.frame; }
 uint64_t virtual_dots(const Machine& m) { return m.clock.now; }

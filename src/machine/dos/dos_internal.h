@@ -23,18 +23,6 @@ inline void succeed(Registers& r, uint16_t ax) {
 // int 21h's file functions (dos_files.cpp): false when AH is none of them.
 bool dos_file_service(Machine& m, Registers& r);
 
-// A DOS name looked up in the magazine's directory (dos_names.cpp).
-struct FoundName {
-    int error = 0;      // 0, or 3 for a name that is no plain 8.3 name
-    std::string given;  // the 8.3 name as spelt (cut to 8.3)
-    enum Where : uint8_t { absent, folder, packed } where = absent;
-    std::string host;          // folder: the host path of the name; packed: the packed file's name
-    bool link = false;         // folder: the name is a symbolic link
-    bool target = false;       // folder: `status` holds what the name leads to (false: a link to nothing)
-    struct stat status {};     // folder: what the name leads to, links followed
-    std::string path_for_new;  // where a file of this name is made in the folder
-};
-
 // `cache` (optional) keeps the names found in another case between calls.
 FoundName find_name(const std::string& directory, const PackedFiles* packed, const std::string& raw,
                     Dos* cache = nullptr);

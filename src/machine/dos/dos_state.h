@@ -1,6 +1,7 @@
 // The machine's DOS: its open handles and what it keeps of the magazine's files between calls.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -23,6 +24,18 @@ struct FileIdentity {
     struct timespec modified {};
     struct timespec changed {};
     bool operator==(const FileIdentity& o) const;
+};
+
+// A DOS name looked up in the magazine's directory (names.cpp).
+struct FoundName {
+    int error = 0;      // 0, or 3 for a name that is no plain 8.3 name
+    std::string given;  // the 8.3 name as spelt (cut to 8.3)
+    enum Where : uint8_t { absent, folder, packed } where = absent;
+    std::string host;          // folder: the host path of the name; packed: the packed file's name
+    bool link = false;         // folder: the name is a symbolic link
+    bool target = false;       // folder: `status` holds what the name leads to (false: a link to nothing)
+    struct stat status {};     // folder: what the name leads to, links followed
+    std::string path_for_new;  // where a file of this name is made in the folder
 };
 
 struct Dos {
@@ -53,6 +66,14 @@ struct Dos {
     // directory's modification time moves.
     std::unordered_map<std::string, std::string> found_names;
     struct timespec found_names_mtime {};
+    // The names the program's calls looked up in one frame, by the name as the program gave it,
+    // with what they found: a frame's calls ask for the same few names again and again (the
+    // archive reader opens its file for every entry it reads). Inside a frame only the program
+    // runs, and it changes the folder only through DOS, which forgets them at every change it
+    // makes (a create, a write, a close that names a new file, a delete, a rename); the host
+    // changes files only between frames, so a new frame looks at the folder again.
+    std::unordered_map<std::string, FoundName> looked_up;
+    uint64_t looked_up_in = 0;  // 1 + the frame the names were looked up in (0: none kept)
     // The packed files by upper-case name.
     std::unordered_map<std::string, std::string> packed_names;
 

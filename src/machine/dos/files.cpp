@@ -21,7 +21,9 @@
 // is opened and kept, with its identity (device, inode, size, modification and change times),
 // for the opens that follow: while the host file keeps its identity an open costs one look at
 // the name and no host read, move or close (the archive reader opens vorx.AVD for every entry
-// it reads). A packed file is read from the bytes its zip gives.
+// it reads), and the name is looked at once a frame (the names a frame looked up are kept
+// until DOS changes the folder or the frame ends, the host changing files only between frames).
+// A packed file is read from the bytes its zip gives.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,12 +54,24 @@ bool read_asciiz(Machine& m, uint16_t segment, uint16_t offset, std::string& out
     return false;
 }
 
+// The names looked up are kept for the rest of the frame (Dos::looked_up).
 bool read_name(Machine& m, uint16_t segment, uint16_t offset, FoundName& found) {
     std::string raw;
     if (!read_asciiz(m, segment, offset, raw)) return false;
-    found = find_name(m.dos.directory, m.dos.packed, raw, &m.dos);
+    Dos& dos = m.dos;
+    if (dos.looked_up_in != m.clock.frame + 1) {
+        dos.looked_up.clear();
+        dos.looked_up_in = m.clock.frame + 1;
+    }
+    auto kept = dos.looked_up.find(raw);
+    if (kept == dos.looked_up.end())
+        kept = dos.looked_up.emplace(raw, find_name(dos.directory, dos.packed, raw, &dos)).first;
+    found = kept->second;
     return true;
 }
+
+// DOS changes the folder: the names looked up may find something else now.
+void folder_changes(Dos& dos) { dos.looked_up.clear(); }
 
 bool writable_bits(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
@@ -181,6 +195,7 @@ void dos_create(Machine& m, Registers& r) {
         std::filesystem::create_directories(m.dos.directory, ec);
         if (ec) return fail(r, error_for_new_name(ec.value()));
     }
+    folder_changes(m.dos);
     std::string temporary;
     int error = 0;
     const int fd = make_temporary(m.dos.directory, temporary, error);
@@ -203,6 +218,7 @@ void dos_create(Machine& m, Registers& r) {
 
 // A created file's end: renamed over its name, or removed when it failed. 0, or the DOS error.
 int finish_created(Dos& dos, Dos::Handle& h, bool keep) {
+    folder_changes(dos);
     int error = 0;
     if (keep && ::fsync(h.fd) != 0) error = error_from_errno(errno, true);
     // Closed only once it stands under its name: locked until then.
@@ -277,6 +293,7 @@ void dos_write(Machine& m, Registers& r) {
     advance(m, cost_dos_transfer + uint64_t(r.cx) * cost_dos_per_byte);
     if (h->kind == Dos::Handle::null_device) return succeed(r, r.cx);
     if (h->access == 0) return fail(r, 5);
+    folder_changes(m.dos);  // the file's size and times
     if (const int error = open_for_writing(m.dos, *h)) return fail(r, error);
     const bool created = h->kind == Dos::Handle::created;
     if (buffer.empty()) {
@@ -348,6 +365,7 @@ void dos_delete(Machine& m, Registers& r) {
     if (name.where == FoundName::absent || (name.where == FoundName::folder && !name.target)) return fail(r, 2);
     if (name.where == FoundName::packed) return fail(r, 5);
     if (!S_ISREG(name.status.st_mode) || !writable_bits(name.status)) return fail(r, 5);
+    folder_changes(m.dos);
     if (::unlink(name.host.c_str()) != 0) return fail(r, error_from_errno(errno, true));
     forget(m.dos, name.host);
     succeed(r, r.ax);
@@ -365,6 +383,7 @@ void dos_rename(Machine& m, Registers& r) {
     if (from.where == FoundName::packed || !S_ISREG(from.status.st_mode)) return fail(r, 5);
     if (to.error) return fail(r, to.error);
     if (to.where != FoundName::absent) return fail(r, 5);
+    folder_changes(m.dos);
 #ifdef RENAME_NOREPLACE
     int done = ::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.path_for_new.c_str(), RENAME_NOREPLACE);
 #else

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ascii_text.h"
 #include "machine/dos/dos_internal.h"
 
 namespace machine {
@@ -24,14 +25,6 @@ namespace {
 bool forbidden_name_char(uint8_t c) {
     if (c <= 0x20) return true;
     return std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
-}
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string upper(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) c = ascii_upper(c);
-    return out;
 }
 
 // Parses `raw` into the 8.3 name as spelt (cut to 8.3). Returns 0, or 3 for a name that is not
@@ -101,7 +94,7 @@ std::string scan_directory(const std::string& directory, const std::string& key,
     std::vector<std::string> matches;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string host_name = entry->d_name;
-        if (dos_visible(host_name) && upper(host_name) == key) matches.push_back(host_name);
+        if (dos_visible(host_name) && vorx::ascii_upper(host_name) == key) matches.push_back(host_name);
     }
     ::closedir(dir);
     if (matches.empty()) return {};
@@ -122,8 +115,8 @@ std::string find_packed(const PackedFiles& packed, const std::string& key, Dos* 
     std::sort(names.begin(), names.end());
     std::string found;
     for (const std::string& n : names) {
-        if (cache) cache->packed_names.emplace(upper(n), n);
-        if (found.empty() && upper(n) == key) found = n;
+        if (cache) cache->packed_names.emplace(vorx::ascii_upper(n), n);
+        if (found.empty() && vorx::ascii_upper(n) == key) found = n;
     }
     return found;
 }
@@ -135,7 +128,7 @@ FoundName find_name(const std::string& directory, const PackedFiles* packed, con
     bool truncated = false;
     r.error = parse_name(raw, r.given, truncated);
     if (r.error) return r;
-    const std::string key = upper(r.given);
+    const std::string key = vorx::ascii_upper(r.given);
     r.path_for_new = directory + "/" + r.given;
     if (look_at(r.path_for_new, r)) return r;
     const std::string host_name = scan_directory(directory, key, cache);

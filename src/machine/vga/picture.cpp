@@ -246,7 +246,8 @@ void vga_end_drawing(Vga& vga) {
     }
     std::swap(vga.ended, vga.drawing);
     vga.pending = true;
-    vga.ended_lines = vga.lines_drawn;
+    // Lines that went unmade while something changed: the rows are all made when asked for.
+    vga.ended_lines = vga.drawing_unmade && !uniform ? 0 : vga.lines_drawn;
     vga.ended_uniform = uniform;
     vga.ended_changes = vga.changes;
     vga.ended_inputs = vga.frame_inputs;

@@ -76,7 +76,7 @@ int vga_lines_due(const Vga& vga, uint64_t now) {
 
 void vga_schedule(Vga& vga) {
     uint64_t due = UINT64_MAX;
-    if (vga.lines_drawn < vga_lines_shown(vga)) due = line_display_done(vga, vga.lines_drawn);
+    if (!vga.unpictured && vga.lines_drawn < vga_lines_shown(vga)) due = line_display_done(vga, vga.lines_drawn);
     if (!vga.start_taken) {
         due = std::min(due, vga.frame_start + uint64_t(vga.raster.retrace_start) * dots_per_line);
     }
@@ -92,7 +92,7 @@ void vga_take_up_start(Vga& vga, uint64_t now) {
 }
 
 void vga_make_due(Vga& vga, uint64_t now) {
-    const int lines = vga_lines_shown(vga);
+    const int lines = vga.unpictured ? 0 : vga_lines_shown(vga);
     while (vga.lines_drawn < lines && line_display_done(vga, vga.lines_drawn) <= now) {
         vga_render_line(vga, vga.drawing, vga.lines_drawn, vga.frame_inputs);
         ++vga.lines_drawn;
@@ -108,10 +108,23 @@ void vga_begin_frame(Vga& vga, uint64_t frame_time) {
     vga.frame_start = frame_time;
     vga.due_until = 0;
     vga.lines_drawn = 0;
+    vga.drawing_unmade = vga.unpictured;
     vga.start_taken = false;
     vga.frame_inputs = vga_frame_inputs(vga, frame_time / dots_per_frame);
     vga.changes_at_frame_start = vga.changes;
     vga_open_drawing(vga);
+    vga_schedule(vga);
+}
+
+void vga_set_frames_pictured(Vga& vga, bool pictured) {
+    vga.unpictured = !pictured;
+    // The lines that went unmade can still be made as they were due while nothing they show
+    // has changed since the frame began (so always at its boundary).
+    if (vga.unpictured)
+        vga.drawing_unmade = true;
+    else if (vga.changes == vga.changes_at_frame_start)
+        vga.drawing_unmade = false;
+    vga.due_until = 0;
     vga_schedule(vga);
 }
 

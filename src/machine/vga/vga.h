@@ -133,6 +133,10 @@ struct Vga {
     FrameInputs shown_inputs;
     uint64_t picture_serial = 0;  // counts the pictures put into `shown`
     uint64_t lines_made = 0;      // scan lines made since power-on (for tests and benchmarks)
+    // The host will not look at the frames being drawn (set_frames_pictured): no scan lines are
+    // made for them. `drawing_unmade` tells that lines of the frame being drawn went unmade.
+    bool unpictured = false;
+    bool drawing_unmade = false;
 
     // BIOS cursor of page 0, as the BIOS data area keeps it (every mode; a mode set homes it).
     uint8_t cursor_column = 0;
@@ -200,6 +204,9 @@ void vga_begin_frame(Vga& vga, uint64_t frame_time);
 // whenever nothing the picture shows changed since it ended (so always when asked for at the
 // frame boundary); otherwise its rows not made yet show the state of this moment.
 const Picture& vga_picture(Vga& vga);
+
+// Whether the frames from now on may be pictured (host_interface.h, set_frames_pictured).
+void vga_set_frames_pictured(Vga& vga, bool pictured);
 
 // A number that changes whenever vga_picture would give a different picture than before (it may
 // also change when the picture turns out the same).

@@ -17,12 +17,7 @@ namespace {
 
 // Moves n bytes inside video memory in ascending order: each read loads the four latches, each
 // write (of any value) stores them. Only meaningful in write mode 1.
-void copy_video_bytes(uint16_t from, uint16_t to, uint16_t n) {
-    for (uint16_t i = 0; i < n; ++i) {
-        machine::video_read(uint16_t(from + i));
-        machine::video_write(uint16_t(to + i), 0);
-    }
-}
+void copy_video_bytes(uint16_t from, uint16_t to, uint16_t n) { machine::video_latch_copy(from, to, n); }
 
 void bios_set_mode(uint16_t ax) {
     machine::Registers regs;

@@ -1,6 +1,7 @@
 // Pages drawn into the page slots of the scroll area: background, the section picture of a
 // contents page, and 17 lines of 38 glyphs in write mode 3; and the selection bar, one line
 // drawn again with inverted glyphs.
+#include "common/reading_screen.h"
 #include "machine/machine.h"
 #include "program/display/display.h"
 #include "program/page_geometry.h"
@@ -14,10 +15,12 @@ static void draw_glyph_inverted(uint16_t column, uint16_t line, uint16_t top, ui
 
 namespace {
 
-constexpr uint8_t text_colour = 1;
-constexpr uint8_t bar_colour = 5;
+constexpr uint8_t text_colour = screen::text_colour;
+constexpr uint8_t bar_colour = screen::bar_colour;
 constexpr uint16_t text_top = 3;          // glyph rows start 4 video rows into their band
 constexpr uint16_t first_text_band = 11;  // text line i of a page is band i + 11
+// Band 11's glyph rows, seen from the view's start, are the reading screen's first text line.
+static_assert(12 * first_text_band + text_top + 1 - scroll_origin / row_bytes == screen::first_text_line);
 
 // Section picture i (1..6) belongs to the contents page whose number plus one is entry i.
 constexpr uint8_t section_page_table[7] = {0, 1, 2, 4, 6, 5, 7};

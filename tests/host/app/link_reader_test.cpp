@@ -1,34 +1,28 @@
 // build/vorx with links on the sample magazine: a link made on each screen (`link FILE`) opens
 // the reader at the identical picture and text (`--at`), never writes the opener's setup, and a
-// link that leads elsewhere opens the magazine at its start, saying so.
+// link that leads elsewhere opens the magazine at its start, saying so; the links the guides show
+// lead where they say on the sample.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "host/shared/link.h"
 #include "support/magazine.h"
 #include "support/magazine_text.h"
 #include "support/run_vorx.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_text;
 using test_support::run_headless;
 using test_support::TempDir;
 
 const std::string question = "Chcesz namieszac w setupie czy nie (t/n)?\r\n";
 
-struct SampleCopy : TempDir {
-    SampleCopy() : TempDir("vorx-links") {
-        for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"})
-            fs::copy_file(magazine_text::sample_dir() / name, path() / name);
-    }
-};
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
+using test_support::SampleCopy;
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
@@ -104,7 +98,7 @@ TEST(ReaderLinks, ALinkMadeOnEachScreenOpensTheIdenticalPicture) {
         EXPECT_NE(made.text, "");
         // The opener's setup is as it was.
         EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
-                  test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+                  test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
     }
 }
 
@@ -134,7 +128,7 @@ TEST(ReaderLinks, AReaderWithOtherColoursSeesTheSameScreenInTheirOwn) {
     EXPECT_EQ(opened.text, made.text);
     EXPECT_FALSE(opened.picture == made.picture);
     EXPECT_EQ(test_support::read_bytes(opener.path() / "vorx.cfg"),
-              test_support::read_bytes(magazine_text::sample_dir() / "vorx.cfg"));
+              test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
 }
 
 TEST(ReaderLinks, ALinkThatLeadsElsewhereOpensTheStartWithANote) {
@@ -158,6 +152,45 @@ TEST(ReaderLinks, ADamagedLinkIsABadCommandLine) {
     auto r = run_headless(sample.path(), "", {"--at", "https://example.org/?at=AQAH"});
     EXPECT_EQ(r.exit_code, 64);
     EXPECT_EQ(r.err.rfind("vorx: --at: the link is damaged (an unknown kind of event)\n", 0), 0u) << r.err;
+}
+
+// Every `?at=` link in the guides (docs/*.md, README.md) opens the sample where it was made: the
+// replay arrives (no note) and a link made there is the same link. The one the reader's guide
+// gives for the first article under the bar is the link made there now; when the sample changes,
+// the message shows the link to put in its place.
+TEST(ReaderLinks, TheLinksInTheGuidesLeadWhereTheySay) {
+    const fs::path source = VORX_SOURCE_DIR;
+    std::vector<fs::path> guides{source / "README.md"};
+    for (const auto& entry : fs::directory_iterator(source / "docs"))
+        if (entry.path().extension() == ".md") guides.push_back(entry.path());
+    // A link's value starts with its version byte, 1: "AQ" in base64url (VALUE and the like are
+    // the guides' names for a value, not links).
+    const std::regex link_pattern(R"(\?at=AQ[A-Za-z0-9_-]*)");
+    std::vector<std::pair<std::string, std::string>> links;  // the guide's name, the link
+    for (const fs::path& guide : guides) {
+        const std::string text = read_text(guide);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link_pattern); it != std::sregex_iterator(); ++it)
+            links.emplace_back(guide.filename().string(), it->str());
+    }
+    ASSERT_GE(links.size(), 2u);
+    for (const auto& [guide, link] : links) {
+        SCOPED_TRACE(guide + ": " + link);
+        SampleCopy opener;
+        TempDir out;
+        const auto r = run_headless(opener.path(), "idle\nlink again.link\n", {"--at", link}, out.path());
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_code, 130);
+        EXPECT_EQ(trimmed(read_text(out / "again.link")), link);
+    }
+
+    const std::string reader_guide = read_text(source / "docs" / "reader.md");
+    std::smatch example;
+    ASSERT_TRUE(std::regex_search(
+        reader_guide, example,
+        std::regex(R"(first article under the bar is (\d+) characters\s+\(`(\?at=[^`]*)` on the sample\))")));
+    const std::string made = make_link("idle\npress n\nidle\npress enter\nidle\n").link;
+    EXPECT_EQ(example[2].str(), made) << "docs/reader.md: the first article under the bar is " << made;
+    EXPECT_EQ(example[1].str(), std::to_string(made.size() - 4));
 }
 
 }  // namespace

@@ -167,11 +167,14 @@ TEST(Reader, StatsLineAgreesWithTheFrames) {
     auto r = run_headless(mag.path(), "wait 140\n", {"--stats"});
     ASSERT_EQ(r.exit_code, 130);
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.err, m, std::regex(R"(frames (\d+) virtual (\d+\.\d{3}) wall (\d+\.\d{3})\n)")))
+    ASSERT_TRUE(std::regex_match(
+        r.err, m, std::regex(R"(frames (\d+) virtual (\d+\.\d{3}) wall (\d+\.\d{3}) process (\d+\.\d{3})\n)")))
         << r.err;
     double frames = std::stod(m[1]), virtual_seconds = std::stod(m[2]);
     EXPECT_GE(frames, 140);
     EXPECT_NEAR(virtual_seconds, frames / 70.086, 1.5 / 70.086);
+    // The process's time holds the machine's run and more (its start, the magazine's loading).
+    EXPECT_GT(std::stod(m[4]), std::stod(m[3]));
 }
 
 TEST(Reader, AudioOutIsACompleteWavAlsoWhenTheHostCloses) {

@@ -8,14 +8,14 @@
 #include <random>
 #include <set>
 
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using sample_test::sample_dir;
-using sample_test::slurp;
+using test_support::read_text;
 
 std::vector<std::string> temporary_names(const fs::path& dir) {
     std::vector<std::string> out;
@@ -26,17 +26,17 @@ std::vector<std::string> temporary_names(const fs::path& dir) {
 
 TEST(SetupKills, EachKillLeavesOneWholeRecordAndTheNextStartCleans) {
     test_support::TempDir mag("vorx-kills"), work("vorx-kills-work");
-    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, mag / f);
+    test_support::copy_sample(mag.path());
     // Two setups to save in turn: no music and colour scheme 3, or 5.
     const std::string scripts[2] = {"idle\ntype t\nidle\ntype 0\nidle\ntype 3\nidle\n",
                                     "idle\ntype t\nidle\ntype 0\nidle\ntype 5\nidle\n"};
-    std::set<std::string> records = {slurp(mag / "vorx.cfg")};
+    std::set<std::string> records = {read_text(mag / "vorx.cfg")};
     for (int i = 0; i < 2; ++i) {
         std::ofstream(work / ("setup" + std::to_string(i))) << scripts[i];
         const test_support::VorxRun r = test_support::run_vorx(
             {"--headless", "--dir", mag.path().string(), "--script", (work / ("setup" + std::to_string(i))).string()});
         ASSERT_EQ(r.exit_code, 130) << r.err;
-        records.insert(slurp(mag / "vorx.cfg"));
+        records.insert(read_text(mag / "vorx.cfg"));
     }
     ASSERT_EQ(records.size(), 3u) << "the two saves wrote two new records";
 
@@ -51,7 +51,7 @@ TEST(SetupKills, EachKillLeavesOneWholeRecordAndTheNextStartCleans) {
         ::usleep(useconds_t(random() % 30000));
         ::kill(pid, SIGKILL);
         test_support::wait_process(pid);
-        EXPECT_EQ(records.count(slurp(mag / "vorx.cfg")), 1u) << "round " << round << ": not one whole record";
+        EXPECT_EQ(records.count(read_text(mag / "vorx.cfg")), 1u) << "round " << round << ": not one whole record";
         left += int(temporary_names(mag.path()).size());
     }
     ::close(null);

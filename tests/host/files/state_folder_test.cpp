@@ -8,14 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <regex>
 
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/sample_copy.h"
+#include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -26,29 +28,9 @@ using test_support::TempDir;
 
 constexpr uid_t nobody = 65534;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
-// An environment variable set for the test's length.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 mode_t mode_of(const fs::path& p) {
     struct stat st {};
@@ -223,7 +205,7 @@ TEST(StateFolder, TheInstalledSampleIsNeverWritten) {
     fs::copy_file(test_support::vorx_path(), bin / "vorx");
     const fs::path sample = fs::path(host::data_folder_beside((bin / "vorx").string())) / "sample";
     fs::create_directories(sample);
-    for (const char* name : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / name, sample / name);
+    test_support::copy_sample(sample);
     const fs::path beside = work / "prefix" / "magazine";  // a magazine of the user's, not installed
     fs::copy(sample, beside);
     const auto installed = contents(work / "prefix" / "share");

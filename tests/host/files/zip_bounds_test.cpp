@@ -14,6 +14,7 @@
 #include "common/module_limits.h"
 #include "host/files/zip_files.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
 #include "support/zip_writer.h"
@@ -38,10 +39,7 @@ extern "C" zip_file_t* zip_fopen_index(zip_t* z, zip_uint64_t index, zip_flags_t
 
 namespace {
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // A zip of deflated entries, made with libzip.
 Bytes deflated_zip(const std::vector<std::pair<std::string, Bytes>>& entries) {

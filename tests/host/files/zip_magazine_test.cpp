@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "kit/formats/config_writer.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 using kit::Bytes;
 using test_support::TempDir;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // The sample's three files, in `folder` inside the zip ("" for its root).
 Bytes sample_zip(const std::string& folder, const kit::Config* config = nullptr) {
@@ -36,24 +33,6 @@ Bytes sample_zip(const std::string& folder, const kit::Config* config = nullptr)
     }
     return test_support::stored_zip(entries);
 }
-
-// XDG_STATE_HOME set for the runs of one test.
-class StateHome {
-public:
-    explicit StateHome(const fs::path& folder) {
-        if (const char* v = std::getenv("XDG_STATE_HOME")) saved_ = v;
-        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
-    }
-    ~StateHome() {
-        if (saved_)
-            ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 // The shots a short read takes: a title, the contents, an article.
 const char* const read_script =
@@ -83,7 +62,7 @@ TEST(ZipMagazine, ShowsTheSamePicturesAsTheFolderItWasMadeFrom) {
 // from there the next time; the zip keeps its bytes and its time.
 TEST(ZipMagazine, TheSetupIsKeptInTheStateFolderAndTheZipStaysAsItWas) {
     TempDir work("vorx-zip");
-    const StateHome state(work / "state");
+    const test_support::ScopedEnv state("XDG_STATE_HOME", (work / "state").string());
     kit::write_file_atomic(work / "issue.zip", sample_zip("ISSUE/"));
     const Bytes zip_before = kit::read_file(work / "issue.zip");
     const auto time_before = fs::last_write_time(work / "issue.zip");

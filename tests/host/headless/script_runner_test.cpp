@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/reader_exit_codes.h"
 #include "host/headless/script_runner.h"
 #include "kit/formats/png_image.h"
 #include "machine/machine.h"
@@ -26,8 +27,8 @@ struct Outcome {
 
 constexpr uint64_t idle_limit = 300;  // the reader's own is 100,000 frames
 
-// As the headless host runs scripts: pictures asked for only when recorded or shot, unless
-// every_picture.
+// As the headless host runs scripts: pictures asked for only when recorded or shot, and scan
+// lines made only for the frames that may be, unless every_picture.
 Outcome run(const std::string& script, void (*program)(), bool trace = false, bool every_picture = false) {
     test_support::TempDir dir;
     harness::Run host;
@@ -35,6 +36,7 @@ Outcome run(const std::string& script, void (*program)(), bool trace = false, bo
     host.idle_limit = idle_limit;
     host.write_pictures = true;
     host.every_picture = every_picture;
+    host.only_pictured_frames = !every_picture;
     host.options.directory = dir.path().string();
     host.options.sound = false;
     host.keep_trace = trace;
@@ -88,13 +90,13 @@ void spin() {
 
 TEST(ScriptRunner, TypeReachesTheBiosWithShift) {
     Outcome r = run("type Hi, World! 0)\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.out, "Hi, World! 0)");
 }
 
 TEST(ScriptRunner, ArrowsComeWithTheirPrefixAndKeypadArrowsWithout) {
     Outcome r = run("press up\npress kp8\n", &collect_scan_codes);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(scan_codes, (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8, 0x48, 0xC8}));
 }
 
@@ -117,20 +119,20 @@ TEST(ScriptRunner, PressReleasesOneFrameLater) {
 TEST(ScriptRunner, WaitRunsItsFramesAndTheEndClosesTheMachine) {
     Outcome a = run("wait 100\n", &echo_keys);
     Outcome b = run("wait 400\n", &echo_keys);
-    EXPECT_EQ(a.exit_code, host::exit_host_closed);
-    EXPECT_EQ(b.exit_code, host::exit_host_closed);
+    EXPECT_EQ(a.exit_code, vorx::reader_exit::host_closed);
+    EXPECT_EQ(b.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(b.frames - a.frames, 300u);
 }
 
 TEST(ScriptRunner, QuitSkipsTheRest) {
     Outcome r = run("type a\nquit\ntype b\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.out, "a");
 }
 
 TEST(ScriptRunner, IdleThatNeverComesFailsWith125) {
     Outcome r = run("wait 1\nidle\nshot never.png\n", &spin);
-    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
     EXPECT_GE(r.frames, idle_limit);
     EXPECT_LT(r.frames, idle_limit + 10);
     EXPECT_FALSE(fs::exists("never.png"));
@@ -140,7 +142,7 @@ TEST(ScriptRunner, RecordWritesEveryFrameUntilOff) {
     test_support::TempDir out;
     auto frames = out / "frames";
     Outcome r = run("wait 2\nrecord " + frames.string() + "\nwait 3\nrecord off\nwait 5\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(frames)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -160,8 +162,8 @@ TEST(ScriptRunner, RecordedAndShotPicturesAreThoseOfEveryFrame) {
             out.replace(out.find(name), std::string(name).size(), (d / name).string());
         return out;
     };
-    ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, host::exit_host_closed);
-    ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(lazy, script), &echo_keys).exit_code, vorx::reader_exit::host_closed);
+    ASSERT_EQ(run(in(every, script), &echo_keys, false, true).exit_code, vorx::reader_exit::host_closed);
     std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (int i = 0; i < 20; ++i) {
         char name[16];
@@ -198,8 +200,8 @@ TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
             out.replace(out.find(name), std::string(name).size(), (d / name).string());
         return out;
     };
-    ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, host::exit_host_closed);
-    ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, host::exit_host_closed);
+    ASSERT_EQ(run(in(lazy, script), &pulse_background).exit_code, vorx::reader_exit::host_closed);
+    ASSERT_EQ(run(in(every, script), &pulse_background, false, true).exit_code, vorx::reader_exit::host_closed);
     std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
     for (const char* name : {"a.png", "b.png", "c.png"}) {
         kit::Bytes a = test_support::read_bytes(lazy / name);
@@ -207,6 +209,46 @@ TEST(ScriptRunner, ShotsAfterWaitsDuringAnimationAreThoseOfEveryFrame) {
         distinct.insert(std::string(a.begin(), a.end()));
     }
     EXPECT_EQ(distinct.size(), 3u);
+}
+
+// In mode 10h, writes the top row of the screen anew in every frame once the beam has passed it
+// (in the frame's second half): each frame shows the row written in the frame before, while
+// video memory at the frame's end already holds the next.
+void rewrite_the_top_row_behind_the_beam() {
+    machine::Registers mode;
+    mode.ax = 0x0010;
+    machine::interrupt(0x10, mode);
+    for (uint8_t v = 1;; ++v) {
+        while (!(machine::in8(0x3DA) & 0x08)) {}
+        while (machine::in8(0x3DA) & 0x08) {}
+        for (int i = 0; i < 6000; ++i) machine::in8(0x80);  // 6,000 ISA cycles: past line 150
+        for (uint16_t o = 0; o < 80; ++o) machine::video_write(o, v);
+    }
+}
+
+TEST(ScriptRunner, PicturesOfFramesWrittenBehindTheBeamAreThoseOfEveryFrame) {
+    // The headless host has lines made only for the frames the script pictures: those after a
+    // wait, after a press, and recorded ones.
+    test_support::TempDir lazy, every;
+    const std::string script =
+        "wait 5\nshot a.png\nwait 1\nshot b.png\npress a\nshot c.png\nwait 3\nrecord frames\nwait 2\n"
+        "record off\nwait 4\nshot d.png\nquit\n";
+    auto in = [](const test_support::TempDir& d, const std::string& s) {
+        std::string out = s;
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png", "frames"})
+            out.replace(out.find(name), std::string(name).size(), (d / name).string());
+        return out;
+    };
+    ASSERT_EQ(run(in(lazy, script), &rewrite_the_top_row_behind_the_beam).exit_code, vorx::reader_exit::host_closed);
+    ASSERT_EQ(run(in(every, script), &rewrite_the_top_row_behind_the_beam, false, true).exit_code,
+              vorx::reader_exit::host_closed);
+    std::set<std::string> distinct;  // bytes as strings: GCC 12 -O3 misreads a set of vectors
+    for (const std::string name : {"a.png", "b.png", "c.png", "d.png", "frames/000000.png", "frames/000001.png"}) {
+        kit::Bytes a = test_support::read_bytes(lazy / name);
+        EXPECT_TRUE(a == test_support::read_bytes(every / name)) << name;
+        distinct.insert(std::string(a.begin(), a.end()));
+    }
+    EXPECT_EQ(distinct.size(), 6u);
 }
 
 // Polls the mouse as the reader does, one driver call for each reading (horizontal, vertical,
@@ -296,7 +338,7 @@ TEST(ScriptRunner, IdleWhileAKeyOrAButtonIsHeldIsRefusedAtOnceSayingWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         Refused r = run_refused(c.script);
-        EXPECT_EQ(r.exit_code, host::exit_script_failed);
+        EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
         EXPECT_LT(r.frames, 10u);
         EXPECT_EQ(r.message, c.message);
     }
@@ -304,14 +346,14 @@ TEST(ScriptRunner, IdleWhileAKeyOrAButtonIsHeldIsRefusedAtOnceSayingWhy) {
 
 TEST(ScriptRunner, IdleAfterEverythingIsUpAgainIsReached) {
     Refused r = run_refused("down right\nbutton left down\nwait 3\nup right\nbutton left up\nidle\nwait 7\n");
-    EXPECT_EQ(r.exit_code, host::exit_host_closed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.message, "");
 }
 
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {
     test_support::TempDir out;
     Outcome r = run("type a\nshot " + (out / "missing" / "a.png").string() + "\ntype b\n", &echo_keys);
-    EXPECT_EQ(r.exit_code, host::exit_script_failed);
+    EXPECT_EQ(r.exit_code, vorx::reader_exit::script_failed);
     EXPECT_EQ(r.out, "a");
 }
 

@@ -78,7 +78,7 @@ TEST(Script, BadLinesAreErrorsWithTheirLineNumber) {
         {"button left pressed", "error 1: usage: button left|right down|up"},
         {"click", "error 1: usage: click left|right"},
         {"type", "error 1: usage: type TEXT"},
-        {"type za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "error 1: cannot type '\xC5'"},
+        {"type za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "error 1: cannot type '\\xC5'"},
         {"shot", "error 1: usage: shot FILE.png"},
         {"record", "error 1: usage: record DIR | record off"},
         {"text", "error 1: usage: text FILE"},

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/app/console.h"
+#include "host/shared/console_output.h"
 #include "host/shared/png_file.h"
 #include "host/shared/wav_file.h"
 #include "kit/formats/png_image.h"
@@ -139,8 +139,7 @@ std::string console_bytes(bool utf8, const std::string& in) {
     host::ConsoleOutput console(f, utf8);
     console.write(reinterpret_cast<const uint8_t*>(in.data()), in.size());
     std::fclose(f);
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
+    return test_support::read_text(file);
 }
 
 // Shots and the WAV file written over longer files of the same names (a tour read again): each

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "common/code_page.h"
 #include "host/shared/screen_text.h"
 #include "kit/formats/archive_writer.h"
-#include "kit/formats/code_page.h"
 #include "program/shell/shell.h"
 #include "support/harness.h"
 #include "support/magazine_text.h"
@@ -21,7 +21,7 @@ using magazine_text::joined;
 struct SampleCopy : harness::TempDir {
     SampleCopy() : harness::TempDir("vorx-text") {
         for (const char* name : {"vorx.AVD", "vorx.cfg"})
-            fs::copy_file(magazine_text::sample_dir() / name, path() / name);
+            fs::copy_file(test_support::sample_dir() / name, path() / name);
     }
 };
 
@@ -37,9 +37,9 @@ std::map<std::string, std::string> texts_of(const std::string& script) {
 }
 
 TEST(ScreenText, EachScreenShowsTheLinesTheMagazineHolds) {
-    const magazine_text::Magazine sample(magazine_text::sample_dir());
-    const kit::Bytes contents = sample.contents();
-    const kit::Bytes article = sample.article(7);  // under the bar at the start
+    const magazine_text::Magazine sample(test_support::sample_dir());
+    const vorx::Bytes contents = sample.contents();
+    const vorx::Bytes article = sample.article(7);  // under the bar at the start
     const std::string setup_question = "Chcesz namieszac w setupie czy nie (t/n)?\n";
     struct Case {
         const char* name;
@@ -150,16 +150,16 @@ TEST(ScreenText, ABlackScreenAndAPictureOfAnotherSizeShowNoText) {
 namespace {
 
 TEST(ScreenText, AMagazineInMazoviaIsReadInMazovia) {
-    kit::Bytes font(4096, 0);
-    const uint8_t a_ogonek = *kit::from_unicode(kit::CodePage::mazovia, U'ą');
+    vorx::Bytes font(4096, 0);
+    const uint8_t a_ogonek = *vorx::from_unicode(vorx::CodePage::mazovia, U'ą');
     for (size_t r = 3; r < 9; ++r) font[16 * a_ogonek + r] = 0x3C;  // a glyph of its own
     for (const bool mazovia : {false, true}) {
         SCOPED_TRACE(mazovia);
         std::vector<kit::Entry> entries = {{"fnt.fnt", font}};
-        if (mazovia) entries.push_back({kit::code_page_entry, kit::code_page_entry_bytes(kit::CodePage::mazovia)});
+        if (mazovia) entries.push_back({vorx::code_page_entry, vorx::code_page_entry_bytes(vorx::CodePage::mazovia)});
         std::optional<host::ReaderFont> read = host::font_from_archive(kit::build_archive(entries));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->code_page, mazovia ? kit::CodePage::mazovia : kit::CodePage::cp852);
+        EXPECT_EQ(read->code_page, mazovia ? vorx::CodePage::mazovia : vorx::CodePage::cp852);
         machine::Picture p;
         p.width = 640;
         p.height = 350;
@@ -169,7 +169,7 @@ TEST(ScreenText, AMagazineInMazoviaIsReadInMazovia) {
         for (size_t r = 0; r < 12; ++r)
             for (int x = 0; x < 8; ++x)
                 if (read->glyphs[a_ogonek][r] & (0x80 >> x)) p.pixels[(36 + r) * 640 + size_t(8 + x)] = 1;
-        const std::string shown = kit::encode_utf8(kit::to_unicode(read->code_page, a_ogonek));
+        const std::string shown = vorx::encode_utf8(vorx::to_unicode(read->code_page, a_ogonek));
         EXPECT_EQ(host::page_lines(p, host::GlyphMatcher(*read)), std::vector<std::string>{shown});
         if (mazovia) {
             EXPECT_EQ(shown, "ą");

@@ -1,7 +1,9 @@
 // The static server of build-web/ (tools/web/serve.js) against requests a browser would not send:
 // malformed paths get 400 and the server answers the next request; no redirect leaves the host;
-// a path whose real place (links followed) is outside the folder gets 404; the wasm goes out as
-// application/wasm, compressed when asked; it listens on 127.0.0.1 only.
+// a path whose real place (links followed) is outside the folder gets 404, however the request
+// line spells it (a raw `#`, backslashes, encodings, the absolute form); an absolute-form target
+// naming another server gets 400; the wasm goes out as application/wasm, compressed when asked;
+// it listens on 127.0.0.1 only.
 //
 // Usage: node tests/host/web/serve_test.js (NODE_PATH finding the server's modules)
 'use strict';
@@ -29,6 +31,9 @@ fs.symlinkSync(outside, path.join(root, 'elsewhere'));
 fs.symlinkSync('/etc/passwd', path.join(root, 'passwd'));
 fs.symlinkSync(path.join(root, 'sample', 'vorx.AVD'), path.join(root, 'alias.AVD'));
 fs.symlinkSync('sample', path.join(root, 'samples'));
+// A folder of the site whose index page is a link out of it.
+fs.mkdirSync(path.join(root, 'linked-index'));
+fs.symlinkSync(path.join(outside, 'secret'), path.join(root, 'linked-index', 'index.html'));
 
 // Sends `request` as it stands (raw bytes, no normalisation) and resolves with the status, the
 // headers (lower-case names) and the body of the answer.
@@ -110,6 +115,47 @@ test('a path whose real place is outside the folder gets 404; links inside it ar
     assert.ok(!r.body.toString('latin1').includes('secret'), `GET ${target} shows nothing from outside`);
     assert.ok(!r.body.toString('latin1').includes('root:'), `GET ${target} shows nothing from outside`);
   }
+});
+
+// Request targets spelled as no browser would, each with the answer it gets: what a link leads to
+// out of the folder is 404 however it is spelled; an absolute-form target is served only when it
+// names this server (127.0.0.1 or localhost, its port); any other form of target is 400.
+test('a hostile request line reaches nothing outside the folder', async () => {
+  const here = `127.0.0.1:${port}`;
+  const cases = [
+    // A raw '#' ends the path where serve-static parses it (the fragment is not sent by browsers).
+    ['/secret#', 404], ['/secret#x', 404], ['/secret?x#y', 404], ['/elsewhere/secret#', 404],
+    ['/passwd#', 404], ['/elsewhere/#', 404], ['/alias.AVD#', 200], ['/sample/vorx.AVD#top', 200],
+    // With a '#' serve-static's parser turns backslashes into slashes.
+    ['/samples\\..\\secret#', 404], ['/sample\\vorx.AVD#', 200], ['/sample\\..\\..\\private\\secret#', 404],
+    // Encoded slashes, backslashes and dots.
+    ['/elsewhere%2fsecret', 404], ['/elsewhere%2Fsecret#', 404], ['/sample%2fvorx.AVD', 200],
+    ['/sample%5c..%5c..%5cprivate%5csecret', 404], ['/..%5cprivate%5csecret', 404],
+    ['/%2e%2e%2fprivate%2fsecret', 404], ['/sample/%2e%2e/%2e%2e/private/secret#', 404],
+    ['/samples/%2e%2e/secret', 404], ['/.%2e/private/secret', 404],
+    // An index page that is a link out of the folder.
+    ['/linked-index/', 404], ['/linked-index/#', 404], ['/linked-index/?x', 404],
+    // The absolute form, for this server and for others.
+    [`http://${here}/secret`, 404], [`http://${here}/elsewhere/secret`, 404], [`http://${here}/linked-index/`, 404],
+    [`http://${here}/sample/vorx.AVD`, 200], [`http://localhost:${port}/alias.AVD`, 200],
+    [`HTTP://${here}/sample/vorx.AVD`, 200], [`http://${here}`, 200],
+    ['http://127.0.0.1/secret', 400], ['http://127.0.0.1/sample/vorx.AVD', 400],
+    [`http://127.0.0.1:${port === 1 ? 2 : 1}/sample/vorx.AVD`, 400], ['http://example.com/sample/vorx.AVD', 400],
+    ['http://example.com/sample', 400], [`https://${here}/sample/vorx.AVD`, 400], [`http://user@${here}/sample/vorx.AVD`, 400],
+    [`http://[::1]:${port}/sample/vorx.AVD`, 400], ['file:///etc/passwd', 400], [`http:/sample/vorx.AVD`, 400],
+    // Neither form: a bare name, the asterisk.
+    ['secret', 400], ['sample/vorx.AVD', 400], ['*', 400],
+  ];
+  const wrong = [];
+  for (const [target, status] of cases) {
+    const r = await get(port, target);
+    const body = r.body.toString('latin1');
+    if (r.status !== status) wrong.push(`GET ${target}: ${r.status}, not ${status}`);
+    if (body.includes('secret') || body.includes('root:')) wrong.push(`GET ${target} shows a file from outside`);
+    if (r.headers.location && new URL(r.headers.location, address).origin !== new URL(address).origin)
+      wrong.push(`GET ${target} is sent to ${r.headers.location}`);
+  }
+  assert.deepStrictEqual(wrong, []);
 });
 
 test('the wasm goes out as application/wasm, gzip-compressed when the browser accepts it', async () => {

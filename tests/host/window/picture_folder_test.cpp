@@ -5,24 +5,22 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "host/window/picture_folder.h"
 #include "support/magazine.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The variables the tests set stand as they were again after each.
 class PictureFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        unsetenv("XDG_PICTURES_DIR");
-        unsetenv("XDG_CONFIG_HOME");
-        setenv("HOME", home.c_str(), 1);
-    }
     test_support::TempDir temp;
     fs::path home = temp / "home";
+    test_support::ScopedEnv pictures_dir{"XDG_PICTURES_DIR", std::nullopt},
+        config_home{"XDG_CONFIG_HOME", std::nullopt}, home_env{"HOME", home.string()};
 };
 
 TEST_F(PictureFolder, TheEnvironmentNamesItFirst) {
@@ -31,10 +29,10 @@ TEST_F(PictureFolder, TheEnvironmentNamesItFirst) {
 }
 
 TEST_F(PictureFolder, UserDirsNameItWithHomeExpanded) {
-    fs::create_directories(home / ".config");
-    std::ofstream(home / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                      "XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n";
+    test_support::write_text(home / ".config/user-dirs.dirs",
+                             "# written by xdg-user-dirs-update\n"
+                             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                             "XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n");
     EXPECT_EQ(host::pictures_folder(), home / "Obrazy");
     setenv("XDG_CONFIG_HOME", (temp / "config").c_str(), 1);
     EXPECT_EQ(host::pictures_folder(), fs::path()) << "the configuration folder moved: no user-dirs.dirs there";

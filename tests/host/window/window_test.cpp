@@ -42,6 +42,8 @@ public:
         close(out[1]);
         out_ = out[0];
     }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
     ~Child() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
@@ -110,23 +112,6 @@ private:
     std::string name_;
 };
 
-std::string command_output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
-
-void wait_for_file(const fs::path& file, Child& child) {
-    while (!fs::exists(file)) {
-        ASSERT_TRUE(child.running()) << "vorx ended before writing " << file;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 // The picture of a headless shot as the machine's: its colours numbered in a palette.
 machine::Picture as_picture(const kit::Image& image) {
     machine::Picture p;
@@ -159,122 +144,171 @@ std::vector<kit::Rgb> window_of(const kit::Image& shot, int w, int h) {
     return out;
 }
 
-// The window's environment. In the sanitizer build leak reports are left out: the X11 back end's
-// system libraries (D-Bus, modules loaded and unloaded again) keep allocations to the end.
-// F12 saves its pictures in home.
-test_support::Environment window_env(const VirtualDisplay& display, const fs::path& home) {
-    return {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"},       {"LSAN_OPTIONS", "detect_leaks=0"},
-            {"HOME", home.string()},     {"XDG_PICTURES_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
-}
-
-std::string file_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
-
 const std::string magazine_script = "idle\ntype t\nidle\n";
 
-TEST(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
-    VirtualDisplay display;
-    std::string d = "DISPLAY=" + display.name();
-    TempDir mag;
-    test_support::write_config(mag.path());
-    TempDir work;
+// The window host's set-up: a magazine folder, a working folder (the script's shots land there,
+// the host's standard error goes to its "stderr"), an empty home (F12 saves where its desktop's
+// settings say), and, once a window is asked for, a virtual display of its own.
+class WindowHost : public ::testing::Test {
+protected:
+    // The magazine: a copy of the sample the build made (the reader may rewrite vorx.cfg).
+    void use_sample() {
+        ASSERT_TRUE(fs::exists(test_support::sample_dir() / "vorx.AVD"))
+            << "the build makes the sample magazine in " << test_support::sample_dir();
+        fs::copy(test_support::sample_dir(), mag.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
 
-    // The headless pictures: the dialog's device list, with the cursor on and 8 frames later off.
-    auto headless =
-        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
-    ASSERT_EQ(headless.exit_code, 130) << headless.err;
-    kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
+    // The headless pictures of the setup dialog's device list with the cursor on (phases[0]) and
+    // 8 frames later off (phases[1]): either may stand in a window that shows the dialog.
+    void take_cursor_phases() {
+        auto headless = test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n",
+                                                   {}, work.path());
+        ASSERT_EQ(headless.exit_code, 130) << headless.err;
+        phases = {kit::read_png(work / "h1.png"), kit::read_png(work / "h2.png")};
+    }
+
+    // Starts vorx `arguments` --script window.script (the script written to the working folder)
+    // in a window on the virtual display, the pointer kept off the window. In the sanitizer
+    // build leak reports are left out: the X11 back end's system libraries (D-Bus, modules loaded
+    // and unloaded again) keep allocations to the end.
+    void start_window(const std::string& script, std::vector<std::string> arguments,
+                      const test_support::Environment& extra_env = {}) {
+        if (!display) display.emplace();
+        xdotool("mousemove 0 0");
+        test_support::write_text(work / "window.script", script);
+        test_support::Environment env = {{"DISPLAY", display->name()},       {"SDL_AUDIODRIVER", "dummy"},
+                                         {"LSAN_OPTIONS", "detect_leaks=0"}, {"HOME", home.path().string()},
+                                         {"XDG_PICTURES_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        arguments.insert(arguments.begin(), test_support::vorx_path());
+        arguments.insert(arguments.end(), {"--script", "window.script"});
+        vorx.emplace(arguments, env, work.path(), work / "stderr");
+    }
+
+    // vorx --dir <magazine> `options` with the script in a window, once the script has shot
+    // `ready`; window is then the X window's id.
+    void open_window(const std::string& script, const std::string& ready, const std::vector<std::string>& options = {},
+                     const test_support::Environment& extra_env = {}) {
+        std::vector<std::string> arguments = {"--dir", mag.path().string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        start_window(script, arguments, extra_env);
+        ASSERT_NO_FATAL_FAILURE(wait_for_file(work / ready));
+        window = command_output("DISPLAY=" + display->name() + " xdotool search --sync --name '^vorx$'");
+        window = window.substr(0, window.find('\n'));
+        ASSERT_FALSE(window.empty());
+    }
+
+    // xdotool on the display: its exit code.
+    int xdotool(const std::string& arguments) {
+        return std::system(("DISPLAY=" + display->name() + " xdotool " + arguments).c_str());
+    }
+
+    // The window as X shows it, written to file: import's exit code.
+    int take_window(const fs::path& file) {
+        return std::system(("DISPLAY=" + display->name() + " import -window " + window + " " + file.string()).c_str());
+    }
+
+    void wait_for_file(const fs::path& file) {
+        while (!fs::exists(file)) {
+            ASSERT_TRUE(vorx->running()) << "vorx ended before writing " << file;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // What the host has said so far.
+    std::string said() const { return test_support::read_text(work / "stderr"); }
+
+    void wait_until_said(const std::string& text) {
+        while (said().find(text) == std::string::npos) {
+            ASSERT_TRUE(vorx->running()) << "vorx ended before saying " << text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::optional<VirtualDisplay> display;
+    TempDir mag, work, home;
+    std::vector<kit::Image> phases;
+    std::optional<Child> vorx;  // ended before the folders and the display go
+    std::string window;
+
+private:
+    static std::string command_output(const std::string& command) {
+        std::string out;
+        if (std::FILE* p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+};
+
+TEST_F(WindowHost, ShowsTheHeadlessPictureAndTakesKeysFromX) {
+    test_support::write_config(mag.path());
+    ASSERT_NO_FATAL_FAILURE(take_cursor_phases());
+    const kit::Image &h1 = phases[0], &h2 = phases[1];
     ASSERT_EQ(h1.width, 720);
     ASSERT_EQ(h1.height, 400);
     ASSERT_NE(h1.pixels, h2.pixels);  // the cursor blinks
 
-    // The same script in a window, which then stays open (the pointer kept off the window).
-    std::system(("DISPLAY=" + display.name() + " xdotool mousemove 0 0").c_str());
-    test_support::write_bytes(
-        work / "window.script",
-        test_support::bytes_of(magazine_script + "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n"));
-    TempDir home;  // whose desktop keeps its pictures in ~/Bilder
-    fs::create_directories(home / ".config");
+    // The same script in a window, which then stays open; the desktop of home keeps its pictures
+    // in ~/Bilder.
     fs::create_directories(home / "Bilder");
-    test_support::write_bytes(home / ".config" / "user-dirs.dirs",
-                              test_support::bytes_of("# written by xdg-user-dirs-update\n"
-                                                     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"));
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
-               window_env(display, home.path()), work.path(), work / "stderr");
-    wait_for_file(work / "done.png", vorx);
+    test_support::write_text(home / ".config" / "user-dirs.dirs",
+                             "# written by xdg-user-dirs-update\n"
+                             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(magazine_script + "shot w1.png\nwait 8\nshot w2.png\nshot done.png\nwait 100000000\n", "done.png"));
     EXPECT_EQ(kit::read_png(work / "w1.png").pixels, h1.pixels);
     EXPECT_EQ(kit::read_png(work / "w2.png").pixels, h2.pixels);
 
-    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
-    ASSERT_EQ(std::system((d + " import -window " + id + " " + (work / "window.png").string()).c_str()), 0);
-    kit::Image window = kit::read_png(work / "window.png");
-    ASSERT_EQ(window.width, 1280);
-    ASSERT_EQ(window.height, 960);
-    EXPECT_TRUE(window.pixels == window_of(h1, 1280, 960) || window.pixels == window_of(h2, 1280, 960))
+    ASSERT_EQ(take_window(work / "window.png"), 0);
+    kit::Image shown = kit::read_png(work / "window.png");
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 960);
+    EXPECT_TRUE(shown.pixels == window_of(h1, 1280, 960) || shown.pixels == window_of(h2, 1280, 960))
         << "the window differs from the headless picture";
 
     // F12 saves the picture in the desktop's picture folder and says where.
-    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key F12").c_str()), 0);
-    while (file_text(work / "stderr").find("picture saved as") == std::string::npos) {
-        ASSERT_TRUE(vorx.running());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key F12"), 0);
+    ASSERT_NO_FATAL_FAILURE(wait_until_said("picture saved as"));
     std::vector<fs::path> saved;
     for (const auto& e : fs::directory_iterator(home / "Bilder")) saved.push_back(e.path());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].filename().string().rfind("vorx-", 0), 0u);
-    EXPECT_NE(file_text(work / "stderr").find(saved[0].string()), std::string::npos);
+    EXPECT_NE(said().find(saved[0].string()), std::string::npos);
     kit::Image f12 = kit::read_png(saved[0]);
     EXPECT_TRUE(f12.pixels == h1.pixels || f12.pixels == h2.pixels);
 
     // Keys from X: "0" chooses no music, and the dialog asks for the colours.
-    ASSERT_EQ(std::system((d + " xdotool key 0").c_str()), 0);
-    ASSERT_TRUE(vorx.read_until("9 - seledynowy\r\n")) << vorx.output;
+    ASSERT_EQ(xdotool("key 0"), 0);
+    ASSERT_TRUE(vorx->read_until("9 - seledynowy\r\n")) << vorx->output;
 
     // Closing the window (SDL turns SIGTERM into a quit event) closes the machine: 130.
-    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
 }
 
 // The window at --scale 1 and then resized: the picture fills the largest 4:3 area at each size,
 // the text screen's 720 columns averaged into 640 at the smaller one, none lost.
-TEST(WindowHost, ThePictureFillsTheWindowAtEverySize) {
-    VirtualDisplay display;
-    std::string d = "DISPLAY=" + display.name();
-    TempDir mag;
+TEST_F(WindowHost, ThePictureFillsTheWindowAtEverySize) {
     test_support::write_config(mag.path());
-    TempDir work;
-    // The dialog's device list with the cursor blinking: either phase may stand in the window.
-    auto headless =
-        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
-    ASSERT_EQ(headless.exit_code, 130) << headless.err;
-    const kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
-
-    std::system((d + " xdotool mousemove 0 0").c_str());
-    test_support::write_bytes(work / "window.script",
-                              test_support::bytes_of(magazine_script + "shot ready.png\nwait 100000000\n"));
-    TempDir home;
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--scale", "1", "--script", "window.script"},
-               window_env(display, home.path()), work.path(), work / "stderr");
-    wait_for_file(work / "ready.png", vorx);
-    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
+    ASSERT_NO_FATAL_FAILURE(take_cursor_phases());
+    const kit::Image &h1 = phases[0], &h2 = phases[1];
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(magazine_script + "shot ready.png\nwait 100000000\n", "ready.png", {"--scale", "1"}));
 
     // The window as X shows it, taken again until it shows one of the two pictures at its size
     // (a resize reaches the reader a frame or two later).
     auto shows_at = [&](int w, int h) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            if (!vorx.running()) return false;
+            if (!vorx->running()) return false;
             const fs::path file = work / ("window-" + std::to_string(attempt) + ".png");
-            if (std::system((d + " import -window " + id + " " + file.string()).c_str()) != 0) return false;
-            kit::Image window = kit::read_png(file);
-            if (window.width == w && window.height == h &&
-                (window.pixels == window_of(h1, w, h) || window.pixels == window_of(h2, w, h)))
+            if (take_window(file) != 0) return false;
+            kit::Image shown = kit::read_png(file);
+            if (shown.width == w && shown.height == h &&
+                (shown.pixels == window_of(h1, w, h) || shown.pixels == window_of(h2, w, h)))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
@@ -282,42 +316,25 @@ TEST(WindowHost, ThePictureFillsTheWindowAtEverySize) {
     };
     EXPECT_TRUE(shows_at(640, 480)) << "640x480: the text screen's 720 columns in 640";
     // To the display's corner first, so that the larger window stays on it (no window manager).
-    ASSERT_EQ(std::system((d + " xdotool windowmove --sync " + id + " 0 0").c_str()), 0);
-    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 1500 900").c_str()), 0);
+    ASSERT_EQ(xdotool("windowmove --sync " + window + " 0 0"), 0);
+    ASSERT_EQ(xdotool("windowsize --sync " + window + " 1500 900"), 0);
     EXPECT_TRUE(shows_at(1500, 900)) << "1500x900: a 1200x900 area between bars";
-    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 500 700").c_str()), 0);
+    ASSERT_EQ(xdotool("windowsize --sync " + window + " 500 700"), 0);
     EXPECT_TRUE(shows_at(500, 700)) << "500x700: a 500x375 area, bars above and below";
-    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
 }
 
 // Through an SDL renderer (as with a graphics processor; here SDL's own software renderer, which
 // any machine has): the picture's texture scaled up by whole factors, then drawn to the area with
 // linear filtering, shows what the host's own scaling shows, but for rounding.
-TEST(WindowHost, ThroughARendererThePictureScalesTheSame) {
-    VirtualDisplay display;
-    std::string d = "DISPLAY=" + display.name();
-    TempDir mag;
+TEST_F(WindowHost, ThroughARendererThePictureScalesTheSame) {
     test_support::write_config(mag.path());
-    TempDir work;
-    auto headless =
-        test_support::run_headless(mag.path(), magazine_script + "shot h1.png\nwait 8\nshot h2.png\n", {}, work.path());
-    ASSERT_EQ(headless.exit_code, 130) << headless.err;
-    const kit::Image h1 = kit::read_png(work / "h1.png"), h2 = kit::read_png(work / "h2.png");
-
-    std::system((d + " xdotool mousemove 0 0").c_str());
-    test_support::write_bytes(work / "window.script",
-                              test_support::bytes_of(magazine_script + "shot ready.png\nwait 100000000\n"));
-    TempDir home;
-    test_support::Environment env = window_env(display, home.path());
-    env.push_back({"SDL_RENDER_DRIVER", "software"});
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"}, env, work.path(),
-               work / "stderr");
-    wait_for_file(work / "ready.png", vorx);
-    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
-    ASSERT_EQ(std::system((d + " xdotool windowmove --sync " + id + " 0 0").c_str()), 0);
-    ASSERT_EQ(std::system((d + " xdotool windowsize --sync " + id + " 1366 768").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(take_cursor_phases());
+    const kit::Image &h1 = phases[0], &h2 = phases[1];
+    ASSERT_NO_FATAL_FAILURE(open_window(magazine_script + "shot ready.png\nwait 100000000\n", "ready.png", {},
+                                        {{"SDL_RENDER_DRIVER", "software"}}));
+    ASSERT_EQ(xdotool("windowmove --sync " + window + " 0 0"), 0);
+    ASSERT_EQ(xdotool("windowsize --sync " + window + " 1366 768"), 0);
 
     // The largest difference in any channel from either phase of the cursor, once the window
     // shows the picture at its new size.
@@ -329,49 +346,34 @@ TEST(WindowHost, ThroughARendererThePictureScalesTheSame) {
     };
     int least = 256;
     for (int attempt = 0; attempt < 100 && least > 3; ++attempt) {
-        ASSERT_TRUE(vorx.running());
+        ASSERT_TRUE(vorx->running());
         const fs::path file = work / ("window-" + std::to_string(attempt) + ".png");
-        ASSERT_EQ(std::system((d + " import -window " + id + " " + file.string()).c_str()), 0);
-        kit::Image window = kit::read_png(file);
-        if (window.width != 1366 || window.height != 768) continue;
-        least = std::min({least, difference(window.pixels, window_of(h1, 1366, 768)),
-                          difference(window.pixels, window_of(h2, 1366, 768))});
+        ASSERT_EQ(take_window(file), 0);
+        kit::Image shown = kit::read_png(file);
+        if (shown.width != 1366 || shown.height != 768) continue;
+        least = std::min({least, difference(shown.pixels, window_of(h1, 1366, 768)),
+                          difference(shown.pixels, window_of(h2, 1366, 768))});
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     EXPECT_LE(least, 3) << "the renderer's picture differs from the host's own scaling";
-    EXPECT_EQ(vorx.stop(SIGTERM), 130);
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
 }
 
 // The sample magazine (made by the build) in a window: a click from X, on the picture area's
 // pixel that stands for (400, 100), opens the article under it as the script's click does headless.
-TEST(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
-    fs::path sample = fs::path(test_support::vorx_path()).parent_path() / "sample";
-    ASSERT_TRUE(fs::exists(sample / "vorx.AVD")) << "the build makes the sample magazine in " << sample;
-    VirtualDisplay display;
-    std::string d = "DISPLAY=" + display.name();
-    TempDir mag;  // a copy: the reader may rewrite vorx.cfg
-    fs::copy(sample, mag.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TempDir work;
-
+TEST_F(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
     auto headless = test_support::run_headless(
         mag.path(), "idle\npress n\nidle\nmouse 400 100\nclick left\nidle\nshot h.png\n", {}, work.path());
     ASSERT_EQ(headless.exit_code, 130) << headless.err;
 
-    std::system((d + " xdotool mousemove 0 0").c_str());
     // 200 frames (almost 3 s) for the click to come from X before the script looks for idle.
-    test_support::write_bytes(work / "window.script",
-                              test_support::bytes_of("idle\npress n\nidle\nshot ready.png\nwait 200\nidle\n"
-                                                     "shot w.png\nwait 100000000\n"));
-    TempDir home;
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--script", "window.script"},
-               window_env(display, home.path()), work.path(), work / "stderr");
-    wait_for_file(work / "ready.png", vorx);
-    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
-    id = id.substr(0, id.find('\n'));
+    ASSERT_NO_FATAL_FAILURE(
+        open_window("idle\npress n\nidle\nshot ready.png\nwait 200\nidle\nshot w.png\nwait 100000000\n", "ready.png"));
     // In the 1280x960 window pixel 400 spans x 800..801, scan line 100 spans y 275..277.
-    ASSERT_EQ(std::system((d + " xdotool mousemove --window " + id + " 801 276 click 1").c_str()), 0);
-    wait_for_file(work / "w.png", vorx);
-    vorx.stop(SIGTERM);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 801 276 click 1"), 0);
+    ASSERT_NO_FATAL_FAILURE(wait_for_file(work / "w.png"));
+    vorx->stop(SIGTERM);
     kit::Image h = kit::read_png(work / "h.png"), w = kit::read_png(work / "w.png");
     ASSERT_EQ(w.width, 640);
     EXPECT_TRUE(w.pixels == h.pixels) << "the window's click did not do what the script's did";
@@ -380,48 +382,32 @@ TEST(WindowHost, AMouseClickLandsWhereTheScriptsDoes) {
 // Opened at a link the window shows the screen it leads to, the headless host's picture of it;
 // Ctrl+L puts the same link on the clipboard and says it, Ctrl+C copies the text, and neither
 // reaches the magazine.
-TEST(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
-    fs::path sample = fs::path(test_support::vorx_path()).parent_path() / "sample";
-    ASSERT_TRUE(fs::exists(sample / "vorx.AVD")) << "the build makes the sample magazine in " << sample;
-    VirtualDisplay display;
-    std::string d = "DISPLAY=" + display.name();
-    TempDir mag;
-    fs::copy(sample, mag.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TempDir work;
+TEST_F(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
     auto headless = test_support::run_headless(
         mag.path(), "idle\npress n\nidle\npress enter\nidle\npress right\nidle\nlink h.link\nshot h.png\n", {},
         work.path());
     ASSERT_EQ(headless.exit_code, 130) << headless.err;
-    std::string link = file_text(work / "h.link");
+    std::string link = test_support::read_text(work / "h.link");
     link.pop_back();  // the line feed
 
-    std::system((d + " xdotool mousemove 0 0").c_str());
-    test_support::write_bytes(work / "window.script", test_support::bytes_of("shot w.png\nwait 100000000\n"));
-    TempDir home;
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string(), "--at", link, "--script", "window.script"},
-               window_env(display, home.path()), work.path(), work / "stderr");
-    wait_for_file(work / "w.png", vorx);
+    ASSERT_NO_FATAL_FAILURE(open_window("shot w.png\nwait 100000000\n", "w.png", {"--at", link}));
     EXPECT_TRUE(kit::read_png(work / "w.png").pixels == kit::read_png(work / "h.png").pixels);
 
-    std::string id = command_output(d + " xdotool search --sync --name '^vorx$'");
-    id = id.substr(0, id.find('\n'));
-    ASSERT_FALSE(id.empty());
-    ASSERT_EQ(std::system((d + " xdotool windowfocus --sync " + id + " key ctrl+c key ctrl+l").c_str()), 0);
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key ctrl+c key ctrl+l"), 0);
     // The link now: the way here, and whatever the window's pointer did since.
-    const std::string said = "vorx: the link to this screen is on the clipboard: ?at=";
-    while (file_text(work / "stderr").find('\n') == std::string::npos) {
-        ASSERT_TRUE(vorx.running());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string line = file_text(work / "stderr");
-    ASSERT_EQ(line.rfind(said, 0), 0u) << line;
-    const std::string made = line.substr(said.size() - 4, line.size() - said.size() + 3);  // "?at=..."
-    EXPECT_EQ(vorx.stop(SIGTERM), 130);
-    EXPECT_EQ(file_text(work / "stderr"), line);  // the clipboard took the text too
+    const std::string saying = "vorx: the link to this screen is on the clipboard: ?at=";
+    ASSERT_NO_FATAL_FAILURE(wait_until_said("\n"));
+    const std::string line = said();
+    ASSERT_EQ(line.rfind(saying, 0), 0u) << line;
+    const std::string made = line.substr(saying.size() - 4, line.size() - saying.size() + 3);  // "?at=..."
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    EXPECT_EQ(said(), line);  // the clipboard took the text too
     // Headless, that link arrives: it was made at rest, with nothing held (Ctrl stayed the
     // window's), its picture checked.
     TempDir again;
-    fs::copy(sample, again.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(test_support::sample_dir(), again.path(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     auto reopened = test_support::run_headless(again.path(), "shot r.png\n", {"--at", made}, work.path());
     EXPECT_EQ(reopened.exit_code, 130);
     EXPECT_EQ(reopened.err, "");
@@ -429,40 +415,31 @@ TEST(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
     auto window_link = host::decode_link(made, error);
     ASSERT_TRUE(window_link) << error;
     EXPECT_TRUE(window_link->picture);
-    EXPECT_EQ(test_support::read_bytes(mag / "vorx.cfg"), test_support::read_bytes(sample / "vorx.cfg"));
+    EXPECT_EQ(test_support::read_bytes(mag / "vorx.cfg"),
+              test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
 }
 
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
 // errors, SDL's) stay away, and the reader says it in one line of its own and reads on.
-TEST(WindowHost, WithoutASoundDeviceOneLineSaysSo) {
-    VirtualDisplay display;
-    TempDir mag;
+TEST_F(WindowHost, WithoutASoundDeviceOneLineSaysSo) {
     test_support::write_config(mag.path());
     test_support::write_bytes(mag / "vorx.AVD", {});
-    TempDir work, home;
-    test_support::write_bytes(work / "quit.script", test_support::bytes_of("idle\nquit\n"));
-    test_support::Environment env = window_env(display, home.path());
-    env.push_back({"SDL_AUDIODRIVER", "alsa"});
-    env.push_back({"AUDIODEV", "hw:99"});
-    Child vorx({test_support::vorx_path(), mag.path().string(), "--script", "quit.script"}, env, work.path(),
-               work / "stderr");
-    EXPECT_EQ(vorx.wait(), 130);
-    EXPECT_EQ(file_text(work / "stderr"), "vorx: no sound device: reading without sound\n");
+    start_window("idle\nquit\n", {mag.path().string()}, {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "hw:99"}});
+    EXPECT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "vorx: no sound device: reading without sound\n");
 }
 
-TEST(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {
-    TempDir mag;
+TEST_F(WindowHost, WithoutADisplayItSaysSoAndExitsWith3) {
     test_support::write_config(mag.path());
-    TempDir work;
-    Child vorx({test_support::vorx_path(), "--dir", mag.path().string()},
-               {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
-               work.path(), work / "stderr");
-    EXPECT_EQ(vorx.wait(), 3);
-    kit::Bytes err = test_support::read_bytes(work / "stderr");
-    std::string message(err.begin(), err.end());
+    vorx.emplace(std::vector<std::string>{test_support::vorx_path(), "--dir", mag.path().string()},
+                 test_support::Environment{
+                     {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+                 work.path(), work / "stderr");
+    EXPECT_EQ(vorx->wait(), 3);
+    const std::string message = said();
     EXPECT_EQ(message.rfind("vorx: no display", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
-    EXPECT_TRUE(vorx.output.empty());
+    EXPECT_TRUE(vorx->output.empty());
 }
 
 }  // namespace

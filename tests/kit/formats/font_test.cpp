@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/cp852.h"
 #include "kit/formats/bitmap_font.h"
-#include "kit/formats/cp852.h"
 #include "kit/formats/png_image.h"
 #include "kit/magazine/font.h"
 #include "machine/vga/text_font.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
@@ -186,8 +186,8 @@ TEST(Font, OtherCellSizesAreRefusedByTheirSize) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
-    sample_test::KitRun r =
-        sample_test::vorxkit({"font", "/usr/share/fonts/X11/misc/ter-u12n_ibm852.pcf.gz", "/tmp/none.fnt"});
+    test_support::KitRun r =
+        test_support::vorxkit({"font", "/usr/share/fonts/X11/misc/ter-u12n_ibm852.pcf.gz", "/tmp/none.fnt"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("ter-u12n_ibm852.pcf.gz: glyphs of 6 x 12 pixels"), std::string::npos) << r.err;
 }
@@ -227,23 +227,23 @@ TEST(Font, ThePrintedSheetConvertsBackToTheSameFont) {
     Bytes font = expected_font();
     font[16 * 0x7E + 3] = 0x81;  // a glyph drawn at its edges
     test_support::write_bytes(dir / "fnt.fnt", font);
-    sample_test::KitRun back =
-        sample_test::vorxkit({"font", "--back", (dir / "fnt.fnt").string(), (dir / "sheet.png").string()});
+    test_support::KitRun back =
+        test_support::vorxkit({"font", "--back", (dir / "fnt.fnt").string(), (dir / "sheet.png").string()});
     ASSERT_EQ(back.exit_code, 0) << back.err;
     kit::Image im = kit::read_png(dir / "sheet.png");
     EXPECT_EQ(im.width, 145);
     EXPECT_EQ(im.height, 209);
     EXPECT_EQ(im.at(0, 0), (kit::Rgb{200, 208, 224}));  // the light grid
-    sample_test::KitRun again =
-        sample_test::vorxkit({"font", (dir / "sheet.png").string(), (dir / "again.fnt").string()});
+    test_support::KitRun again =
+        test_support::vorxkit({"font", (dir / "sheet.png").string(), (dir / "again.fnt").string()});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(test_support::read_bytes(dir / "again.fnt"), font);
     // The characters no glyph was drawn for are named.
     EXPECT_NE(again.err.find("vorxkit font: warning: no glyph for U+0105 '\xC4\x85' (byte A5h)"), std::string::npos);
     // --back refuses an entry that is no font.
     test_support::write_bytes(dir / "short.fnt", Bytes(100, 0));
-    sample_test::KitRun bad =
-        sample_test::vorxkit({"font", "--back", (dir / "short.fnt").string(), (dir / "x.png").string()});
+    test_support::KitRun bad =
+        test_support::vorxkit({"font", "--back", (dir / "short.fnt").string(), (dir / "x.png").string()});
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.err.find("short.fnt: 100 bytes: a font entry is 4096"), std::string::npos) << bad.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
@@ -258,10 +258,10 @@ TEST(Font, AConsoleFontWithoutUnicodeTableNeedsItsEncoding) {
     std::copy(glyphs[1].rows.begin(), glyphs[1].rows.end(), latin2.begin() + 4 + 12 * 0xA1);  // Ą in ISO-8859-2
     test_support::write_bytes(dir / "l2.psf", latin2);
     const std::string out = (dir / "fnt.fnt").string();
-    sample_test::KitRun r = sample_test::vorxkit({"font", (dir / "l2.psf").string(), out});
+    test_support::KitRun r = test_support::vorxkit({"font", (dir / "l2.psf").string(), out});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("l2.psf: its glyphs carry no Unicode table: give --encoding"), std::string::npos) << r.err;
-    r = sample_test::vorxkit({"font", "--encoding", "ISO-8859-2", (dir / "l2.psf").string(), out});
+    r = test_support::vorxkit({"font", "--encoding", "ISO-8859-2", (dir / "l2.psf").string(), out});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     Bytes f = test_support::read_bytes(out);
     EXPECT_EQ(Bytes(f.begin() + 16 * 0xA4, f.begin() + 16 * 0xA4 + 12),

@@ -3,36 +3,14 @@
 
 #include <string>
 
+#include "common/cp852.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/contents_table.h"
-#include "kit/formats/cp852.h"
 
 namespace {
 
 std::string line_of(const kit::Bytes& b, size_t n) {
     return std::string(b.begin() + long(40 * n), b.begin() + long(40 * n + 38));
-}
-
-TEST(Cp852, PolishLettersHaveTheirCodes) {
-    // The eighteen Polish letters and the bytes the font holds them at.
-    const std::pair<const char*, uint8_t> letters[] = {
-        {"ą", 0xA5}, {"ć", 0x86}, {"ę", 0xA9}, {"ł", 0x88}, {"ń", 0xE4}, {"ó", 0xA2},
-        {"ś", 0x98}, {"ź", 0xAB}, {"ż", 0xBE}, {"Ą", 0xA4}, {"Ć", 0x8F}, {"Ę", 0xA8},
-        {"Ł", 0x9D}, {"Ń", 0xE3}, {"Ó", 0xE0}, {"Ś", 0x97}, {"Ź", 0x8D}, {"Ż", 0xBD},
-    };
-    for (auto& [utf8, code] : letters) {
-        std::u32string c = kit::decode_utf8(utf8);
-        ASSERT_EQ(c.size(), 1u) << utf8;
-        EXPECT_EQ(kit::unicode_to_cp852(c[0]), code) << utf8;
-        EXPECT_EQ(kit::cp852_to_unicode(code), c[0]) << utf8;
-    }
-}
-
-TEST(Cp852, EveryByteRoundTrips) {
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(kit::unicode_to_cp852(kit::cp852_to_unicode(uint8_t(b))), b);
-    EXPECT_FALSE(kit::unicode_to_cp852(U'€'));
-    EXPECT_THROW(kit::decode_utf8("ab\xC5"), kit::KitError);    // cut short
-    EXPECT_THROW(kit::decode_utf8("\xC0\xAF"), kit::KitError);  // overlong
 }
 
 TEST(Article, WrapsAtWordsIntoPaddedLinesWithCrLf) {

@@ -9,25 +9,21 @@
 #include <cstdlib>
 #include <random>
 
+#include "common/archive_reader.h"
 #include "kit/commands/editor_commands.h"
-#include "kit/formats/archive_reader.h"
 #include "kit/formats/pictures.h"
 #include "kit/hostile/allocation_count.h"
 #include "kit/magazine/check.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
+#include "support/sample_copy.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 
-// A copy of the sample magazine.
-struct SampleCopy : test_support::TempDir {
-    SampleCopy() : TempDir("vorx-hostile") {
-        for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"}) fs::copy_file(sample_dir() / f, *this / f);
-    }
-};
+using test_support::SampleCopy;
 
 std::string check_output(const fs::path& dir, int* code = nullptr) {
     KitRun r = vorxkit({"check", dir.string()});

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "kit/formats/archive_writer.h"
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 using kit::Bytes;
 

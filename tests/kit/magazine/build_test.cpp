@@ -13,13 +13,13 @@
 #include <random>
 #include <regex>
 
-#include "sample/sample_support.h"
+#include "support/run_vorxkit.h"
 
 extern char** environ;
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
 
 // A file's bytes in short: their count and FNV-1a hash.
@@ -39,7 +39,7 @@ Snapshot snapshot(const fs::path& dir) {
         ::lstat(e.path().c_str(), &st);
         std::string what = std::to_string(st.st_mode) + " ";
         if (S_ISREG(st.st_mode))
-            what += "file " + digest(slurp(e.path()));
+            what += "file " + digest(read_text(e.path()));
         else if (S_ISDIR(st.st_mode))
             what += "folder";
         else if (S_ISLNK(st.st_mode))
@@ -66,7 +66,7 @@ struct Source : test_support::TempDir {
             }
             if (!replaced) text += line + "\n";
         }
-        std::ofstream(*this / "magazine.txt") << text;
+        write_text(*this / "magazine.txt", text);
     }
 };
 

@@ -10,23 +10,13 @@
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
 
 // Line n of the long article: short enough that it is never wrapped, with every Polish letter.
 std::string article_line(int n) {
@@ -427,10 +417,11 @@ TEST(KitSite, AnInstalledKitFindsTheInstalledReaderOrNamesItsPackage) {
     const std::string kit = (prefix / "bin" / "vorxkit").string();
     auto site = [&](const std::string& out) {
         test_support::TempDir capture("vorxkit-run");
-        const std::string cmd = "'" + kit + "' site '" + sample_dir().string() + "' -o '" + (dir / out).string() +
-                                "' 2>'" + (capture / "err").string() + "' >/dev/null";
+        const std::string cmd = shell_quote(kit) + " site " + shell_quote(sample_dir().string()) + " -o " +
+                                shell_quote((dir / out).string()) + " 2>" + shell_quote((capture / "err").string()) +
+                                " >/dev/null";
         const int status = std::system(cmd.c_str());
-        return KitRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", slurp(capture / "err")};
+        return KitRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", read_text(capture / "err")};
     };
     const fs::path web = prefix / "share" / "vorx" / "web";
     KitRun r = site("shelf");

@@ -3,21 +3,18 @@
 // magazine fills a different number of lines with full blocks, so the screen tells which one is
 // open.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kit/formats/png_image.h"
 #include "kit/site/reader_links.h"
-#include "sample/sample_support.h"
 #include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
+#include "support/scoped_env.h"
 
 namespace {
 
-using namespace sample_test;
+using namespace test_support;
 namespace fs = std::filesystem;
-
-void write_text(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    test_support::write_bytes(file, test_support::bytes_of(text));
-}
 
 // Contents page, line: where the articles stand (record 17 x page + line + 1).
 const std::vector<std::pair<int, int>> places = {{0, 6}, {0, 16}, {0, 3}, {1, 0}, {1, 12},
@@ -67,14 +64,31 @@ TEST(KitReaderLinks, EachScriptOpensItsArticle) {
     }
 }
 
+// A reader that writes every link the script asks for too long for the kit to take (2 MiB).
+const char* const overlong_links_reader = R"(#!/bin/sh
+while [ $# -gt 0 ] && [ "$1" != --script ]; do shift; done
+grep '^link ' "$2" | while read -r _ file; do head -c 2097152 /dev/zero > "$file"; done
+exit 0
+)";
+
+// The folder the readers' scripts and links are written in goes, also when a link is refused.
+TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
+    test_support::TempDir dir("vorx-links");
+    const fs::path reader = dir / "vorx", tmp = dir / "tmp";
+    write_text(reader, overlong_links_reader);
+    ::chmod(reader.c_str(), 0755);
+    fs::create_directories(tmp);
+    {
+        const ScopedEnv tmpdir("TMPDIR", tmp.string());
+        std::string why_not;
+        EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
+}
+
 }  // namespace
 
 namespace {
-
-std::string read_text(const fs::path& file) {
-    kit::Bytes b = test_support::read_bytes(file);
-    return std::string(b.begin(), b.end());
-}
 
 // A web build with the files an export copies.
 fs::path fake_web_build(const test_support::TempDir& dir) {

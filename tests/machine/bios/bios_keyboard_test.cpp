@@ -2,7 +2,7 @@
 // character the BIOS gives the program.
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

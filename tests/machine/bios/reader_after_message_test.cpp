@@ -11,10 +11,8 @@
 #include "machine/core/machine_core.h"
 #include "program/archive/archive.h"
 #include "program/display/display.h"
+#include "support/display_harness.h"
 #include "support/magazine.h"
-
-// The display tests' harness (screen set-up, expected pictures), built into this program too.
-#include "program/display/harness.cpp"
 
 namespace {
 

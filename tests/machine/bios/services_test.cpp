@@ -8,7 +8,7 @@
 #include <string>
 
 #include "machine/bios/bios_fonts.h"
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/bios/bios_fonts.h"
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace {
 

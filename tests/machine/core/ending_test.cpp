@@ -2,7 +2,7 @@
 // closing the machine), the report they make, and the clean machine each leaves.
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

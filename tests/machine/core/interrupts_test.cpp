@@ -2,7 +2,7 @@
 // controller: delivery, masking, in-service, end of interrupt, byte order and timing.
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

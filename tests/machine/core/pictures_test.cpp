@@ -2,7 +2,7 @@
 // when the host asks for it, and the serial tells a host when to look again.
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

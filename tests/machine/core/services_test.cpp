@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

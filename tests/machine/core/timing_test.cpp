@@ -1,7 +1,7 @@
 // Virtual time: frame boundaries, the status port's clock jumps, idle polling, the beep's sound.
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 

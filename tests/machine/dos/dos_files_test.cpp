@@ -1,7 +1,6 @@
 // DOS's files kept safe from the host's: a created file replaces its name only at its close,
 // nothing is written through a link, only regular files are opened (never waited on), and the
 // bytes of a file read again and again are read from the host once while it is unchanged.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -14,24 +13,12 @@
 
 #include <fstream>
 #include <optional>
-#include <set>
 
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
 #include "support/file_size_limit.h"
-
-// The folders (device and inode) this process has synced with fsync.
-std::set<std::pair<dev_t, ino_t>> g_synced_folders;
-
-// Every fsync of this process goes through here, then on to the C library's.
-extern "C" int fsync(int fd) {
-    using Sync = int (*)(int);
-    static const Sync real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "fsync"));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) g_synced_folders.insert({st.st_dev, st.st_ino});
-    return real(fd);
-}
+#include "support/folder_syncs.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 namespace fs = std::filesystem;
@@ -274,12 +261,15 @@ TEST_F(DosFiles, AFileReadAgainIsTakenFromMemoryUntilItChanges) {
         const long before = read_calls();
         for (int i = 0; i < 50; ++i) read_whole();
         calls = read_calls() - before;
-        // Changed in place (same size, same second), then replaced by another file.
+        // Changed in place (same size, same second), then replaced by another file: by the
+        // host, between frames.
+        to_next_frame();
         {
             std::fstream f((*g_dir / "vorx.AVD"), std::ios::in | std::ios::out | std::ios::binary);
             f << "FIRST";
         }
         g_seen.push_back(read_whole());
+        to_next_frame();
         g_dir->write("other", "second state");
         fs::rename((*g_dir / "other"), (*g_dir / "vorx.AVD"));
         g_seen.push_back(read_whole());
@@ -381,15 +371,13 @@ TEST_F(DosFiles, ACreateInAFullDirectoryIsAccessDenied) {
 
 // A created file's close makes its rename durable: the folder is synced after it.
 TEST_F(DosFiles, TheCloseSyncsTheFolder) {
-    g_synced_folders.clear();
+    test_support::forget_folder_syncs();
     run([] {
         const machine::Registers h = create("VORX.CFG");
         write_text(h.ax, "0123456789AB");
         close_file(h.ax);
     });
-    struct stat st {};
-    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
-    EXPECT_EQ(g_synced_folders.count({st.st_dev, st.st_ino}), 1u);
+    EXPECT_TRUE(test_support::folder_synced(dir.path()));
     EXPECT_EQ(dir.read("VORX.CFG"), "0123456789AB");
 }
 

@@ -1,10 +1,12 @@
 // DOS file services on the magazine's directory, standard output and capitalisation.
 #include <sys/stat.h>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
-#include "machine/test_host.h"
 #include "support/file_size_limit.h"
+#include "support/machine_test.h"
 
 using namespace machine_test;
 
@@ -132,18 +134,20 @@ TEST_F(DosTest, CreateTruncatesAnExistingFileAndWrites) {
     EXPECT_FALSE(std::filesystem::exists((dir / "vorx.cfg")));
 }
 
-// A name spelt in another case than its file is found again after the directory changes: the
-// file renamed to another spelling, then gone.
+// A name spelt in another case than its file is found again after the directory changes (as
+// the host changes it, between frames): the file renamed to another spelling, then gone.
 TEST_F(DosTest, NamesInAnotherCaseFollowTheDirectory) {
     dir.write("vorx.AVD", "first");
     run([] {
         machine::Registers h = open_file("VORX.AVD", 0);
         g_results.push_back(read_file(h.ax, 5));
         dos(0x3E00, {}, h.ax);
+        to_next_frame();
         std::filesystem::rename((*g_dir / "vorx.AVD"), (*g_dir / "Vorx.avd"));
         h = open_file("VORX.AVD", 0);
         g_results.push_back(h);
         dos(0x3E00, {}, h.ax);
+        to_next_frame();
         std::filesystem::remove((*g_dir / "Vorx.avd"));
         g_results.push_back(open_file("VORX.AVD", 0));
     });
@@ -152,6 +156,112 @@ TEST_F(DosTest, NamesInAnotherCaseFollowTheDirectory) {
     EXPECT_FALSE(g_results[1].carry);
     EXPECT_TRUE(g_results[2].carry);
     EXPECT_EQ(g_results[2].ax, 2);
+}
+
+// The host changes the magazine's files between frames, and the first open of a frame sees what
+// it did: the file replaced by another, renamed to another spelling, removed, and a file of the
+// exact spelling put beside it (found before the one in another case). Opens of the same name
+// within a frame before the change see the file as it was.
+TEST_F(DosTest, AFileChangedByTheHostBetweenFramesIsSeenInTheNextFrame) {
+    dir.write("vorx.AVD", "first");
+    static std::vector<std::pair<uint64_t, std::string>> seen;  // frame, what an open read
+    seen.clear();
+    harness::Run rig(options_in(dir.path().string()));
+    rig.on_frame = [this](machine::Machine&, uint64_t frame) {
+        namespace fs = std::filesystem;
+        if (frame == 1) {
+            dir.write("new", "other");
+            fs::rename(dir / "new", dir / "vorx.AVD");
+        }
+        if (frame == 2) fs::rename(dir / "vorx.AVD", dir / "Vorx.avd");
+        if (frame == 3) fs::remove(dir / "Vorx.avd");
+        if (frame == 4) {
+            dir.write("Vorx.avd", "spelt");
+            dir.write("VORX.AVD", "exact");
+        }
+    };
+    rig.start([] {
+        machine::Machine& m = machine::current_machine();
+        while (m.clock.frame < 5) {
+            const machine::Registers h = open_file("VORX.AVD", 0);
+            const uint64_t frame = m.clock.frame;  // the open's time passes before it looks
+            if (h.carry) {
+                seen.emplace_back(frame, "error " + std::to_string(h.ax));
+            } else {
+                const machine::Registers r = read_file(h.ax, 5);
+                seen.emplace_back(frame,
+                                  std::string(reinterpret_cast<const char*>(machine::data_segment() + 0x400), r.ax));
+                dos(0x3E00, {}, h.ax);
+            }
+        }
+    });
+    const char* expected[] = {"first", "other", "other", "error 2", "exact"};
+    std::set<uint64_t> frames;
+    for (const auto& [frame, text] : seen) {
+        if (frame >= 5) continue;
+        EXPECT_EQ(text, expected[frame]) << "frame " << frame;
+        frames.insert(frame);
+    }
+    EXPECT_EQ(frames.size(), 5u);
+    EXPECT_GT(seen.size(), 20u) << "several opens a frame";
+}
+
+// What DOS itself does to the folder is seen by the very next call of the same frame: a file
+// looked for in vain, then created, is found; deleted, it is gone; renamed, it stands under its
+// new name only; written, it is read at its new length.
+TEST_F(DosTest, WhatDosDoesToTheFolderIsSeenAtOnce) {
+    static uint64_t first_frame = 0, last_frame = 0;
+    static auto rename = [](const char* from, const char* to) {
+        machine::Registers r;
+        r.ax = 0x5600;
+        const machine::FarPtr f = put_string(0x100, from);
+        const machine::FarPtr t = put_string(0x180, to);
+        r.ds = f.segment;
+        r.dx = f.offset;
+        r.es = t.segment;
+        r.di = t.offset;
+        machine::interrupt(0x21, r);
+        return r;
+    };
+    run([] {
+        to_next_frame();
+        machine::Machine& m = machine::current_machine();
+        first_frame = m.clock.frame;
+        g_results.push_back(open_file("made.txt", 0));  // 0: not there yet
+        uint16_t h = dos(0x3C00, put_string(0x100, "made.txt")).ax;
+        put_string(0x200, "abc", false);
+        dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 3);
+        dos(0x3E00, {}, h);
+        h = open_file("made.txt", 2).ax;
+        g_results.push_back(read_file(h, 10));  // 1: abc
+        put_string(0x200, "defg", false);
+        dos(0x4000, machine::FarPtr{0x200, machine::data_segment_selector()}, h, 4);
+        dos(0x3E00, {}, h);
+        h = open_file("made.txt", 0).ax;
+        g_results.push_back(read_file(h, 10));  // 2: abcdefg
+        dos(0x3E00, {}, h);
+        g_results.push_back(rename("made.txt", "moved.txt"));  // 3
+        g_results.push_back(open_file("made.txt", 0));         // 4: gone
+        h = open_file("moved.txt", 0).ax;
+        g_results.push_back(read_file(h, 10));  // 5: abcdefg
+        dos(0x3E00, {}, h);
+        g_results.push_back(dos(0x4100, put_string(0x100, "moved.txt")));  // 6
+        g_results.push_back(open_file("moved.txt", 0));                    // 7: gone
+        last_frame = m.clock.frame;
+    });
+    ASSERT_EQ(first_frame, last_frame) << "the calls ran in one frame";
+    ASSERT_EQ(g_results.size(), 8u);
+    EXPECT_TRUE(g_results[0].carry);
+    EXPECT_EQ(g_results[0].ax, 2);
+    EXPECT_EQ(g_results[1].ax, 3);
+    EXPECT_EQ(g_results[2].ax, 7);
+    EXPECT_FALSE(g_results[3].carry);
+    EXPECT_TRUE(g_results[4].carry);
+    EXPECT_EQ(g_results[4].ax, 2);
+    EXPECT_EQ(g_results[5].ax, 7);
+    EXPECT_FALSE(g_results[6].carry);
+    EXPECT_TRUE(g_results[7].carry);
+    EXPECT_EQ(g_results[7].ax, 2);
 }
 
 TEST_F(DosTest, SeekFromStartCurrentAndEnd) {

@@ -4,7 +4,7 @@
 // scrolled start address. The picture is compared with a plain pixel canvas painted alongside.
 #include <vector>
 
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

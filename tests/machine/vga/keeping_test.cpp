@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {
@@ -26,29 +26,39 @@ const machine::Picture& begin_frame_in_full(machine::Vga& v, uint64_t frame) {
 // The operations a program does, at random moments over hundreds of frames with quiet frames
 // between: memory in every write mode, latch copies, palette, DAC, pel mask, start address,
 // split, pitch, screen off, mode sets, text cells, cursor, and writes that change nothing.
-// A third VGA is asked for its picture only now and then: that picture is its frame's too.
+// A third VGA is asked for its picture only now and then: that picture is its frame's too. A
+// fourth is told at each frame's start whether its picture will be asked for at the frame's end
+// (set_frames_pictured), and makes no scan lines for the others; the pictures it is asked for
+// are true all the same.
 TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
     auto vga = make_vga(0x10);
     auto full = make_vga(0x10);
     auto lazy = make_vga(0x10);
+    auto told = make_vga(0x10);
     std::mt19937 random(20240601);
+    std::mt19937 choice(7);  // which frames `told` is pictured in
     auto below = [&](uint32_t n) { return uint32_t(random() % n); };
     auto both = [&](const std::function<void(machine::Vga&)>& op) {
         op(*vga);
         op(*full);
         op(*lazy);
+        op(*told);
     };
     for (int k = 0; k < 4; ++k) {
         for (unsigned o = 0; o < 65536; ++o) {
-            for (machine::Vga* v : {vga.get(), full.get(), lazy.get()})
+            for (machine::Vga* v : {vga.get(), full.get(), lazy.get(), told.get()})
                 machine::vga_set_plane_byte(*v, k, o, uint8_t(o * (k + 5) ^ (o >> 6)));
         }
     }
-    int asked = 0;
+    int asked = 0, told_asked = 0;
+    uint64_t lines_unpictured = 0;  // lines `told` made in the frames it was not pictured in
     const int frames = 500;
     int kept = 0;
     for (uint64_t f = 0; f < uint64_t(frames); ++f) {
         // Quiet frames, frames with a few operations, busy ones.
+        const bool pictured = choice() % 4 == 0;
+        const uint64_t told_before = told->lines_made;
+        machine::vga_set_frames_pictured(*told, pictured);
         const uint32_t kind = below(10);
         const uint32_t count = kind < 5 ? 0 : kind < 8 ? 1 + below(3) : 10 + below(60);
         std::vector<uint64_t> times;
@@ -130,6 +140,13 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
         machine::vga_begin_frame(*vga, (f + 1) * dots_per_frame);
         const machine::Picture& reference = begin_frame_in_full(*full, f + 1);
         machine::vga_begin_frame(*lazy, (f + 1) * dots_per_frame);
+        machine::vga_begin_frame(*told, (f + 1) * dots_per_frame);
+        ASSERT_EQ(machine::vga_picture_serial(*told) != 0, machine::vga_picture_serial(*lazy) != 0);
+        if (!pictured) lines_unpictured += told->lines_made - told_before;
+        if (pictured) {
+            ++told_asked;
+            ASSERT_TRUE(same_picture(machine::vga_picture(*told), reference)) << "frame " << f << " pictured";
+        }
         ASSERT_TRUE(same_picture(machine::vga_picture(*vga), reference))
             << "frame " << f << " in mode " << int(vga->mode);
         kept += vga->lines_made == lines_before;
@@ -143,6 +160,8 @@ TEST(VgaKeeping, KeptFramesAreTheFramesAVgaMakingEveryFrameShows) {
     EXPECT_LT(vga->lines_made, full->lines_made);
     EXPECT_GT(asked, frames / 8);
     EXPECT_LT(lazy->lines_made, vga->lines_made) << "lines made only as far as changes and pictures asked for need";
+    EXPECT_GT(told_asked, frames / 8);
+    EXPECT_EQ(lines_unpictured, 0u);
 }
 
 struct Touch {

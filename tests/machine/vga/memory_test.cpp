@@ -1,7 +1,7 @@
 // CPU reads and writes of the planes in mode 10h: the latches, the four write modes with data
 // rotate, logical operation, set/reset, bit mask and map mask; read map select and colour compare;
 // chain-4 in mode 13h.
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

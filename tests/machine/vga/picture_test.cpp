@@ -1,6 +1,6 @@
 // The picture: start address taken up once a frame, row pitch, the split at line compare, pixel
 // values through the attribute controller and the DAC, lines made in step with the beam.
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

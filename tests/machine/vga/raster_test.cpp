@@ -1,6 +1,6 @@
 // Input status 1 (3DAh) against the beam, and the jumps of vga_next_status_change that let a
 // polling loop reach the next change in a few reads.
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

@@ -2,7 +2,7 @@
 // picture of 9x16 cells with the cursor.
 #include <string>
 
-#include "machine/vga/vga_fixture.h"
+#include "support/vga_fixture.h"
 
 namespace vga_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "program/display/harness.h"
+#include "support/display_harness.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "program/display/harness.h"
+#include "support/display_harness.h"
 #include "support/magazine.h"
 
 namespace {

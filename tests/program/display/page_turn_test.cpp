@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "program/display/display.h"
-#include "program/display/harness.h"
 #include "program/input/input.h"
+#include "support/display_harness.h"
 #include "support/magazine.h"
 
 namespace {

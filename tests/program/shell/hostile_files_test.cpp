@@ -10,8 +10,10 @@
 
 #include "kit/formats/config_writer.h"
 #include "kit/formats/kit_files.h"
+#include "support/build_folder.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
+#include "support/scoped_env.h"
 #include "support/zip_writer.h"
 
 namespace {
@@ -19,10 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::Bytes;
 
-fs::path sample_dir() {
-    const char* d = std::getenv("VORX_BUILD_DIR");
-    return fs::path(d && *d ? d : VORX_BUILD_DIR) / "sample";
-}
+using test_support::sample_dir;
 
 // The sample's archive and module, with vorx.cfg for the wavetable card.
 class SampleCopy : public test_support::TempDir {
@@ -101,15 +100,12 @@ TEST(HostileFiles, ACompressedModuleIsSilenceAndWritesNothing) {
     const Bytes module = kit::read_file(mag / "simply.mod");
     kit::write_file_atomic(mag / "simply.mod", gzip_stored(module));
     test_support::TempDir tmp("vorx-tmpdir");
-    const char* saved = std::getenv("TMPDIR");
-    const std::string saved_value = saved ? saved : "";
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
     const fs::path wav = tmp.path().parent_path() / (tmp.path().filename().string() + ".wav");
-    test_support::VorxRun r = test_support::run_headless(mag.path(), read_through, {"--audio-out", wav.string()});
-    if (saved)
-        ::setenv("TMPDIR", saved_value.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    test_support::VorxRun r;
+    {
+        const test_support::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+        r = test_support::run_headless(mag.path(), read_through, {"--audio-out", wav.string()});
+    }
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(loudest(wav), 0);
     fs::remove(wav);
