@@ -45,6 +45,16 @@ PaceClock::time_point frame_due(const Pacer& pacer, uint64_t dots) {
     return pacer.anchor_wall + virtual_duration(dots - pacer.anchor_dots);
 }
 
+PaceClock::duration take_input(Pacer& pacer, uint64_t dots, PaceClock::time_point now) {
+    pacer.input_since_wait = true;
+    if (!pacer.started) return PaceClock::duration::zero();
+    const PaceClock::duration ahead = frame_due(pacer, dots) - now;
+    if (ahead <= ahead.zero()) return PaceClock::duration::zero();
+    pacer.anchor_wall = now;
+    pacer.anchor_dots = dots;
+    return ahead;
+}
+
 PaceClock::time_point picture_due(const Pacer& pacer, uint64_t dots, PaceClock::time_point now) {
     if (!pacer.started || pacer.input_since_wait) return now;
     PaceClock::time_point shown_at = frame_due(pacer, dots) - frame_time;

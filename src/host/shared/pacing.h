@@ -47,6 +47,14 @@ struct Pacer {
     uint64_t anchor_dots = 0;
 };
 
+// Input came at the boundary of the frame that begins at virtual time `dots`, at `now`: its answer
+// is shown at once, and the lead the machine ran ahead of the wall clock while it was quiet is
+// dropped (pacing starts afresh from the present moment), so that the frames that answer are due
+// from now on and the first of them is shown in the next display frame, not after the lead is
+// slept off. Virtual time itself is as it was. Returns the lead dropped (zero when the machine
+// was not ahead): the sound already sent for it stands that far ahead of the new clock.
+PaceClock::duration take_input(Pacer& pacer, uint64_t dots, PaceClock::time_point now);
+
 // When the frame that begins at virtual time `dots` is due.
 PaceClock::time_point frame_due(const Pacer& pacer, uint64_t dots);
 

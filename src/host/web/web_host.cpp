@@ -10,6 +10,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -148,6 +149,7 @@ private:
     ScaledPicture scaled_;
     std::vector<uint8_t> scaled_pixels_;
     std::vector<int16_t> sound_, pending_sound_;
+    uint64_t skip_sound_ = 0;  // samples to leave out: sent already for a lead the pacing dropped
     Pacer pacer_;
 };
 
@@ -220,11 +222,20 @@ void WebHost::frame(machine::Machine& machine) {
     if (closing_ || machine::program_ended(machine)) return;
     machine::take_audio(machine, sound_);
     pending_sound_.insert(pending_sound_.end(), sound_.begin(), sound_.end());
+    if (skip_sound_) {
+        const size_t n = size_t(std::min<uint64_t>(skip_sound_, pending_sound_.size()));
+        pending_sound_.erase(pending_sound_.begin(), pending_sound_.begin() + ptrdiff_t(n));
+        skip_sound_ -= n;
+    }
 
     bool input = held_.new_frame(machine);
     input = take_input(machine) || input;
     if (closing_) return;
-    if (input) pacer_.input_since_wait = true;
+    if (input) {
+        // The answer at once: the lead run ahead while quiet drops, and its sound with it.
+        const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), PaceClock::now());
+        skip_sound_ += uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz) * 2;
+    }
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = !shown_any_ || machine::picture_serial(machine) != shown_serial_;

@@ -139,7 +139,11 @@ void WindowHost::frame(machine::Machine& machine) {
         audio_.send();
         return;
     }
-    if (input) pacer_.input_since_wait = true;
+    if (input) {
+        // The answer at once: the lead run ahead while quiet drops, and its sound with it.
+        const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), Clock::now());
+        audio_.skip(uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz));
+    }
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
