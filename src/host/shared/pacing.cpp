@@ -79,4 +79,12 @@ PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_poi
     return {step.wait, when};
 }
 
+bool picture_slot(PictureRate& rate, PaceClock::duration period, PaceClock::time_point now) {
+    if (period <= period.zero()) return true;
+    if (now < rate.next) return false;
+    // On the grid of the slots, unless a whole period went by without a picture.
+    rate.next = now - rate.next < period ? rate.next + period : now + period;
+    return true;
+}
+
 }  // namespace host

@@ -74,4 +74,16 @@ struct PaceWait {
 };
 PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_point now);
 
+// Pictures shown at most at the display's rate: the machine makes 70.086 a second, a display
+// often shows 60, and a picture drawn between two of its refreshes is never seen. A picture is
+// shown when a display period has passed since the last one's slot (the slots kept on one grid,
+// so 70 frames a second give 60 pictures, not every other frame); one held back is shown at the
+// next frame. Starts zeroed: the first picture is shown.
+struct PictureRate {
+    PaceClock::time_point next{};  // the earliest moment for the next picture
+};
+// Whether a new picture may be shown at `now`, for a display that refreshes every `period` (zero:
+// no limit); when it may, its slot is taken.
+bool picture_slot(PictureRate& rate, PaceClock::duration period, PaceClock::time_point now);
+
 }  // namespace host

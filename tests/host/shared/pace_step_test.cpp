@@ -168,4 +168,28 @@ TEST(Pacer, ANewPictureWaitsForItsFrame) {
     EXPECT_EQ(host::picture_due(p, 3 * dots, start), start) << "after input: at once";
 }
 
+// Pictures at most at the display's rate, on its grid: frames of 70.086 Hz shown on a display of
+// 60 Hz give 60 pictures a second, one frame in seven held back; after a pause the first picture
+// is shown at once; no period, no limit.
+TEST(PictureRate, PicturesAtMostAtTheDisplaysRate) {
+    using T = host::PaceClock::time_point;
+    const T start = T() + std::chrono::hours(1);
+    const Duration display = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 60));
+    host::PictureRate rate;
+    int shown = 0, frames = 0;
+    for (T now = start; now < start + std::chrono::seconds(1); now += frame, ++frames)
+        shown += host::picture_slot(rate, display, now);
+    EXPECT_EQ(frames, 71);
+    EXPECT_GE(shown, 60);
+    EXPECT_LE(shown, 61);
+
+    const T later = start + std::chrono::seconds(5);
+    EXPECT_TRUE(host::picture_slot(rate, display, later)) << "after a pause: at once";
+    EXPECT_FALSE(host::picture_slot(rate, display, later + frame)) << "a frame later: held back";
+    EXPECT_TRUE(host::picture_slot(rate, display, later + 2 * frame)) << "the next: shown";
+
+    host::PictureRate free;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(host::picture_slot(free, Duration::zero(), start)) << "no limit";
+}
+
 }  // namespace
