@@ -233,7 +233,7 @@ void WebHost::frame(machine::Machine& machine) {
     if (closing_) return;
     if (input) {
         // The answer at once: the lead run ahead while quiet drops, and its sound with it.
-        const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), PaceClock::now());
+        const PaceClock::duration dropped = host::take_input(pacer_, machine::virtual_dots(machine), PaceClock::now());
         skip_sound_ += uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz) * 2;
     }
 
