@@ -87,6 +87,7 @@ TEST(Pacer, HoldsVirtualTimeToTheAnchor) {
         bool taken = false;  // input taken at this frame's end (take_input)
         Duration dropped{};  // the lead that drops, the anchor then at the present
     };
+    ASSERT_LT(host::settle_time(), 19 * frame) << "the steps below settle in 19 frames";
     const Step steps[] = {
         {"a frame made in no time: sleeps until it is due", 1, milliseconds(2), false, false, PaceStep::sleep, frame,
          false},
@@ -105,9 +106,15 @@ TEST(Pacer, HoldsVirtualTimeToTheAnchor) {
          PaceStep::none, Duration::zero(), false, true, 2 * frame},
         {"the frame that answers: due a frame after the key", 1, milliseconds(3), false, false, PaceStep::sleep, frame,
          false},
-        {"quiet, the whole lead ahead again: waits for an event", 6, 2 * frame, true, false, PaceStep::until_event,
-         6 * frame, false},
-        {"a key at the start of that wait: the whole lead drops", 6, 2 * frame, false, false, PaceStep::none,
+        {"quiet soon after the key: no lead, the next frame waited for, woken by input", 2, 1 * frame, true, false,
+         PaceStep::until_event, 2 * frame, false},
+        {"quiet, due, soon after the key: goes on", 3, 3 * frame, true, false, PaceStep::none, 3 * frame, false},
+        {"another key soon after, a frame ahead: nothing drops", 4, 3 * frame, false, false, PaceStep::sleep, 4 * frame,
+         false, true, Duration::zero()},
+        {"quiet, settled: runs on ahead again", 24, 22 * frame, true, false, PaceStep::run_on, 24 * frame, false},
+        {"quiet, the whole lead ahead: waits for an event", 27, 23 * frame, true, false, PaceStep::until_event,
+         27 * frame, false},
+        {"a key at the start of that wait: the whole lead drops", 27, 23 * frame, false, false, PaceStep::none,
          Duration::zero(), false, true, 4 * frame},
         {"a key a frame late: nothing drops, it catches up", 1, 2 * frame, false, false, PaceStep::none, frame, false,
          true, Duration::zero()},
