@@ -206,13 +206,14 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
 
-# The page's figures (docs/performance.md): transfer size, first title, idle CPU,
-# page turns against the clock.
+# The page's figures (docs/performance.md): transfer size, first title, idle CPU, keys at
+# random moments to the picture (median, 90th percentile), page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
 
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
-# contents waiting, ten page turns; in a 1280x960 window and in one of 1920x1080.
+# contents waiting, ten page turns; keys at random moments to the window's pixels (median, 90th
+# percentile); in a 1280x960 window and in one of 1920x1080.
 bench-window: build
 	node bench/window_host.js build
 
