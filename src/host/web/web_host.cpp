@@ -219,21 +219,26 @@ void WebHost::frame(machine::Machine& machine) {
     if (run_.closing) return;
     if (input) run_.pacer.input_since_wait = true;
 
-    // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
+    // A new picture made while the machine ran ahead waits for its frame's time (picture_due),
+    // or for input, which is answered at once. That wait takes the place of the one that ends
+    // the quiet machine's lead: a cursor blinking while the program waits wakes the host no more
+    // often than a picture standing still.
     bool new_picture = !run_.shown_any || machine::picture_serial(machine) != run_.shown_serial;
+    bool held_to_its_time = false;
     if (new_picture) {
         PaceClock::time_point now = PaceClock::now();
         PaceClock::time_point shown_at = picture_due(run_.pacer, machine::virtual_dots(machine), now);
         if (shown_at > now) {
             send_sound();
-            page_wait(ms(shown_at - now), 0);
+            page_wait(ms(shown_at - now), 1);
+            held_to_its_time = true;
         }
     }
     bool presented = present(machine);
     bool waiting = machine::waiting_for_input(machine);
     tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
-    pace(machine, !input && !presented && waiting && !run_.held.anything_held());
+    pace(machine, !input && (!presented || held_to_its_time) && waiting && !run_.held.anything_held());
 }
 
 // The page's events since the last frame; true when there was any.
