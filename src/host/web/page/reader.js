@@ -374,7 +374,8 @@
     later(e) { if (running) machine.later(e); },
     pointer,
     startSound,
-    state: () => ({ running, width: machine.state.width, writes: consoleWrites, console: consoleText.textContent }),
+    // The console's text read only when the controls look at it (its writes counted changed).
+    state: () => ({ running, width: machine.state.width, writes: consoleWrites, get console() { return consoleText.textContent; } }),
   }) : null;
 
   const asked = query.get('magazine');
