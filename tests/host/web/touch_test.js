@@ -13,7 +13,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { open } = require('./browser');
-const { headlessHost, pagePicture, settle, status, answered, shownWidth, machineFile, expectPicture, over } = require('./steps');
+const { headlessHost, pagePicture, settle, status, answered, shownWidth, machineFile, expectPicture, over } =
+  require('./steps');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');

@@ -375,7 +375,9 @@
     pointer,
     startSound,
     // The console's text read only when the controls look at it (its writes counted changed).
-    state: () => ({ running, width: machine.state.width, writes: consoleWrites, get console() { return consoleText.textContent; } }),
+    state: () => ({
+      running, width: machine.state.width, writes: consoleWrites, get console() { return consoleText.textContent; },
+    }),
   }) : null;
 
   const asked = query.get('magazine');

@@ -1,10 +1,10 @@
 // The machine's sound in the browser: an AudioWorklet playing the 44,100 Hz interleaved stereo
-// int16 samples the web host sends each wake-up (straight from where the machine runs, through a
-// port the page hands over). Like the window host's queue: when it runs low
-// (starting, or after a stall) silence goes ahead so that the music then plays on evenly; when it
-// is far ahead (the machine's clock runs faster than the output's) a delivery is dropped. It
-// reports the largest sample magnitude it has played (int16 units) to the page, and the sample
-// frames it had nothing to play for once playing had begun (gaps: bench/web_page.js reads them).
+// int16 samples the web host sends each wake-up, straight from where the machine runs through a
+// port the page hands over. Like the window host's queue: when it runs low (starting, or after a
+// stall) silence goes ahead so that the music then plays on evenly; when it is far ahead (the
+// machine's clock runs faster than the output's) a delivery is dropped. It reports the largest
+// sample magnitude it has played (int16 units) to the page, and the sample frames it had nothing
+// to play for once playing had begun (gaps: bench/web_page.js reads them).
 const rate = 44100;
 const target = rate / 16;  // 62.5 ms queued ahead
 const low = rate / 100;    // 10 ms
