@@ -1,12 +1,13 @@
 // The web host: the reader in a browser page. The program runs on the machine as in the window,
-// on the page's one thread; at every frame the host hands the picture to the page's canvas and
-// the sound to its audio worklet, takes the keys and the mouse the page collected, and yields to
-// the browser until the frame is due (emscripten's ASYNCIFY: the wait is an awaited promise of
-// the page, so the program's call stack sleeps where it stands). The page (web/page/reader.js)
-// fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
-// the browser's storage, and shows the console's text. Whenever the screen comes to rest the host
-// gives the page the text it shows and the link to it (host/shared/screen_text.h, link.h); a page
-// opened with ?at=LINK has the host replay the link's input before the first picture.
+// in the page's worker (or on the page's thread where the browser has no worker for it); at every
+// frame the host hands the picture to the canvas and the sound to the page's audio worklet, takes
+// the keys and the mouse the page collected, and yields to the browser until the frame is due
+// (emscripten's ASYNCIFY: the wait is an awaited promise, so the program's call stack sleeps
+// where it stands). Its side of the page (web/page/machine.js) fetches the magazine's files into
+// the emscripten file system at /magazine, keeps vorx.cfg in the browser's storage, and passes the
+// console's text on. Whenever the screen comes to rest the host gives the page the text it shows
+// and the link to it (host/shared/screen_text.h, link.h); a page opened with ?at=LINK has the host
+// replay the link's input before the first picture.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -29,7 +30,7 @@
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
-// The page's side, in web/page/reader.js (Module.vorxPage). The bodies are JavaScript, which
+// The page's side, in web/page/machine.js (Module.vorxPage). The bodies are JavaScript, which
 // clang-format would take for C++.
 // clang-format off
 // The rows first..end-1 of the picture's colour indices (from `rows`, `width` bytes a row); with
@@ -90,7 +91,7 @@ namespace host {
 
 namespace {
 
-// The kinds of page_next_event, as reader.js numbers them.
+// The kinds of page_next_event, as the page numbers them (web/page/machine_client.js).
 enum EventKind {
     no_event = 0,
     key_down = 1,      // code
@@ -230,21 +231,26 @@ void WebHost::frame(machine::Machine& machine) {
         run_.skip_sound += uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz) * 2;
     }
 
-    // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
+    // A new picture made while the machine ran ahead waits for its frame's time (picture_due),
+    // or for input, which is answered at once. That wait takes the place of the one that ends
+    // the quiet machine's lead: a cursor blinking while the program waits wakes the host no more
+    // often than a picture standing still.
     bool new_picture = !run_.shown_any || machine::picture_serial(machine) != run_.shown_serial;
+    bool held_to_its_time = false;
     if (new_picture) {
         PaceClock::time_point now = PaceClock::now();
         PaceClock::time_point shown_at = picture_due(run_.pacer, machine::virtual_dots(machine), now);
         if (shown_at > now) {
             send_sound();
-            page_wait(ms(shown_at - now), 0);
+            page_wait(ms(shown_at - now), 1);
+            held_to_its_time = true;
         }
     }
     bool presented = present(machine);
     bool waiting = machine::waiting_for_input(machine);
     tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
-    pace(machine, !input && !presented && waiting && !run_.held.anything_held());
+    pace(machine, !input && (!presented || held_to_its_time) && waiting && !run_.held.anything_held());
 }
 
 // The page's events since the last frame; true when there was any.
