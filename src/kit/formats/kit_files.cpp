@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "kit/formats/disk_faults.h"
+
 namespace kit {
 
 namespace fs = std::filesystem;
@@ -127,6 +129,7 @@ void write_file_atomic(const fs::path& path, const std::function<void(const Piec
     produce([&](const uint8_t* data, size_t count) {
         size_t done = 0;
         while (done < count) {
+            if (const int injected = injected_write_error()) fail("write failed", injected);
             ssize_t n = ::write(fd, data + done, count - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
