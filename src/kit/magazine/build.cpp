@@ -482,19 +482,6 @@ std::vector<Problem> foreign_files(const fs::path& folder) {
     return out;
 }
 
-FolderLock::FolderLock(const fs::path& folder, bool exclusive, bool wait) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
-    int r;
-    while ((r = ::flock(fd_, how)) != 0 && errno == EINTR) {}
-    held_ = r == 0;
-}
-
-FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool is_staging_name(const std::string& name) {
     const std::string prefix = staging_prefix;
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;

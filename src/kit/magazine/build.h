@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/code_page.h"
+#include "kit/formats/folder_lock.h"
 #include "kit/formats/kit_files.h"
 #include "kit/magazine/check.h"
 
@@ -57,23 +58,6 @@ MagazineFiles build_magazine(const std::filesystem::path& manifest, std::vector<
 // builds stopped before their end left (no running build locks them), which are removed. On any
 // failure the folder's files are left as they were (a file moved in is moved out again).
 void write_magazine(const MagazineFiles& files, const std::filesystem::path& folder);
-
-// The lock builds take on their output folder: an flock on the folder itself (no lock file),
-// held while the object lives. Exclusive for a build; shared for what reads a magazine folder
-// (check), which then never sees a build half moved in. wait: block until it is had (else
-// held() says whether it was).
-class FolderLock {
-public:
-    FolderLock(const std::filesystem::path& folder, bool exclusive, bool wait);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
 
 // The staging folders' names: staging_prefix and six characters.
 inline constexpr char staging_prefix[] = ".vorxkit-build-";

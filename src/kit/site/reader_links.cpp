@@ -99,8 +99,15 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
     for (size_t from = 0; from < places.size() && !stop; from += jobs) {
         const size_t to = std::min(places.size(), from + jobs);
         std::vector<StartedReader> running;
-        for (size_t i = from; i < to; ++i)
-            running.push_back(start_links_reader(reader, magazine, places[i], work->path() / std::to_string(i)));
+        try {
+            for (size_t i = from; i < to; ++i)
+                running.push_back(start_links_reader(reader, magazine, places[i], work->path() / std::to_string(i)));
+        } catch (const KitError& e) {
+            // The script could not be written (a full temporary folder): no links from here on.
+            for (const StartedReader& r : running) wait_reader(r);
+            if (why_not.empty()) why_not = e.what();
+            break;
+        }
         std::vector<int> codes;
         for (const StartedReader& r : running) codes.push_back(wait_reader(r).exit_code);
         for (size_t i = from; i < to; ++i) {

@@ -12,6 +12,7 @@
 #include "kit/formats/png_image.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
+#include "support/web_build.h"
 
 namespace {
 
@@ -207,15 +208,6 @@ TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
         EXPECT_TRUE(fs::is_regular_file(out / "pictures" / ("section-" + std::to_string(i) + ".png")));
 }
 
-// A web build with the files a shelf copies, for the tests that do not open a browser.
-fs::path fake_web_build(const test_support::TempDir& dir) {
-    const fs::path web = dir / "web";
-    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js",
-                          "sample/vorx.AVD"})
-        write_text(web / f, std::string("// ") + f + "\n");
-    return web;
-}
-
 // What an HTML checker says of a page: nothing for a valid page.
 std::string html_check(const fs::path& page) {
     const fs::path report = page.parent_path() / ".tidy";
@@ -239,7 +231,8 @@ TEST(KitExport, PagesAreValidHtml) {
     EXPECT_NE(read_text(out / "article-7.html").find("<title>&lt;b&gt;Tytuł&lt;/b&gt; &amp;"), std::string::npos);
     // The shelf's page, and the pages of the sample magazine's export.
     const fs::path shelf = m / "shelf";
-    KitRun r = vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m).string()});
+    KitRun r =
+        vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(html_check(shelf / "index.html"), "");
     for (auto& e : fs::directory_iterator(shelf / "issues" / "sample"))
@@ -328,12 +321,12 @@ TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     EXPECT_TRUE(fs::exists(out / "article-7.html"));
     // Nothing is left beside it.
     for (auto& e : fs::directory_iterator(m.path()))
-        EXPECT_EQ(e.path().filename().string().find(".site."), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".vorxkit-", 0), std::string::npos) << e.path();
 }
 
 TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     TestIssue a("Błyskały gwiazdy"), b("Cisza");
-    const fs::path web = fake_web_build(a);
+    const fs::path web = fake_web_build(a.path());
     write_text(a / "broken" / "vorx.AVD", "\x05");  // shorter than its header
     const fs::path out = a / "shelf";
     KitRun r = vorxkit({"site", a.issue().string(), (a / "broken").string(), b.issue().string(), "-o", out.string(),
@@ -378,7 +371,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
     fs::create_directories(odd);
     for (const char* f : {"vorx.AVD", "vorx.cfg"}) fs::copy_file(a.issue() / f, odd / f);
     const fs::path out = a / "shelf";
-    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a).string()});
+    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[1/1] numer\\x1B]0;x\\x07\\xFF: 2 articles"), std::string::npos) << r.err;
@@ -390,7 +383,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
 
 TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     test_support::TempDir dir("vorx-site");
-    const fs::path web = fake_web_build(dir);
+    const fs::path web = fake_web_build(dir.path());
     KitRun r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", web.string()});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(fs::exists(dir / "shelf"));

@@ -1,0 +1,242 @@
+// What the kit writes under kills, full disks, runs side by side and long names: export (to a
+// folder and to a zip), site and preview replace their output in one step, a run killed at any
+// step leaves one whole output (the old or the new, put back by the next run where the file
+// system cannot exchange two folders), a write that fails keeps the old output, and what stopped
+// runs left is removed by the next run when no running one holds it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "kit/formats/content_digest.h"
+#include "support/run_vorx.h"
+#include "support/run_vorxkit.h"
+#include "support/scoped_env.h"
+#include "support/web_build.h"
+
+namespace {
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+// What stands under a name: each file below it by its relative path and digest ("" for a
+// folder); a file alone under the name ".", nothing at all when nothing stands there.
+using Tree = std::map<std::string, std::string>;
+Tree tree_of(const fs::path& place) {
+    Tree t;
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(place, ec))) {
+        t["."] = kit::content_digest(read_bytes(place));
+        return t;
+    }
+    if (!fs::is_directory(place, ec)) return t;
+    for (auto it = fs::recursive_directory_iterator(place); it != fs::recursive_directory_iterator(); ++it)
+        t[fs::relative(it->path(), place).string()] =
+            it->is_regular_file() ? kit::content_digest(read_bytes(it->path())) : "";
+    return t;
+}
+
+// The names in a folder that the kit's runs make beside their outputs.
+std::vector<std::string> left_beside(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".vorxkit-", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Two magazines built by the kit from its template, telling each other apart on every page.
+struct TwoIssues : TempDir {
+    TwoIssues() : TempDir("vorx-output-faults") {
+        for (const char* name : {"a", "b"}) {
+            const fs::path src = *this / (std::string("src-") + name);
+            if (vorxkit({"new", src.string()}).exit_code != 0) throw std::runtime_error("vorxkit new failed");
+            const std::string contents = read_text(src / "contents.txt");
+            write_text(src / "contents.txt", contents + "= Issue " + name + "\n");
+            if (vorxkit({"build", src.string(), "-o", (*this / name).string()}).exit_code != 0)
+                throw std::runtime_error("vorxkit build failed");
+        }
+        web = fake_web_build(path());
+    }
+    fs::path web;
+};
+
+// One command that writes an output: its arguments for issue "a" or "b" into a place.
+struct Writer {
+    const char* name;
+    const char* place;  // under the test's folder
+    std::function<std::vector<std::string>(const TwoIssues&, const std::string& issue, const fs::path& place)> args;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> all = {
+        {"export", "site",
+         [](const TwoIssues& t, const std::string& issue, const fs::path& place) {
+             return std::vector<std::string>{"export", (t / issue).string(), "-o", place.string(), "--no-reader"};
+         }},
+        {"export to a zip", "site.zip",
+         [](const TwoIssues& t, const std::string& issue, const fs::path& place) {
+             return std::vector<std::string>{"export", (t / issue).string(), "-o", place.string(), "--no-reader"};
+         }},
+        {"site", "shelf",
+         [](const TwoIssues& t, const std::string& issue, const fs::path& place) {
+             return std::vector<std::string>{"site",  (t / issue).string(), (t / "a").string(), "-o", place.string(),
+                                             "--web", t.web.string()};
+         }},
+        {"preview", "pages",
+         [](const TwoIssues& t, const std::string& issue, const fs::path& place) {
+             return std::vector<std::string>{"preview", (t / issue).string(), "-o", place.string()};
+         }},
+    };
+    return all;
+}
+
+// The output of issue `issue` as the command writes it when nothing goes wrong.
+Tree reference(const TwoIssues& t, const Writer& w, const std::string& issue) {
+    const fs::path place = t / ("reference-" + issue) / w.place;
+    fs::create_directories(place.parent_path());
+    const KitRun r = vorxkit(w.args(t, issue, place));
+    if (r.exit_code != 0) throw std::runtime_error(std::string(w.name) + " failed: " + r.err);
+    return tree_of(place);
+}
+
+// Killed at each step of replacing issue a's output by issue b's, with the swap in one step and
+// in two: the place holds one whole output after every kill (after the next run into the same
+// folder where the swap takes two steps), and the next run leaves nothing beside it.
+TEST(OutputFaults, AKillAtAnyStepLeavesOneWholeOutput) {
+    TwoIssues t;
+    for (const bool exchange : {true, false}) {
+        const ScopedEnv no_exchange("VORXKIT_NO_EXCHANGE", exchange ? std::nullopt : std::optional<std::string>("1"));
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(w.name) + (exchange ? ", exchanged" : ", in two renames"));
+            const Tree old_output = reference(t, w, "a"), new_output = reference(t, w, "b");
+            ASSERT_NE(old_output, new_output);
+            const fs::path place = t / w.place;
+            int steps = 0;
+            for (int step = 1;; ++step) {
+                ASSERT_EQ(vorxkit(w.args(t, "a", place)).exit_code, 0);
+                KitRun r;
+                {
+                    const ScopedEnv kill_at("VORXKIT_KILL_AT_STEP", std::to_string(step));
+                    r = vorxkit(w.args(t, "b", place));
+                }
+                if (r.exit_code == 0) break;  // no step left to be killed at
+                ++steps;
+                SCOPED_TRACE("killed at step " + std::to_string(step));
+                Tree now = tree_of(place);
+                if (now.empty()) {
+                    // Moved aside and not yet back: the next run into the folder puts it back.
+                    ASSERT_FALSE(exchange);
+                    ASSERT_EQ(vorxkit(w.args(t, "a", t / (std::string("other-") + w.place))).exit_code, 0);
+                    now = tree_of(place);
+                }
+                EXPECT_TRUE(now == old_output || now == new_output) << now.size() << " names";
+            }
+            EXPECT_GE(steps, 1);
+            ASSERT_EQ(vorxkit(w.args(t, "b", place)).exit_code, 0);
+            EXPECT_EQ(tree_of(place), new_output);
+            EXPECT_EQ(left_beside(t.path()), std::vector<std::string>{});
+            fs::remove_all(place);
+        }
+    }
+}
+
+// Exports into one folder started together all succeed, the last one whole in place, nothing
+// left beside it.
+TEST(OutputFaults, ExportsSideBySideIntoOneFolderAllSucceed) {
+    TwoIssues t;
+    const Writer& w = writers()[0];
+    const Tree a = reference(t, w, "a"), b = reference(t, w, "b");
+    const fs::path place = t / w.place;
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    std::vector<pid_t> running;
+    for (int i = 0; i < 24; ++i) {
+        std::vector<std::string> argv = w.args(t, i % 2 ? "b" : "a", place);
+        argv.insert(argv.begin(), (build_dir() / "vorxkit").string());
+        running.push_back(start_process(argv, {null, null, null}));
+    }
+    int failed = 0;
+    for (pid_t pid : running) failed += wait_process(pid) != 0;
+    ::close(null);
+    EXPECT_EQ(failed, 0);
+    const Tree now = tree_of(place);
+    EXPECT_TRUE(now == a || now == b);
+    EXPECT_EQ(left_beside(t.path()), std::vector<std::string>{});
+}
+
+// A write that fails as on a full disk, early or late: the run fails saying so, never takes it
+// for a magazine that cannot be read, and the old output stays as it was with nothing beside.
+TEST(OutputFaults, AFullDiskKeepsTheOldOutput) {
+    TwoIssues t;
+    for (const Writer& w : writers()) {
+        // A zip's bytes are written by libzip, out of the fault injector's reach.
+        if (fs::path(w.place).extension() == ".zip") continue;
+        SCOPED_TRACE(w.name);
+        const Tree old_output = reference(t, w, "a"), new_output = reference(t, w, "b");
+        const fs::path place = t / w.place;
+        ASSERT_EQ(vorxkit(w.args(t, "a", place)).exit_code, 0);
+        int failures = 0;
+        for (const int write : {1, 2, 5, 9, 14, 20, 40, 80}) {
+            SCOPED_TRACE("full at write " + std::to_string(write));
+            KitRun r;
+            {
+                const ScopedEnv full_at("VORXKIT_FULL_AT_WRITE", std::to_string(write));
+                r = vorxkit(w.args(t, "b", place));
+            }
+            if (r.exit_code == 0) {
+                EXPECT_EQ(tree_of(place), new_output);
+                ASSERT_EQ(vorxkit(w.args(t, "a", place)).exit_code, 0);
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(r.exit_code, 1) << r.err;
+            EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("skipped"), std::string::npos) << r.err;
+            EXPECT_EQ(tree_of(place), old_output);
+            EXPECT_EQ(left_beside(t.path()), std::vector<std::string>{});
+        }
+        EXPECT_GE(failures, 3);
+        fs::remove_all(place);
+    }
+}
+
+// Every writing command takes a folder of the longest name a file system allows (255 bytes),
+// whatever it makes beside it.
+TEST(OutputFaults, AFolderNameOf250BytesIsWritten) {
+    TwoIssues t;
+    const std::string long_name(250, 'n');
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const fs::path place =
+            t / "long" / w.name / (long_name + (fs::path(w.place).extension() == ".zip" ? ".zip" : ""));
+        fs::create_directories(place.parent_path());
+        for (int twice = 0; twice < 2; ++twice) {
+            const KitRun r = vorxkit(w.args(t, "a", place));
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+        }
+        EXPECT_FALSE(tree_of(place).empty());
+    }
+    const KitRun r = vorxkit({"build", (t / "src-a").string(), "-o", (t / "long" / long_name).string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Staging folders beside an output: one no process holds is removed by the next run into the
+// folder, one a running process locks is left to it, and so is a name of another pattern.
+TEST(OutputFaults, TheNextRunRemovesOnlyUnlockedLeftovers) {
+    TwoIssues t;
+    const Writer& w = writers()[0];
+    const fs::path parent = t / "out";
+    for (const char* name : {".vorxkit-new-Ab12Cd", ".vorxkit-old-Ef34Gh", ".vorxkit-new-Held01", ".vorxkit-new-x"})
+        write_text(parent / name / "index.html", "left");
+    const int held = ::open((parent / ".vorxkit-new-Held01").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const KitRun r = vorxkit(w.args(t, "a", parent / "site"));
+    ::close(held);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(left_beside(parent), (std::vector<std::string>{".vorxkit-new-Held01", ".vorxkit-new-x"}));
+}
+
+}  // namespace
