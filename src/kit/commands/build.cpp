@@ -57,7 +57,12 @@ int build_command(const Args& args) {
     MagazineFiles files = build_magazine(p.positional[0], warnings);
     for (const std::string& w : warnings)
         std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
-    write_magazine(files, out);
+    const std::vector<std::string> kept = write_magazine(files, out, [&] {
+        std::fprintf(stderr, "vorxkit build: waiting for the build in %s to finish\n", vorx::shown_text(out).c_str());
+        std::fflush(stderr);
+    });
+    for (const std::string& w : kept)
+        std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
     std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", vorx::shown_text(out).c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");
     return vorxkit_exit::done;

@@ -5,6 +5,7 @@
 #include "common/shown_text.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/magazine/build.h"
+#include "kit/magazine/build_record.h"
 #include "kit/magazine/check.h"
 
 namespace kit {
@@ -46,8 +47,14 @@ int check_command(const Args& args) {
     if (p.positional.size() != 1) throw UsageError("needs one FOLDER");
     MagazineSummary summary;
     // Not while a build moves its files in: the folder is one build or the other.
-    const FolderLock lock(p.positional[0], false, true);
+    const FolderLock lock(p.positional[0], false, true, [&] {
+        std::fprintf(stderr, "vorxkit check: waiting for the build in %s to finish\n",
+                     vorx::shown_text(p.positional[0]).c_str());
+        std::fflush(stderr);
+    });
     std::vector<Problem> problems = check_magazine(p.positional[0], &summary);
+    const std::vector<Problem> mixed = mixed_build_problems(p.positional[0]);
+    problems.insert(problems.begin(), mixed.begin(), mixed.end());
     const std::vector<Problem> foreign = foreign_files(p.positional[0]);
     problems.insert(problems.begin(), foreign.begin(), foreign.end());
     for (const Problem& pr : problems) std::printf("%s\n", vorx::shown_text(pr.line()).c_str());

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct MagazineFiles {
     // the texts: for tools that show the result beside its sources.
     std::map<std::string, std::filesystem::path> article_sources;
     CodePage code_page = CodePage::cp852;
+    // The manifest's folder, which no build writes into, nor into a folder inside it or holding
+    // it (empty: none to keep apart).
+    std::filesystem::path source_folder;
 };
 
 // The manifest: a folder holding magazine.txt, or the manifest file itself. KitError naming the
@@ -49,15 +53,20 @@ struct MagazineFiles {
 MagazineFiles build_magazine(const std::filesystem::path& manifest, std::vector<std::string>& warnings);
 
 // Writes the magazine into folder (made if need be), after it has passed check_magazine
-// (KitError with the problems otherwise, and the folder not touched). The folder's three
-// files become this build's as one step as far as builds go: the build holds an flock on the
+// (KitError with the problems otherwise, and the folder not touched), and when the folder is
+// neither the source folder, nor inside it, nor holding it. The build holds an flock on the
 // folder itself from before its staging folder (`.vorxkit-build-XXXXXX`, in the folder) is made
-// until every file is in place, so builds into one folder take turns. The new files are written
-// and flushed in the staging folder, then moved in; simply.mod is removed when the build has no
-// music; the folder is synced after. No other file is touched, except staging folders that
-// builds stopped before their end left (no running build locks them), which are removed. On any
-// failure the folder's files are left as they were (a file moved in is moved out again).
-void write_magazine(const MagazineFiles& files, const std::filesystem::path& folder);
+// until every file is in place, so builds into one folder take turns; `waiting` is called when
+// it has waited a second for another's. The new files are written and flushed in the staging
+// folder beside the files they replace (kept by hard links), then moved in between two writes of
+// the build's record (build_record.h): a build stopped in the middle is told by the record and
+// put back by the next one. The build removes only what an earlier build wrote: a simply.mod
+// that this build does not make is removed when the record lists it as it stands, else kept
+// (with a warning). The folder is synced after. No other file is touched, except what builds
+// stopped before their end left (no running build locks it), which is removed. On any failure
+// the folder's files are left as they were (a file moved in is moved out again). The warnings.
+std::vector<std::string> write_magazine(const MagazineFiles& files, const std::filesystem::path& folder,
+                                        const std::function<void()>& waiting = {});
 
 // The staging folders' names: staging_prefix and six characters.
 inline constexpr char staging_prefix[] = ".vorxkit-build-";

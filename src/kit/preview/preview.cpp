@@ -88,7 +88,7 @@ PreviewMagazine make_magazine(const fs::path& source, const fs::path& reader, co
     made.from_sources = !is_folder || holds(source, "magazine.txt");
     if (made.from_sources) {
         MagazineFiles files = build_magazine(source, made.build_warnings);
-        write_magazine(files, folder);
+        for (std::string& w : write_magazine(files, folder)) made.build_warnings.push_back(std::move(w));
         made.article_sources = files.article_sources;
         made.made_from = "Built from the sources in " + source.string() + " and read by " + reader.string() +
                          ", as vorxkit build and the reader make and show it.";

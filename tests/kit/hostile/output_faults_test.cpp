@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "kit/formats/content_digest.h"
 #include "support/run_vorx.h"
@@ -142,6 +143,74 @@ TEST(OutputFaults, AKillAtAnyStepLeavesOneWholeOutput) {
             fs::remove_all(place);
         }
     }
+}
+
+// The magazine's files in a build's folder.
+Tree magazine_of(const fs::path& folder) {
+    Tree t;
+    for (const char* f : {"vorx.AVD", "vorx.cfg", "simply.mod"})
+        if (fs::exists(folder / f)) t[f] = kit::content_digest(read_bytes(folder / f));
+    return t;
+}
+
+// A build killed at each step of replacing a build with music by one without: the folder holds
+// one build's files, or check fails it as a mix of two; the next build puts the earlier one back
+// before it writes (seen here by a next build that fails as on a full disk), and a whole build
+// leaves nothing beside its files.
+TEST(OutputFaults, ABuildKilledAtAnyStepIsToldAndPutBack) {
+    TwoIssues t;
+    const fs::path with_music = t / "src-a", without = t / "src-b";
+    // Without music: the template's music and sound device left out.
+    std::istringstream lines(read_text(without / "magazine.txt"));
+    std::string manifest;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("music", 0) != 0 && line.rfind("sound_device", 0) != 0) manifest += line + "\n";
+    write_text(without / "magazine.txt", manifest);
+    const fs::path place = t / "magazine";
+    auto build = [&](const fs::path& source) { return vorxkit({"build", source.string(), "-o", place.string()}); };
+    ASSERT_EQ(build(without).exit_code, 0);
+    const Tree new_build = magazine_of(place);
+    fs::remove_all(place);
+    ASSERT_EQ(build(with_music).exit_code, 0);
+    const Tree old_build = magazine_of(place);
+    int steps = 0, mixed = 0;
+    for (int step = 1;; ++step) {
+        ASSERT_EQ(build(with_music).exit_code, 0);
+        KitRun r;
+        {
+            const ScopedEnv kill_at("VORXKIT_KILL_AT_STEP", std::to_string(step));
+            r = build(without);
+        }
+        if (r.exit_code == 0) break;
+        ++steps;
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        const Tree now = magazine_of(place);
+        const KitRun check = vorxkit({"check", place.string()});
+        if (now == old_build || now == new_build) {
+            EXPECT_EQ(check.exit_code, 0) << check.out;
+        } else {
+            ++mixed;
+            EXPECT_EQ(check.exit_code, 1) << check.out;
+            EXPECT_NE(check.out.find("not of the build that wrote"), std::string::npos) << check.out;
+        }
+        {
+            const ScopedEnv full_at("VORXKIT_FULL_AT_WRITE", "1");
+            EXPECT_EQ(build(without).exit_code, 1);
+        }
+        const Tree after = magazine_of(place);
+        EXPECT_TRUE(after == old_build || after == new_build);
+        EXPECT_EQ(vorxkit({"check", place.string()}).exit_code, 0);
+    }
+    EXPECT_GE(steps, 4);
+    EXPECT_GE(mixed, 1);
+    RecordProperty("steps", steps);
+    RecordProperty("mixed", mixed);
+    ASSERT_EQ(build(without).exit_code, 0);
+    EXPECT_EQ(magazine_of(place), new_build);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(place)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".vorxkit-built", "vorx.AVD", "vorx.cfg"}));
 }
 
 // Exports into one folder started together all succeed, the last one whole in place, nothing
