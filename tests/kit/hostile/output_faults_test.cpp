@@ -292,20 +292,58 @@ TEST(OutputFaults, AFolderNameOf250BytesIsWritten) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
-// Staging folders beside an output: one no process holds is removed by the next run into the
-// folder, one a running process locks is left to it, and so is a name of another pattern.
+// What stopped runs leave, beside an output and in the temporary folder: a folder of the
+// pattern that no process holds is removed by the next run of its kind, one that a running
+// process locks is left to it, and so is a name of another pattern.
 TEST(OutputFaults, TheNextRunRemovesOnlyUnlockedLeftovers) {
     TwoIssues t;
-    const Writer& w = writers()[0];
-    const fs::path parent = t / "out";
-    for (const char* name : {".vorxkit-new-Ab12Cd", ".vorxkit-old-Ef34Gh", ".vorxkit-new-Held01", ".vorxkit-new-x"})
-        write_text(parent / name / "index.html", "left");
-    const int held = ::open((parent / ".vorxkit-new-Held01").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const KitRun r = vorxkit(w.args(t, "a", parent / "site"));
-    ::close(held);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(left_beside(parent), (std::vector<std::string>{".vorxkit-new-Held01", ".vorxkit-new-x"}));
+    const fs::path tmp = t / "tmp", out = t / "out";
+    struct Case {
+        const char* what;
+        fs::path where;
+        std::string prefix;
+        std::vector<std::string> run;
+    };
+    const Case cases[] = {
+        {"export's staging",
+         out,
+         ".vorxkit-new-",
+         {"export", (t / "a").string(), "-o", (out / "site").string(), "--no-reader"}},
+        {"export's swap",
+         out,
+         ".vorxkit-old-",
+         {"export", (t / "a").string(), "-o", (out / "site").string(), "--no-reader"}},
+        {"the build's staging",
+         out / "magazine",
+         ".vorxkit-build-",
+         {"build", (t / "src-a").string(), "-o", (out / "magazine").string()}},
+        {"the reader's links",
+         tmp,
+         "vorxkit-links-",
+         {"export", (t / "a").string(), "-o", (out / "linked").string(), "--web", t.web.string()}},
+        {"the preview's pictures",
+         tmp,
+         "vorxkit-preview-",
+         {"preview", (t / "a").string(), "-o", (out / "pages").string()}},
+    };
+    fs::create_directories(tmp);
+    const ScopedEnv tmpdir("TMPDIR", tmp.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string left = c.prefix + "Ab12Cd", held = c.prefix + "Held01", other = c.prefix + "x";
+        for (const std::string& name : {left, held, other}) write_text(c.where / name / "index.html", "left");
+        const int fd = ::open((c.where / held).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        const KitRun r = vorxkit(c.run);
+        ::close(fd);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(c.where))
+            if (e.path().filename().string().rfind(c.prefix, 0) == 0) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{held, other}));
+        for (const std::string& name : {held, other}) fs::remove_all(c.where / name);
+    }
 }
 
 }  // namespace
