@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/ascii_text.h"
+#include "common/magazine_format.h"
 #include "common/reader_exit_codes.h"
 #include "kit/formats/kit_files.h"
 #include "kit/reader/contents_navigation.h"
@@ -80,7 +81,7 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     return script.text;
 }
 
-std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const fs::path& magazine,
+std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const MagazineInput& input,
                                                       const std::vector<ArticlePlace>& places, std::string& why_not) {
     std::map<int, std::vector<std::string>> links;
     if (reader.empty()) {
@@ -92,6 +93,17 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         work.emplace("links");
     } catch (const KitError&) {
         why_not = "no temporary folder";
+        return links;
+    }
+    const fs::path magazine = work->path() / "magazine";
+    try {
+        std::error_code ec;
+        fs::create_directory(magazine, ec);
+        write_file_atomic(magazine / vorx::format::archive_file, input.archive_bytes);
+        if (!input.config.empty()) write_file_atomic(magazine / vorx::format::config_file, input.config);
+        if (!input.module.empty()) write_file_atomic(magazine / vorx::format::module_file, input.module);
+    } catch (const KitError& e) {
+        why_not = e.what();
         return links;
     }
     const size_t jobs = parallel_readers();

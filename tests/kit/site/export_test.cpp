@@ -13,6 +13,7 @@
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
 #include "support/web_build.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -295,6 +296,41 @@ TEST(KitExport, ReadsAZipAndWritesAZip) {
     // A second export replaces the kit's own zip.
     r = vorxkit({"export", zipped.string(), "-o", out.string(), "--no-reader"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// Export takes the magazine the reader takes (the archive named, under any name; from a zip the
+// files the reader's own rule picks) and makes the links to the reader from exactly those bytes:
+// its pages are those of the same magazine exported from a folder of its own.
+TEST(KitExport, ExportsAndLinksTheMagazineTheReaderReads) {
+    TestIssue a("Pierwszy"), b("Drugi tytuł");
+    const fs::path web = fake_web_build(a.path());
+    auto export_of = [&](const fs::path& magazine, const std::string& name) {
+        const fs::path out = a / ("site-" + name);
+        const KitRun r = vorxkit({"export", magazine.string(), "-o", out.string(), "--web", web.string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.exit_code == 0 ? read_text(out / "index.html") + read_text(out / "article-7.html") : "";
+    };
+    const std::string expected = export_of(b.issue(), "expected");
+    ASSERT_NE(expected.find("&amp;at="), std::string::npos) << "no links to the reader's places";
+    ASSERT_NE(expected, export_of(a.issue(), "other"));
+    const kit::Bytes archive_a = read_bytes(a.issue() / "vorx.AVD"), archive_b = read_bytes(b.issue() / "vorx.AVD"),
+                     config = read_bytes(a.issue() / "vorx.cfg");
+    // Another archive beside a folder's vorx.AVD.
+    fs::copy_file(b.issue() / "vorx.AVD", a.issue() / "other.AVD");
+    EXPECT_EQ(export_of(a.issue() / "other.AVD", "named"), expected);
+    // A zip with a magazine in a folder, named first, and one at its root, which the reader takes.
+    // (Named as the folders are: the export's title is the magazine's name.)
+    fs::create_directories(a / "zipped");
+    write_bytes(
+        a / "zipped" / "issue.zip",
+        stored_zip({{"x/vorx.AVD", archive_a}, {"x/vorx.cfg", config}, {"vorx.AVD", archive_b}, {"vorx.cfg", config}}));
+    EXPECT_EQ(export_of(a / "zipped" / "issue.zip", "zip"), expected);
+    // A name that leads out of the zip, which the reader refuses.
+    write_bytes(a / "out.zip", stored_zip({{"../vorx.AVD", archive_a}, {"vorx.cfg", config}}));
+    const KitRun r = vorxkit({"export", (a / "out.zip").string(), "-o", (a / "refused").string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("holds '../vorx.AVD', a name outside the zip"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(a / "refused"));
 }
 
 TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {

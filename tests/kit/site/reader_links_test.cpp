@@ -82,7 +82,9 @@ TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
     {
         const ScopedEnv tmpdir("TMPDIR", tmp.string());
         std::string why_not;
-        EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
+        EXPECT_THROW(
+            kit::article_links(reader, kit::open_magazine(sample_dir()), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not),
+            kit::KitError);
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
 }
