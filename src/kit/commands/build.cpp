@@ -43,7 +43,9 @@ const char* const build_help =
     "as it stands. Typographic characters the code page lacks are written as their nearest, one\n"
     "warning a text; every other character it lacks is named with its file, line and column, all\n"
     "of them, before the build fails. The result is checked as 'vorxkit check' does before\n"
-    "anything is written; on any failure FOLDER is left as it was.\n";
+    "anything is written; on any failure FOLDER is left as it was. FOLDER is neither SOURCE's\n"
+    "folder nor inside it nor holding it. The build keeps a record of what it wrote in FOLDER\n"
+    "(.vorxkit-built) and removes only that: a simply.mod no build wrote stays, with a warning.\n";
 
 }  // namespace
 

@@ -26,6 +26,11 @@ Bytes read_file(const fs::path& path, uint64_t max_bytes) {
     return bytes;
 }
 
+std::string text_without_mark(const Bytes& bytes) {
+    const size_t mark = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    return std::string(bytes.begin() + std::ptrdiff_t(mark), bytes.end());
+}
+
 void write_file_atomic(const fs::path& path, const Bytes& bytes) {
     write_file_atomic(path, [&](const PieceWriter& write) { write(bytes.data(), bytes.size()); });
 }

@@ -50,8 +50,7 @@ Manifest read_manifest(const fs::path& file) {
         "title2", "contents", "articles",      "music",      "sound_device", "rate_value", "dma",
         "irq",    "port",     "colour_scheme", "code_page",  "language",
     };
-    Bytes bytes = read_file(file, text_source_limit);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::istringstream in(text_without_mark(read_file(file, text_source_limit)));
     Manifest values;
     std::string line;
     int number = 0;
@@ -165,8 +164,14 @@ Palette16 palette_of(const Sources& s, std::vector<std::string>& warnings) {
 Bytes picture_entry(const Sources& s, const std::string& key, const fs::path& file, PictureKind kind,
                     const Palette16& palette, std::vector<std::string>& warnings) {
     Bytes bytes = read_file(file);
-    if (!is_png(bytes)) return bytes;
+    if (!is_png(bytes)) {
+        // A file named as a PNG is meant as one: never taken as an entry as it stands.
+        if (vorx::ascii_lower(file.extension().string()) == ".png")
+            throw at_line(s, key, file.string() + ": not a PNG file");
+        return bytes;
+    }
     ColourReport report;
+    report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
         entry = picture_to_entry(kind, decode_picture_png(bytes, file.string(), kind), palette, report);
@@ -195,6 +200,7 @@ Bytes sections_entry(const Sources& s, const Palette16& palette, std::vector<std
         }
     }
     ColourReport report;
+    report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
         entry = sections_to_entry(six, palette, report);
@@ -234,9 +240,9 @@ KitError at_contents_line(const Texts& t, const ContentsRecord& r, const std::st
 }
 
 std::vector<ContentsRecord> contents_records(const fs::path& file, CodePage page, EncodeReport& report) {
-    Bytes text = read_file(file, text_source_limit);
+    const std::string text = text_without_mark(read_file(file, text_source_limit));
     try {
-        return parse_contents(std::string(text.begin(), text.end()), page, report);
+        return parse_contents(text, page, report);
     } catch (const KitError& e) {
         throw KitError(file.string() + ": " + e.what());
     }
@@ -281,11 +287,10 @@ void add_articles(const Sources& s, Texts& t, std::vector<Entry>& entries, std::
         if (source.empty()) throw at_contents_line(t, r, "no article " + (articles / r.file_name).string());
         check_article_name(s, t, r, key);
         check_inside_source(s.base, source);
-        Bytes text = read_file(source, text_source_limit);
+        const std::string text = text_without_mark(read_file(source, text_source_limit));
         reports.emplace_back(source.string());
         try {
-            entries.push_back(
-                {r.file_name, make_article(std::string(text.begin(), text.end()), s.page, reports.back())});
+            entries.push_back({r.file_name, make_article(text, s.page, reports.back())});
         } catch (const KitError& e) {
             throw KitError(source.string() + ": " + e.what());
         }
