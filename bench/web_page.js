@@ -1,6 +1,7 @@
 // Measures the reader's page in Debian's chromium, headless (make bench-web): what it costs to
 // fetch, how soon the first title stands on the canvas, the page's CPU while it waits on the
-// contents, the time from a key to the canvas's first changed pixels, the main thread's and the
+// contents, the time from a key pressed at a random moment to the canvas's first changed pixels
+// (median and 90th percentile), the main thread's and the
 // whole browser's CPU during ten back-to-back page turns, and whether 50 page turns take their
 // 50 x 41 frames of 70.086 Hz on the wall clock; and, with the link the page gives after all that,
 // the time from loading it to its picture on the canvas (the replay of the whole session's input
@@ -178,8 +179,10 @@ async function main() {
   }
 
   // From a key to the canvas's first changed pixels: the contents' bar moved down and up again,
-  // 20 times, the keys given through Chromium's input (as a keyboard gives them); each from the
-  // page's keydown to the first drawing call on the canvas after it.
+  // 30 times, the keys given through Chromium's input (as a keyboard gives them) at random
+  // moments, 150 to 650 ms after the last answer was drawn (not a fixed time after the machine
+  // went quiet, which would always meet it at the same point of its run ahead of the clock); each
+  // from the page's keydown to the first drawing call on the canvas after it.
   const waitQuiet = () => page.evaluate(() => new Promise((resolve) => {
     const log = window.frames_log;
     const seen = log.length;
@@ -194,9 +197,9 @@ async function main() {
     window.on_frame();
   }));
   const latencies = [];
-  for (let i = 0; i < 20; ++i) {
-    await waitQuiet();
-    await page.waitForTimeout(50);
+  await waitQuiet();
+  for (let i = 0; i < 30; ++i) {
+    await page.waitForTimeout(150 + Math.random() * 500);
     const before = await page.evaluate(() => window.keys_log.length);
     await page.keyboard.press(i % 2 === 0 ? 'ArrowDown' : 'ArrowUp');
     await waitFor(page, (n) => {
@@ -210,6 +213,8 @@ async function main() {
   }
   latencies.sort((a, b) => a - b);
   results.key_to_pixels_median_ms = latencies[latencies.length >> 1];
+  results.key_to_pixels_p90_ms = latencies[Math.floor(latencies.length * 0.9)];
+  results.key_to_pixels_min_ms = latencies[0];
   results.key_to_pixels_max_ms = latencies[latencies.length - 1];
   await waitQuiet();
 

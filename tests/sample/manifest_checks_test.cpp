@@ -130,7 +130,9 @@ TEST(ManifestChecks, WhatStaysInsideIsTaken) {
 TEST(ManifestChecks, AMagazineInMazovia) {
     NewMagazine m;
     m.set("code_page", "mazovia");
-    // The font in Mazovia's order, made from the same console fonts as the template's.
+    // The font in Mazovia's order, made from the same console fonts as the template's, and the
+    // manifest saying so.
+    m.set("font_code_page", "mazovia");
     KitRun f =
         vorxkit({"font", "--code-page", "mazovia", "--encoding", "ISO-8859-2", "/usr/share/consolefonts/lat2-12.psf.gz",
                  "/usr/share/consolefonts/lat1-12.psf.gz", (m.src() / "fnt.fnt").string()});

@@ -303,7 +303,7 @@ TEST(NewMagazine, TheEditorsMessagesNameWhatTheyMean) {
          0,
          [](const NewMagazine& m) {
              return "17280 pixels in 1 colour not in the palette " + (m.src() / "palette.txt").string() +
-                    " mapped to the nearest";
+                    " were mapped to the nearest";
          }},
         {"a byte order mark in every text file",
          [](const NewMagazine& m) {

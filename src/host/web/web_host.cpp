@@ -10,6 +10,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -147,6 +148,7 @@ private:
         ScaledPicture scaled;
         std::vector<uint8_t> scaled_pixels;
         std::vector<int16_t> pending_sound;
+        uint64_t skip_sound = 0;  // samples to leave out: sent already for a lead the pacing dropped
         Pacer pacer;
     };
     Run run_;
@@ -212,11 +214,21 @@ void WebHost::frame(machine::Machine& machine) {
     if (run_.closing || machine::program_ended(machine)) return;
     const std::vector<int16_t>& sound = take_sound(machine);
     run_.pending_sound.insert(run_.pending_sound.end(), sound.begin(), sound.end());
+    if (run_.skip_sound) {
+        const size_t n = size_t(std::min<uint64_t>(run_.skip_sound, run_.pending_sound.size()));
+        run_.pending_sound.erase(run_.pending_sound.begin(), run_.pending_sound.begin() + ptrdiff_t(n));
+        run_.skip_sound -= n;
+    }
 
     bool input = run_.held.new_frame(machine);
     input = take_input(machine) || input;
     if (run_.closing) return;
-    if (input) run_.pacer.input_since_wait = true;
+    if (input) {
+        // The answer at once: the lead run ahead while quiet drops, and its sound with it.
+        const PaceClock::duration dropped =
+            host::take_input(run_.pacer, machine::virtual_dots(machine), PaceClock::now());
+        run_.skip_sound += uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz) * 2;
+    }
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = !run_.shown_any || machine::picture_serial(machine) != run_.shown_serial;

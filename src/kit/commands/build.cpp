@@ -37,6 +37,18 @@ const char* const build_help =
     "                           'vorxkit text --help'); Mazovia is recorded in codepage.txt\n"
     "  language = pl            optional: the language of the pages 'vorxkit export' makes of the\n"
     "  language.ENTRY = en      texts (default pl), and an article's own (ENTRY its entry name)\n"
+    "  font_code_page = 852     optional: the code page a font entry is drawn in, 852 or mazovia;\n"
+    "                           when it is not code_page, the build moves its glyphs (one line\n"
+    "                           says so) and fails naming any character the texts use that the\n"
+    "                           font has no glyph for\n"
+    "  typography = polish      optional: a one-letter word (a i o u w z, capitals too) never ends\n"
+    "                           a line; plain keeps the lines as the plain wrap sets them\n"
+    "  hyphenate = no           optional: yes divides words at lines' ends by the Polish patterns\n"
+    "                           (hyphen-pl); a soft hyphen (U+00AD) in a word is the only place\n"
+    "                           it is divided, a word joiner (U+2060) keeps it whole\n"
+    "  dither = no              optional: yes dithers a picture's colours that the palette lacks\n"
+    "                           (and a title's beyond 256) instead of taking the nearest; a\n"
+    "                           gradient that would band without it is warned of\n"
     "\n"
     "Every file named lies inside the manifest's folder: an absolute path, \"..\" or a symbolic\n"
     "link that leads out of it is refused. A picture file that is not a PNG is taken as its entry\n"
@@ -45,7 +57,9 @@ const char* const build_help =
     "of them, before the build fails. The result is checked as 'vorxkit check' does before\n"
     "anything is written; on any failure FOLDER is left as it was. FOLDER is neither SOURCE's\n"
     "folder nor inside it nor holding it. The build keeps a record of what it wrote in FOLDER\n"
-    "(.vorxkit-built) and removes only that: a simply.mod no build wrote stays, with a warning.\n";
+    "(.vorxkit-built) and removes only that: a simply.mod no build wrote stays, with a warning.\n"
+    "A line says what the typesetting did (\"typesetting: 12 one-letter words moved to the next\n"
+    "line, 30 words hyphenated\").\n";
 
 }  // namespace
 
@@ -65,6 +79,7 @@ int build_command(const Args& args) {
     });
     for (const std::string& w : kept)
         std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
+    for (const std::string& n : files.notes) std::printf("%s\n", vorx::shown_lines(n).c_str());
     std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", vorx::shown_text(out).c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");
     return vorxkit_exit::done;

@@ -19,6 +19,7 @@ int contents_command(const Args& args);
 int build_command(const Args& args);
 int check_command(const Args& args);
 int font_command(const Args& args);
+int palette_command(const Args& args);
 int new_command(const Args& args);
 int preview_command(const Args& args);
 

@@ -7,6 +7,7 @@
 #include "kit/commands/commands.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/commands/site_commands.h"
+#include "vorx_version.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const Command commands[] = {
     {"config", kit::config_command, "write or show a configuration file (vorx.cfg)"},
     {"font", kit::font_command, "a font (console, X11 or PNG sheet) to the magazine's font and back"},
     {"pictures", kit::pictures_command, "PNG pictures to picture entries and back"},
+    {"palette", kit::palette_command, "a palette proposed for a picture, the screens' colours kept"},
     {"text", kit::text_command, "a UTF-8 text to an article entry and back"},
     {"contents", kit::contents_command, "a contents file to the contents table (artspis.dat)"},
     {"build", kit::build_command, "a whole magazine from a source folder"},
@@ -36,7 +38,7 @@ const Command commands[] = {
 void usage(std::FILE* out) {
     std::fputs("usage: vorxkit COMMAND [ARGUMENTS]\n\ncommands:\n", out);
     for (const Command& c : commands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-    std::fputs("\n'vorxkit COMMAND --help' describes a command.\n", out);
+    std::fputs("\n'vorxkit COMMAND --help' describes a command; 'vorxkit --version' says the kit's version.\n", out);
 }
 
 }  // namespace
@@ -47,8 +49,13 @@ int main(int argc, char** argv) {
         return kit::vorxkit_exit::usage;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        std::fputs("vorxkit " VORX_VERSION "\n", stdout);
         usage(stdout);
         return kit::vorxkit_exit::done;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::puts("vorxkit " VORX_VERSION);
+        return 0;
     }
     for (const Command& c : commands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;

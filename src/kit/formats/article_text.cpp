@@ -6,46 +6,47 @@
 #include "common/ascii_text.h"
 #include "common/code_page.h"
 #include "common/cp852.h"
+#include "kit/formats/typesetting.h"
 
 namespace kit {
 
 namespace {
 
+constexpr char32_t soft_hyphen = 0x00AD, word_joiner = 0x2060;
+
 bool is_page_break(const std::u32string& line) { return line == U"\f" || line == U"\\f"; }
 
-// One source paragraph (code page 852 bytes, tabs expanded) wrapped into lines.
-void wrap_paragraph(const std::string& text, std::vector<std::string>& out) {
-    if (text.empty()) {
-        out.emplace_back();
-        return;
-    }
-    size_t start = 0;
-    while (text.size() - start > size_t(article_line_chars)) {
-        // The last space at which the line may end: the break lies at position start + p with
-        // p <= 38, so the line is text[start, start + p).
-        size_t p = std::string::npos;
-        for (size_t k = size_t(article_line_chars); k > 0; --k)
-            if (text[start + k] == ' ' && text[start + k - 1] != ' ') {
-                p = k;
-                break;
-            }
-        if (p == std::string::npos) {
-            // No word boundary: a word longer than a line, or nothing but indentation before it.
-            out.push_back(text.substr(start, article_line_chars));
-            start += article_line_chars;
-        } else {
-            out.push_back(text.substr(start, p));
-            start += p;
-            while (start < text.size() && text[start] == ' ') ++start;
+// One source line as a paragraph in the code page: tabs expanded, the soft hyphens and word
+// joiners taken out and their places kept. Each piece between them is encoded on its own, the
+// columns of what it lacks counted in the whole line.
+Paragraph encode_paragraph(CodePage page, const std::u32string& line, int number, EncodeReport& report) {
+    Paragraph paragraph;
+    size_t piece = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        const bool mark = i < line.size() && (line[i] == soft_hyphen || line[i] == word_joiner);
+        if (i < line.size() && !mark) continue;
+        const size_t first_unmapped = report.unmapped.size();
+        for (char b : encode_line(page, line.substr(piece, i - piece), number, report)) {
+            if (b == '\t')
+                paragraph.bytes += "    ";
+            else
+                paragraph.bytes += b;
         }
-        if (start == text.size()) return;
+        for (size_t u = first_unmapped; u < report.unmapped.size(); ++u) report.unmapped[u].column += int(piece);
+        if (mark)
+            (line[i] == soft_hyphen ? paragraph.soft_hyphens : paragraph.word_joiners)
+                .push_back(paragraph.bytes.size());
+        piece = i + 1;
     }
-    out.push_back(std::string(vorx::trim_end(std::string_view(text).substr(start), " ")));
+    return paragraph;
 }
 
 }  // namespace
 
-std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report) {
+std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report,
+                                      const Typesetting& rules, TypesetCounts* counts) {
+    TypesetCounts uncounted;
+    if (!counts) counts = &uncounted;
     std::vector<std::string> lines;
     int number = 0;
     size_t pos = 0;
@@ -72,14 +73,8 @@ std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, En
             // An empty line that the text's flow brings to the top of a page is left out, as a
             // typesetter would; after a page break it stays.
         } else {
-            std::string bytes;
-            for (char b : encode_line(page, line, number, report)) {
-                if (b == '\t')
-                    bytes += "    ";
-                else
-                    bytes += b;
-            }
-            wrap_paragraph(bytes, lines);
+            set_paragraph(encode_paragraph(page, line, number, report), page, rules, size_t(article_line_chars), lines,
+                          *counts);
         }
         pos = end + 1;
     }
@@ -94,8 +89,9 @@ std::vector<std::string> wrap_article(const std::string& utf8) {
     return lines;
 }
 
-Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report) {
-    std::vector<std::string> lines = wrap_article(utf8, page, report);
+Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report, const Typesetting& rules,
+                   TypesetCounts* counts) {
+    std::vector<std::string> lines = wrap_article(utf8, page, report, rules, counts);
     Bytes out;
     out.reserve(lines.size() * article_line_bytes);
     for (const std::string& line : lines) {

@@ -9,7 +9,10 @@
 // with empty lines (at the top of a page it does nothing). An empty line that the flow of the
 // text brings to the top of a page is dropped (not one that follows a page break). Empty lines
 // and page breaks at the end of the text are dropped. A no-break space (in both code pages) is
-// never a place to wrap.
+// never a place to wrap. The lines are set by the rules of typesetting.h (as written unless
+// the rules say otherwise): a one-letter word kept from a line's end, words divided by the
+// Polish patterns; a soft hyphen (U+00AD) is always a place to divide its word, a word joiner
+// (U+2060) keeps its word whole, and neither is written.
 #pragma once
 
 #include <string>
@@ -17,6 +20,7 @@
 #include "common/code_page.h"
 #include "common/magazine_format.h"
 #include "kit/formats/kit_files.h"
+#include "kit/formats/typesetting.h"
 
 namespace kit {
 
@@ -31,10 +35,13 @@ constexpr size_t max_article_bytes = vorx::format::text_bytes;
 // report; every other character it lacks, and a control character, is noted there with its
 // line and column (and stands as '?'). KitError "line N: ..." (N counted from 1 in the source)
 // for malformed UTF-8.
-std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report);
+// What the typesetting rules did is added to counts.
+std::vector<std::string> wrap_article(const std::string& utf8, CodePage page, EncodeReport& report,
+                                      const Typesetting& rules = {}, TypesetCounts* counts = nullptr);
 
 // The article entry: as wrap_article, and KitError when the article exceeds 30001 bytes.
-Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report);
+Bytes make_article(const std::string& utf8, CodePage page, EncodeReport& report, const Typesetting& rules = {},
+                   TypesetCounts* counts = nullptr);
 
 // The same in code page 852, with a KitError listing every character it lacks.
 std::vector<std::string> wrap_article(const std::string& utf8);

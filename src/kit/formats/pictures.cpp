@@ -1,5 +1,7 @@
 #include "kit/formats/pictures.h"
 
+#include "kit/formats/colour_reduction.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -74,10 +76,11 @@ private:
     std::map<Rgb, std::pair<uint8_t, bool>> cache_;
 };
 
-std::vector<uint8_t> match_16(const Image& image, const Palette16& file, ColourReport& report) {
+std::vector<uint8_t> match_16(const Image& image, const Palette16& file, ColourReport& report, ColourMapping mapping) {
     Palette16 shown = shown_palette(file);
     std::vector<Rgb> pal(shown.begin(), shown.end());
     ColourMatcher matcher(pal, report);
+    const size_t pixels_off_before = report.pixels_off;
     std::vector<uint8_t> out(image.pixels.size());
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         if (image.indexed) {
@@ -88,6 +91,12 @@ std::vector<uint8_t> match_16(const Image& image, const Palette16& file, ColourR
             }
         }
         out[i] = matcher.index(image.pixels[i]);
+    }
+    if (mapping == ColourMapping::dithered && report.pixels_off > pixels_off_before) {
+        std::vector<Rgb> shown8;
+        for (const Rgb& c : shown) shown8.push_back(to8(c));
+        report.dithered = true;
+        return dither_to_palette(image, shown8);
     }
     return out;
 }
@@ -122,7 +131,7 @@ std::string ColourReport::summary(const std::string& what) const {
     if (pixels_off == 0) return {};
     std::string s = what + ": " + std::to_string(pixels_off) + " pixel" + (pixels_off == 1 ? "" : "s") + " in " +
                     std::to_string(colours_off) + " colour" + (colours_off == 1 ? "" : "s") + " not in " + palette +
-                    " mapped to the nearest:";
+                    (dithered ? " were dithered with its colours:" : " were mapped to the nearest:");
     for (auto& [c, i] : mapped) s += ' ' + rgb_text(c) + "->" + std::to_string(i);
     if (colours_off > mapped.size()) s += " ...";
     return s;
@@ -300,12 +309,13 @@ std::vector<uint8_t> unfold_background(const Bytes& entry) {
     return px;
 }
 
-Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& palette, ColourReport& report) {
-    if (kind == PictureKind::title) return title_to_entry(image, report);
+Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& palette, ColourReport& report,
+                       ColourMapping mapping) {
+    if (kind == PictureKind::title) return title_to_entry(image, report, mapping);
     if (kind == PictureKind::palette) throw KitError("a palette is made with read_palette_source");
     PictureGeometry g = geometry(kind);
     check_size(image, g.width, g.height, kind_word(kind));
-    std::vector<uint8_t> px = match_16(image, palette, report);
+    std::vector<uint8_t> px = match_16(image, palette, report, mapping);
     if (kind == PictureKind::background) return fold_background(px);
     return Bytes(px.begin(), px.end());
 }
@@ -325,12 +335,13 @@ Image decode_picture_png(const Bytes& bytes, const std::string& name, PictureKin
     return decode_png(bytes, name);
 }
 
-Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report) {
+Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report,
+                        ColourMapping mapping) {
     if (images.size() != 6) throw KitError("six section pictures, not " + std::to_string(images.size()));
     Bytes out;
     for (const Image& image : images) {
         check_size(image, 320, 50, "a section picture");
-        std::vector<uint8_t> px = match_16(image, palette, report);
+        std::vector<uint8_t> px = match_16(image, palette, report, mapping);
         out.insert(out.end(), px.begin(), px.end());
     }
     return out;
@@ -430,7 +441,7 @@ Bytes unpack(const Bytes& packed, bool* complete, uint64_t* length) {
     return out;
 }
 
-Bytes title_to_entry(const Image& image, ColourReport& report) {
+Bytes title_to_entry(const Image& image, ColourReport& report, ColourMapping mapping) {
     check_size(image, title_width, title_height, "a title picture");
     Bytes decoded(title_decoded_size, 0);
     std::vector<Rgb> pal6;
@@ -442,6 +453,23 @@ Bytes title_to_entry(const Image& image, ColourReport& report) {
         std::vector<Rgb> order;
         for (const Rgb& c : image.pixels)
             if (uses[to6rgb(c)]++ == 0) order.push_back(to6rgb(c));
+        if (order.size() > 256 && mapping == ColourMapping::dithered) {
+            // 256 colours chosen for the picture, and the picture dithered to them: counted as
+            // mapping to the most used would have counted it.
+            ColourReport counted;
+            title_to_entry(image, counted);
+            report.pixels_off += counted.pixels_off;
+            report.colours_off += counted.colours_off;
+            report.dithered = true;
+            std::vector<Rgb> chosen;
+            for (const Rgb& c : choose_colours(image, 256)) chosen.push_back(to8(to6rgb(c)));
+            const std::vector<uint8_t> px = dither_to_palette(image, chosen);
+            std::copy(px.begin(), px.end(), decoded.begin());
+            for (const Rgb& c : chosen) pal6.push_back(to6rgb(c));
+            for (size_t i = 0; i < pal6.size(); ++i)
+                for (size_t k = 0; k < 3; ++k) decoded[64000 + 3 * i + k] = pal6[i][k];
+            return pack(decoded);
+        }
         if (order.size() > 256) {
             report.palette =
                 "the title's 256 colours (its " + std::to_string(order.size()) + " colours, the 256 most used kept)";

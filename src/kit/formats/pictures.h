@@ -67,6 +67,7 @@ PictureKind parse_kind(const std::string& word);  // logo background panel secti
 // The result of mapping colours: pixels whose colour is not in the palette, by colour.
 struct ColourReport {
     size_t pixels_off = 0;
+    bool dithered = false;  // the colours off the palette were dithered, not mapped to the nearest
     std::vector<std::pair<Rgb, uint8_t>> mapped;  // 8-bit colour -> index it got (first few)
     size_t colours_off = 0;
     // What the colours were matched against, for the summary: "the palette palette.txt"; a
@@ -75,15 +76,22 @@ struct ColourReport {
     std::string summary(const std::string& what) const;  // empty when everything fitted
 };
 
+// How the colours of a picture that a palette lacks are mapped: each to the nearest, or by
+// dithering (`dither = yes`), which mixes the palette's colours to stand for them.
+enum class ColourMapping { nearest, dithered };
+
 // A PNG of the kind's size to its entry, matched against a palette file's shown colours.
-// A palette PNG keeps its indices wherever its colour at that index is the shown one.
-Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& palette, ColourReport& report);
+// A palette PNG keeps its indices wherever its colour at that index is the shown one (when
+// every pixel's colour is in the palette, dithering changes nothing).
+Bytes picture_to_entry(PictureKind kind, const Image& image, const Palette16& palette, ColourReport& report,
+                       ColourMapping mapping = ColourMapping::nearest);
 // A PNG for a picture of the kind, decoded only when its header gives the kind's size (for the
 // section pictures also 320 x 50, one of six), so that a picture of another size is refused
 // before its pixels take memory; KitError as picture_to_entry would give, or as decode_png.
 Image decode_picture_png(const Bytes& bytes, const std::string& name, PictureKind kind);
 // Six 320 x 50 PNGs to "dzial.raw".
-Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report);
+Bytes sections_to_entry(const std::vector<Image>& images, const Palette16& palette, ColourReport& report,
+                        ColourMapping mapping = ColourMapping::nearest);
 // An entry back to a palette PNG in the shown colours. KitError when its size is wrong.
 Image entry_to_picture(PictureKind kind, const Bytes& entry, const Palette16& palette);
 
@@ -102,8 +110,9 @@ Bytes pack(const Bytes& data);
 Bytes unpack(const Bytes& packed, bool* complete = nullptr, uint64_t* length = nullptr);
 // A 320 x 200 PNG to a packed picture: a palette PNG gives its palette (up to 256 colours,
 // rounded to 6 bits), any other PNG the colours it uses (rounded to 6 bits; when more than
-// 256, the most used and the rest mapped to the nearest, reported).
-Bytes title_to_entry(const Image& image, ColourReport& report);
+// 256, the most used and the rest mapped to the nearest, reported; dithered: 256 colours
+// chosen for the picture, and the picture dithered to them).
+Bytes title_to_entry(const Image& image, ColourReport& report, ColourMapping mapping = ColourMapping::nearest);
 // A packed picture back to a palette PNG; KitError when it does not decode to 64,768 bytes.
 Image entry_to_title(const Bytes& entry);
 

@@ -19,9 +19,11 @@
 #include "common/module_limits.h"
 #include "kit/formats/archive_writer.h"
 #include "kit/formats/article_text.h"
+#include "kit/formats/colour_reduction.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
 #include "kit/formats/disk_faults.h"
+#include "kit/formats/hyphenation.h"
 #include "kit/formats/module_check.h"
 #include "kit/formats/own_folder.h"
 #include "kit/formats/page_language.h"
@@ -30,6 +32,7 @@
 #include "kit/magazine/check.h"
 #include "kit/magazine/contents_layout.h"
 #include "kit/magazine/font.h"
+#include "kit/magazine/font_code_page.h"
 #include "kit/magazine/source_paths.h"
 
 namespace kit {
@@ -46,9 +49,10 @@ using Manifest = std::map<std::string, ManifestValue>;
 
 Manifest read_manifest(const fs::path& file) {
     static const std::set<std::string> known = {
-        "font",   "palette",  "logo",          "background", "panel",        "sections",   "title1",
-        "title2", "contents", "articles",      "music",      "sound_device", "rate_value", "dma",
-        "irq",    "port",     "colour_scheme", "code_page",  "language",
+        "font",       "palette",    "logo",      "background", "panel",          "sections",
+        "title1",     "title2",     "contents",  "articles",   "music",          "sound_device",
+        "rate_value", "dma",        "irq",       "port",       "colour_scheme",  "code_page",
+        "language",   "typography", "hyphenate", "dither",     "font_code_page",
     };
     std::istringstream in(text_without_mark(read_file(file, text_source_limit)));
     Manifest values;
@@ -82,6 +86,9 @@ struct Sources {
     fs::path base;
     Manifest values;
     CodePage page = CodePage::cp852;
+    CodePage font_page = CodePage::cp852;  // the code page the font entry is drawn in
+    Typesetting typesetting;
+    ColourMapping mapping = ColourMapping::nearest;
 };
 
 bool given(const Sources& s, const std::string& key) { return s.values.count(key) != 0; }
@@ -102,12 +109,33 @@ fs::path inside(const Sources& s, const std::string& key, const std::string& val
 
 fs::path path_of(const Sources& s, const std::string& key) { return inside(s, key, value_of(s, key)); }
 
-CodePage code_page_of(const Sources& s) {
-    if (!given(s, "code_page")) return CodePage::cp852;
-    auto named = parse_code_page(value_of(s, "code_page"));
-    if (!named)
-        throw at_line(s, "code_page", "code_page is 852 or mazovia, not " + quoted_text(value_of(s, "code_page")));
+CodePage code_page_of(const Sources& s, const std::string& key) {
+    if (!given(s, key)) return CodePage::cp852;
+    auto named = parse_code_page(value_of(s, key));
+    if (!named) throw at_line(s, key, key + " is 852 or mazovia, not " + quoted_text(value_of(s, key)));
     return *named;
+}
+
+// A key whose value is one of two words: the first gives true. `otherwise` without the key.
+bool one_of_two(const Sources& s, const std::string& key, const char* first, const char* second, bool otherwise) {
+    if (!given(s, key)) return otherwise;
+    const std::string value = vorx::ascii_lower(value_of(s, key));
+    if (value == first || value == second) return value == first;
+    throw at_line(s, key, key + " is " + first + " or " + second + ", not " + quoted_text(value_of(s, key)));
+}
+
+// How the texts are set and the pictures mapped: the Polish typesetter's rules unless
+// `typography = plain`, hyphenation with `hyphenate = yes`, dithering with `dither = yes`.
+void read_options(Sources& s) {
+    s.typesetting.one_letter_words = one_of_two(s, "typography", "polish", "plain", true);
+    if (one_of_two(s, "hyphenate", "yes", "no", false)) {
+        try {
+            s.typesetting.hyphenation = &polish_hyphenation();
+        } catch (const KitError& e) {
+            throw at_line(s, "hyphenate", e.what());
+        }
+    }
+    s.mapping = one_of_two(s, "dither", "yes", "no", false) ? ColourMapping::dithered : ColourMapping::nearest;
 }
 
 // The manifest (a folder holding magazine.txt, or the file), with every key a magazine needs.
@@ -121,7 +149,9 @@ Sources read_sources(const fs::path& manifest_path) {
          {"font", "palette", "logo", "background", "panel", "sections", "title1", "title2", "contents", "articles"})
         if (!given(s, key)) missing += std::string(missing.empty() ? "" : ", ") + key;
     if (!missing.empty()) throw KitError(s.manifest.string() + ": no " + missing);
-    s.page = code_page_of(s);
+    s.page = code_page_of(s, "code_page");
+    s.font_page = code_page_of(s, "font_code_page");
+    read_options(s);
     return s;
 }
 
@@ -135,17 +165,29 @@ std::vector<std::string> words(const std::string& s) {
     return w;
 }
 
-// The font entry as it stands (4096 bytes), or a font to convert as 'vorxkit font' does.
-Bytes font_entry(const Sources& s, std::vector<std::string>& warnings) {
+// The font entry as it stands (4096 bytes; its glyphs moved to the texts' code page when it is
+// drawn in the other, saying so in a note), or a font to convert as 'vorxkit font' does.
+Bytes font_entry(const Sources& s, std::vector<std::string>& warnings, std::vector<std::string>& notes, bool& moved) {
     const fs::path file = path_of(s, "font");
     Bytes font = read_file(file, max_font_file_bytes);
-    if (font.size() == vorx::format::font_bytes) return font;
+    moved = false;
+    auto move = [&](const Bytes& entry) {
+        if (s.font_page == s.page) return entry;
+        moved = true;
+        notes.push_back(file.string() + ": the glyphs moved from " + code_page_title(s.font_page) + " to " +
+                        code_page_title(s.page) +
+                        ", the texts' code page (font_code_page = " + code_page_name(s.font_page) + ")");
+        return move_font_glyphs(entry, s.font_page, s.page).entry;
+    };
+    if (font.size() == vorx::format::font_bytes) return move(font);
     try {
-        BitmapFont source = read_font_source(font, file.string(), s.page);
-        MagazineFont converted = make_magazine_font({{file.string(), source}}, s.page);
+        // A sheet's cells stand in the font's code page; other fonts name their characters.
+        const CodePage order = is_png(font) ? s.font_page : s.page;
+        BitmapFont source = read_font_source(font, file.string(), order);
+        MagazineFont converted = make_magazine_font({{file.string(), source}}, order);
         for (const std::string& c : converted.missing) warnings.push_back(file.string() + ": no glyph for " + c);
         if (!converted.missing_polish.empty()) warnings.push_back(file.string() + ": " + converted.polish_warning());
-        return converted.entry;
+        return move(converted.entry);
     } catch (const KitError& e) {
         throw at_line(s, "font", std::string(e.what()) + " (a font entry is 4096 bytes: 256 glyphs of 16 bytes)");
     }
@@ -157,6 +199,16 @@ Palette16 palette_of(const Sources& s, std::vector<std::string>& warnings) {
     Palette16 palette = read_palette_source(file);
     for (const std::string& w : palette_warnings(palette)) warnings.push_back(file.string() + ": " + w);
     return palette;
+}
+
+// One line when a picture mapped to the nearest colours shows a gradient in bands.
+void add_banding_warning(const Sources& s, const Image& image, const Palette16& palette, const std::string& what,
+                         std::vector<std::string>& warnings) {
+    if (s.mapping != ColourMapping::nearest) return;
+    if (const size_t colours = banding_colours(image, palette))
+        warnings.push_back(what + ": a gradient of " + std::to_string(colours) +
+                           " colours the palette lacks shows in bands; dither = yes mixes the palette's colours for "
+                           "them");
 }
 
 // A picture's entry from the file `key` names: a PNG mapped to the palette, or any other file
@@ -174,7 +226,9 @@ Bytes picture_entry(const Sources& s, const std::string& key, const fs::path& fi
     report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
-        entry = picture_to_entry(kind, decode_picture_png(bytes, file.string(), kind), palette, report);
+        const Image image = decode_picture_png(bytes, file.string(), kind);
+        entry = picture_to_entry(kind, image, palette, report, s.mapping);
+        if (kind != PictureKind::title) add_banding_warning(s, image, palette, file.string(), warnings);
     } catch (const KitError& e) {
         throw at_line(s, key, e.what());
     }
@@ -203,10 +257,12 @@ Bytes sections_entry(const Sources& s, const Palette16& palette, std::vector<std
     report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
-        entry = sections_to_entry(six, palette, report);
+        entry = sections_to_entry(six, palette, report, s.mapping);
     } catch (const KitError& e) {
         throw at_line(s, "sections", e.what());
     }
+    for (size_t i = 0; i < six.size(); ++i)
+        add_banding_warning(s, six[i], palette, inside(s, "sections", files[i]).string(), warnings);
     std::string summary = report.summary("section pictures");
     if (!summary.empty()) warnings.push_back(summary);
     return entry;
@@ -233,6 +289,7 @@ struct Texts {
     Bytes table;                                      // artspis.dat
     std::map<std::string, size_t> article_sizes;      // by upper-cased entry name
     std::map<std::string, fs::path> article_sources;  // the same
+    TypesetCounts typeset;                            // what the typesetting rules did
 };
 
 KitError at_contents_line(const Texts& t, const ContentsRecord& r, const std::string& what) {
@@ -290,7 +347,7 @@ void add_articles(const Sources& s, Texts& t, std::vector<Entry>& entries, std::
         const std::string text = text_without_mark(read_file(source, text_source_limit));
         reports.emplace_back(source.string());
         try {
-            entries.push_back({r.file_name, make_article(text, s.page, reports.back())});
+            entries.push_back({r.file_name, make_article(text, s.page, reports.back(), s.typesetting, &t.typeset)});
         } catch (const KitError& e) {
             throw KitError(source.string() + ": " + e.what());
         }
@@ -352,6 +409,24 @@ void add_layout_warnings(const Texts& t, CodePage page, std::vector<std::string>
     }
 }
 
+// A font moved to the texts' code page must have a glyph for every character they use: the
+// characters it lacks are named, and the build fails.
+void check_moved_font(const Sources& s, const std::vector<Entry>& entries, const Texts& t) {
+    std::set<uint8_t> used;
+    for (const ContentsRecord& r : t.records) used.insert(r.title.begin(), r.title.end());
+    for (const Entry& e : entries)
+        if (t.article_sizes.count(vorx::ascii_upper(e.name)))
+            for (uint8_t b : e.data)
+                if (b != '\r' && b != '\n') used.insert(b);
+    const std::u32string missing = characters_without_glyph(entries.front().data, s.page, used);
+    if (missing.empty()) return;
+    throw at_line(s, "font",
+                  path_of(s, "font").string() + ", drawn in " + code_page_title(s.font_page) + ", has no glyph for " +
+                      std::to_string(missing.size()) + (missing.size() == 1 ? " character" : " characters") +
+                      " the texts use in " + code_page_title(s.page) + ": " + character_list(missing) +
+                      " (draw them on a sheet of vorxkit font --back, or write the texts without them)");
+}
+
 // vorx.cfg's fields: the manifest's, else the defaults (no music, the device's rate).
 Config setup_of(const Sources& s) {
     Config config;
@@ -401,16 +476,19 @@ Bytes module_of(const Sources& s) {
 
 MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::string>& warnings) {
     const Sources s = read_sources(manifest_path);
+    MagazineFiles files;
     std::vector<Entry> entries;
-    entries.push_back({"fnt.fnt", font_entry(s, warnings)});
+    bool font_moved = false;
+    entries.push_back({"fnt.fnt", font_entry(s, warnings, files.notes, font_moved)});
     const Palette16 palette = palette_of(s, warnings);
     entries.push_back({"ega.pal", palette_entry(palette)});
     add_pictures(s, palette, entries, warnings);
     const Texts texts = add_texts(s, entries, warnings);
+    files.notes.push_back(texts.typeset.summary(s.typesetting));
+    if (font_moved) check_moved_font(s, entries, texts);
     if (std::optional<Bytes> languages = languages_entry(s, texts)) entries.push_back({language_entry, *languages});
     add_layout_warnings(texts, s.page, warnings);
     const Config config = setup_of(s);
-    MagazineFiles files;
     files.article_sources = texts.article_sources;
     files.code_page = s.page;
     files.source_folder = s.base;

@@ -17,6 +17,12 @@
 //   music       = song.mod       optional: copied as simply.mod
 //   sound_device, rate_value, dma, irq, port, colour_scheme
 //                                vorx.cfg's fields (default: no music, scheme 0)
+//   code_page   = 852            the texts' code page: 852 or mazovia
+//   font_code_page = 852         the code page a 4096-byte font entry is drawn in (852 or
+//                                mazovia); when it is not code_page, its glyphs are moved
+//   typography  = polish         a one-letter word never ends a line; plain: lines as written
+//   hyphenate   = no             yes: words divided by the Polish patterns (hyphen-pl)
+//   dither      = no             yes: pictures of colours the palette lacks are dithered
 //
 // A picture given as a file that is not a PNG is taken as the entry it stands for, as it stands.
 #pragma once
@@ -45,6 +51,9 @@ struct MagazineFiles {
     // The manifest's folder, which no build writes into, nor into a folder inside it or holding
     // it (empty: none to keep apart).
     std::filesystem::path source_folder;
+    // What the build did that is no fault: the typesetting line, a font moved to the texts'
+    // code page.
+    std::vector<std::string> notes;
 };
 
 // The manifest: a folder holding magazine.txt, or the manifest file itself. KitError naming the

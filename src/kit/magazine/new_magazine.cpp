@@ -51,6 +51,16 @@ const Colour colours[16] = {
     {63, 63, 0, "15: the mouse pointer"},
 };
 
+}  // namespace
+
+Palette16 template_palette() {
+    Palette16 p{};
+    for (size_t i = 0; i < 16; ++i) p[i] = {colours[i].r, colours[i].g, colours[i].b};
+    return p;
+}
+
+namespace {
+
 std::string palette_text() {
     std::string s =
         "# The magazine's 16 colours, one a line: R G B, intensities 0..63 (or #RRGGBB).\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/formats/kit_files.h"
+#include "kit/formats/pictures.h"
 
 namespace kit {
 
@@ -23,6 +24,9 @@ struct SourceFile {
 // (console-data's lat2-12 and lat1-12), as the sample's font is made.
 extern const char* const template_latin2_font;
 extern const char* const template_latin1_font;
+
+// The template's palette, as its palette.txt gives it.
+Palette16 template_palette();
 
 // The files of the new folder; folder is the folder as the editor named it, for the commands
 // README.txt gives. KitError when the console fonts cannot be read.

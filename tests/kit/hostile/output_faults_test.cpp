@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <functional>
 #include <map>
@@ -25,13 +26,29 @@ using namespace test_support;
 namespace fs = std::filesystem;
 
 // What stands under a name: each file below it by its relative path and digest ("" for a
-// folder); a file alone under the name ".", nothing at all when nothing stands there.
+// folder); of a zip, each entry by its name and the digest of its bytes (not the zip's own
+// bytes, which hold the time it was written); nothing at all when nothing stands there.
 using Tree = std::map<std::string, std::string>;
 Tree tree_of(const fs::path& place) {
     Tree t;
     std::error_code ec;
     if (fs::is_regular_file(fs::symlink_status(place, ec))) {
-        t["."] = kit::content_digest(read_bytes(place));
+        int error = 0;
+        zip_t* z = zip_open(place.c_str(), ZIP_RDONLY, &error);
+        if (!z) {
+            t["."] = "not a zip";
+            return t;
+        }
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, zip_uint64_t(i), 0, &st);
+            kit::Bytes bytes(size_t(st.size));
+            zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+            const zip_int64_t got = f && !bytes.empty() ? zip_fread(f, bytes.data(), bytes.size()) : 0;
+            if (f) zip_fclose(f);
+            t[st.name] = got == zip_int64_t(bytes.size()) ? kit::content_digest(bytes) : "unreadable";
+        }
+        zip_discard(z);
         return t;
     }
     if (!fs::is_directory(place, ec)) return t;

@@ -435,4 +435,39 @@ TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     EXPECT_FALSE(fs::exists(web / "search" / "shelf"));
 }
 
+// An installed kit (PREFIX/bin/vorxkit) takes the reader from PREFIX/share/vorx/web, where the
+// package vorx-web puts it; without it the message names that package, and of the places it
+// looked only one that is there.
+TEST(KitSite, AnInstalledKitFindsTheInstalledReaderOrNamesItsPackage) {
+    test_support::TempDir dir("vorx-site");
+    const fs::path prefix = dir / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(build_dir() / "vorxkit", prefix / "bin" / "vorxkit");
+    const std::string kit = (prefix / "bin" / "vorxkit").string();
+    auto site = [&](const std::string& out) {
+        test_support::TempDir capture("vorxkit-run");
+        const std::string cmd = shell_quote(kit) + " site " + shell_quote(sample_dir().string()) + " -o " +
+                                shell_quote((dir / out).string()) + " 2>" + shell_quote((capture / "err").string()) +
+                                " >/dev/null";
+        const int status = std::system(cmd.c_str());
+        return KitRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", read_text(capture / "err")};
+    };
+    const fs::path web = prefix / "share" / "vorx" / "web";
+    KitRun r = site("shelf");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("install the package vorx-web"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(web.string()), std::string::npos) << r.err;  // not there: not named
+    EXPECT_EQ(r.err.find("build-web"), std::string::npos) << r.err;   // not a build tree's kit
+    fs::create_directories(web);
+    r = site("shelf");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("(" + web.string() + " lacks some of its files)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("install the package vorx-web"), std::string::npos) << r.err;
+    fs::remove(web);
+    fs::rename(fake_web_build(dir.path()), web);
+    r = site("shelf");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "shelf" / "reader" / "vorx.wasm"));
+}
+
 }  // namespace

@@ -20,9 +20,10 @@ window.vorxPicture = function (canvas, place, wake) {
   let areaWidth = 0, areaHeight = 0;
   let scheduled = false;
 
-  // --- Where the picture stands: the largest 4:3 area of the place, in whole device pixels (as
-  // host::picture_area), centred.
+  // --- Where the picture stands: the largest 4:3 area of the place of whole steps across, in
+  // whole device pixels (as host::picture_area), centred.
   let placeWidth = 0, placeHeight = 0;  // device pixels
+  const gcd = (a, b) => (b ? gcd(b, a % b) : a);
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     // The observer's exact size where it agrees with devicePixelRatio (an emulated ratio, as in
@@ -39,6 +40,13 @@ window.vorxPicture = function (canvas, place, wake) {
     } else {
       ah = h;
       aw = Math.floor(h * 4 / 3);
+    }
+    // A width of whole steps of 80 device pixels (as host::picture_area): a byte of the 640-pixel
+    // screen is then whole output pixels, and a view that pans moves what was drawn of it.
+    const step = Number.isInteger(ratio) ? 80 * ratio / gcd(80, ratio) : 80;
+    if (aw >= step) {
+      aw -= aw % step;
+      ah = aw / 4 * 3;
     }
     // At a whole devicePixelRatio the area is whole CSS pixels too: browsers size and place a
     // canvas at whole CSS pixels, and half of one would stretch it over one device pixel more.
