@@ -13,7 +13,7 @@ _vorx() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
-      --scale --fullscreen --at --help" -- "$cur"))
+      --scale --fullscreen --at --help --version" -- "$cur"))
   else
     # The magazine: a folder (or a zipped one).
     COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))
@@ -26,7 +26,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help --version" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}

@@ -119,7 +119,7 @@ TEST(Preview, AMagazineFolderPreviewsAsItsSources) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(m.issue())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"simply.mod", "vorx.AVD", "vorx.cfg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".vorxkit-built", "simply.mod", "vorx.AVD", "vorx.cfg"}));
     test_support::write_bytes(from_magazine / "contents-0.png", test_support::bytes_of("stale"));
     ASSERT_EQ(vorxkit({"preview", m.issue().string(), "-o", from_magazine.string()}).exit_code, 0);
     EXPECT_EQ(test_support::read_bytes(from_magazine / "contents-0.png"),

@@ -26,6 +26,9 @@ namespace f = vorx::format;
 
 namespace {
 
+// The most of a magazine folder's vorx.cfg that is taken (the reader reads 12 bytes of it).
+constexpr uint64_t config_read_limit = 64 << 10;
+
 // "007-czytaj-1.png": the record, the entry's name as a file name, the page from 1.
 std::string article_file(const PlannedPage& p) {
     std::string stem = p.entry.substr(0, p.entry.find('.'));
@@ -88,7 +91,7 @@ PreviewMagazine make_magazine(const fs::path& source, const fs::path& reader, co
     made.from_sources = !is_folder || holds(source, "magazine.txt");
     if (made.from_sources) {
         MagazineFiles files = build_magazine(source, made.build_warnings);
-        write_magazine(files, folder);
+        for (std::string& w : write_magazine(files, folder)) made.build_warnings.push_back(std::move(w));
         made.article_sources = files.article_sources;
         made.made_from = "Built from the sources in " + source.string() + " and read by " + reader.string() +
                          ", as vorxkit build and the reader make and show it.";
@@ -96,7 +99,16 @@ PreviewMagazine make_magazine(const fs::path& source, const fs::path& reader, co
         made.problems = check_magazine(source);
         for (const char* name : {f::archive_file, f::config_file})
             if (!holds(source, name)) throw KitError(source.string() + ": no " + name + ": not a magazine to read");
-        for (const char* name : {f::archive_file, f::config_file}) fs::copy_file(source / name, folder / name);
+        // Within the reader's bounds before a byte is copied: it keeps no larger archive in
+        // memory, and reads 12 bytes of the setup.
+        for (const auto& [name, limit] :
+             {std::pair{f::archive_file, default_read_limit}, std::pair{f::config_file, config_read_limit}}) {
+            const uint64_t size = InputFile(source / name).size();
+            if (size > limit)
+                throw KitError((source / name).string() + ": " + std::to_string(size) + " bytes, more than the " +
+                               std::to_string(limit >> 10) + " KiB the reader takes; not copied for a preview");
+            write_file_atomic(folder / name, read_file(source / name, limit));
+        }
         made.made_from = "The magazine in " + source.string() + ", as " + reader.string() + " shows it.";
     }
     return made;

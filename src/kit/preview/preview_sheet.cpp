@@ -1,5 +1,6 @@
 #include "kit/preview/preview_sheet.h"
 
+#include "common/shown_text.h"
 #include "kit/preview/preview_plan.h"
 
 namespace kit {
@@ -29,7 +30,7 @@ std::string list(const std::vector<std::string>& items, const char* css_class) {
 
 std::string html_text(const std::string& text) {
     std::string s;
-    for (char c : text) {
+    for (char c : vorx::shown_text(text)) {
         switch (c) {
         case '&':
             s += "&amp;";

@@ -27,7 +27,9 @@ struct Sheet {
     std::vector<SheetSection> sections;
 };
 
-// Text for HTML: & < > " escaped.
+// Text for the sheet (declared UTF-8): first through the one escaping function (control bytes,
+// C1 controls and bytes that are not UTF-8 as \xNN, common/shown_text.h), then & < > " as HTML
+// writes them. Names and messages from a magazine reach the page only so.
 std::string html_text(const std::string& text);
 
 std::string sheet_html(const Sheet& sheet);

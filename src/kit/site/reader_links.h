@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/site/magazine_input.h"
+
 namespace kit {
 
 struct ArticlePlace {
@@ -24,11 +26,12 @@ struct ArticlePlace {
 // each page p to link_folder/p (record 0: the contents, page 0 and 1 in view).
 std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_folder);
 
-// For each place, the links' queries ("at=VALUE", without "?"), one a page. Places the reader
-// could not reach are left out, and `why_not` says the first reason; nothing at all when the
-// reader cannot be run on this magazine (a folder or a zip).
+// For each place, the links' queries ("at=VALUE", without "?"), one a page, from the reader run
+// on exactly the magazine's files as read (copied into a folder of their own: never the folder
+// or zip they came from, which may hold others). Places the reader could not reach are left
+// out, and `why_not` says the first reason; nothing at all when the reader cannot be run.
 std::map<int, std::vector<std::string>> article_links(const std::filesystem::path& reader,
-                                                      const std::filesystem::path& magazine,
+                                                      const MagazineInput& magazine,
                                                       const std::vector<ArticlePlace>& places, std::string& why_not);
 
 }  // namespace kit

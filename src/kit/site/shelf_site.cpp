@@ -71,19 +71,26 @@ fs::path find_web_build(const fs::path& given) {
                            "search/minisearch.js; 'make web' makes one)");
         return given;
     }
+    // An installation's (PREFIX/share/vorx/web beside PREFIX/bin/vorxkit: the package vorx-web
+    // puts it in /usr/share/vorx/web), and, for a kit in a build tree (its CMakeCache.txt beside
+    // it), the one `make web` makes beside that tree.
     std::vector<fs::path> candidates;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path bin = exe.parent_path();
         candidates.push_back(bin.parent_path() / "share" / "vorx" / "web");
-        candidates.push_back(bin.parent_path() / "build-web" / "www");
+        if (fs::exists(bin / "CMakeCache.txt", ec)) candidates.push_back(bin.parent_path() / "build-web" / "www");
     }
     for (const fs::path& c : candidates)
         if (complete_web_build(c)) return c;
-    std::string where;
-    for (const fs::path& c : candidates) where += (where.empty() ? "" : ", ") + c.string();
-    throw KitError("no web build of the reader found (looked in " + where + "); give one with --web DIR");
+    // Only the places that are there are named: the others say nothing of use.
+    std::string there;
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c, ec)) there += (there.empty() ? "" : ", ") + c.string();
+    throw KitError("no web build of the reader found" +
+                   (there.empty() ? std::string() : " (" + there + " lacks some of its files)") +
+                   ": install the package vorx-web, or give one with --web DIR ('make web' makes one)");
 }
 
 void check_outside_web_build(const fs::path& place, const fs::path& web) {
@@ -165,6 +172,9 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
             progress(count + magazine.name + ": " + std::to_string(summary.articles) + " articles" +
                      (summary.missing ? ", " + std::to_string(summary.missing) + " without their entry" : ""));
         } catch (const std::exception& e) {
+            // A write into the shelf that failed (a full disk) is no fault of the issue's: the
+            // whole shelf is given up, and the old one stays.
+            if (out->broken()) throw;
             issue.error = e.what();
             progress(count + paths[i] + ": skipped: " + issue.error);
         }

@@ -3,7 +3,8 @@
 // article, the hit that opens the web reader on that issue; the same at a phone's size.
 //
 // Usage: node tests/kit/site/shelf_test.js WEB_BUILD NATIVE_BUILD (NODE_PATH finding
-// playwright-core); WEB_BUILD is make web's build-web/www.
+// playwright-core); WEB_BUILD is make web's build-web/www, or --installed for the web reader the
+// kit finds itself (an installed kit, NATIVE_BUILD its bin/ folder: tools/check_package).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -13,7 +14,8 @@ const os = require('os');
 const path = require('path');
 const { launch } = require('../../host/web/browser');
 
-const web = path.resolve(process.argv[2] || 'build-web/www');
+const installed = process.argv[2] === '--installed';
+const web = installed ? null : path.resolve(process.argv[2] || 'build-web/www');
 const native = path.resolve(process.argv[3] || 'build');
 const vorxkit = path.join(native, 'vorxkit');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-shelf-test-'));
@@ -37,7 +39,8 @@ const first = issue('numer-1', 'Nocą nad zatoką', [...filler, 'Nad zatoką bł
 const second = issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Statek "ŁÓDŹ" stał przy kei.',
   'Nikt nie świecił.']);
 const shelf = path.join(work, 'shelf');
-const made = execFileSync(vorxkit, ['site', first, second, '-o', shelf, '--web', web, '--title', 'Półka'],
+const made = execFileSync(vorxkit, ['site', first, second, '-o', shelf, ...(installed ? [] : ['--web', web]),
+  '--title', 'Półka'],
   { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 void made;
 
