@@ -26,7 +26,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help --version" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -40,6 +40,7 @@ _vorxkit() {
     build | preview) options="-o" ;;
     export) options="-o --web --no-reader --language" ;;
     site) options="-o --title --web" ;;
+    serve) options="--port --web" ;;
     *) options="" ;;
   esac
   case $prev in
