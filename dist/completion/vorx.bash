@@ -37,7 +37,8 @@ _vorxkit() {
     text | contents) options="--back --code-page" ;;
     font) options="--encoding --code-page --from --back" ;;
     palette) options="--keep" ;;
-    build | preview) options="-o" ;;
+    build) options="-o" ;;
+    preview) options="-o --web --no-reader" ;;
     export) options="-o --web --no-reader --language" ;;
     site) options="-o --title --web" ;;
     serve) options="--port --web" ;;

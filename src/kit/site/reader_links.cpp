@@ -73,6 +73,8 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     if (place.record > 0) {
         press_keys(script, steps_to_line(ContentsView(), place.contents_page, place.contents_line));
         press_key(script, open_article_key);
+    } else {
+        press_keys(script, place.contents_steps);
     }
     for (int p = 0; p < links_wanted(place); ++p) {
         if (p) press_key(script, next_article_page_key);
@@ -83,7 +85,16 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
 
 std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const MagazineInput& input,
                                                       const std::vector<ArticlePlace>& places, std::string& why_not) {
+    std::vector<std::vector<std::string>> found = place_links(reader, input, places, why_not);
     std::map<int, std::vector<std::string>> links;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (!found[i].empty()) links[places[i].record] = std::move(found[i]);
+    return links;
+}
+
+std::vector<std::vector<std::string>> place_links(const fs::path& reader, const MagazineInput& input,
+                                                  const std::vector<ArticlePlace>& places, std::string& why_not) {
+    std::vector<std::vector<std::string>> links(places.size());
     if (reader.empty()) {
         why_not = "no reader (vorx) beside vorxkit or on PATH";
         return links;
@@ -132,7 +143,7 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
                 if (no_reader_will_do(code)) stop = true;
                 continue;
             }
-            links[place.record] = std::move(queries);
+            links[i] = std::move(queries);
         }
     }
     return links;
