@@ -195,6 +195,8 @@ int run_reader(const Options& options, void (*program)()) {
     machine::MachinePtr machine;
     int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
     host->finish(*machine);
+    // The script's pictures still being written (the program ended before the script took them).
+    if (script && !script->finish_writes()) exit_code = vorx::reader_exit::script_failed;
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
     // Named as the user named it; the current directory (where the desktop entry starts the

@@ -70,15 +70,33 @@ struct CompressorFree {
 
 }  // namespace
 
+bool writable_picture(const machine::Picture& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           picture.pixels.size() == size_t(picture.width) * size_t(picture.height) && !picture.palettes.empty();
+}
+
+bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
+    if (!writable_picture(picture)) {
+        error = "no picture to write";
+        return false;
+    }
+    std::FILE* out = open_rewritten(path);
+    if (!out) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return write_png_file(out, path, picture, error);
+}
+
 // Shots and recorded frames: 8-bit indexed PNGs of the colours shown (16 or 256, or the colours
 // of a picture whose palette changed while it was drawn), rows unfiltered and compressed at the
 // fastest level, since recording writes a file every frame (libdeflate's level 1: whole-buffer
 // compression several times faster than zlib's). A picture showing more than 256 colours
 // (possible only when its colours changed as it was drawn) is written as 8-bit RGB. Either way
 // the file decodes to the colours the picture shows.
-bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != size_t(picture.width) * size_t(picture.height) || picture.palettes.empty()) {
+bool write_png_file(std::FILE* out, const std::string& path, const machine::Picture& picture, std::string& error) {
+    if (!writable_picture(picture)) {
+        std::fclose(out);
         error = "no picture to write";
         return false;
     }
@@ -95,10 +113,13 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
         raw.push_back(0);
         raw.insert(raw.end(), pixels + y * row_bytes, pixels + (y + 1) * row_bytes);
     }
-    // One compressor for the process: a recording writes a file every frame, and making one
+    // One compressor for each thread that writes pictures (a compressor is used by one thread at
+    // a time), kept for the thread's life: a recording writes a file every frame, and making one
     // costs more than many a compression (its tables are large).
-    static const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
+    thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
     if (!compressor) {
+        std::fclose(out);
         error = path + ": out of memory";
         return false;
     }
@@ -119,11 +140,6 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     chunk(file, "IDAT", compressed.get(), compressed_size);
     chunk(file, "IEND", nullptr, 0);
 
-    std::FILE* out = open_rewritten(path);
-    if (!out) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     const bool written =
         std::fwrite(file.data(), 1, file.size(), out) == file.size() && finish_rewritten(out, long(file.size()));
     if (std::fclose(out) != 0 || !written) {
