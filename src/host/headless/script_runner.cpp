@@ -26,6 +26,10 @@ ScriptRunner::ScriptRunner(std::vector<Step> steps, uint64_t idle_limit)
     quit.kind = Step::Kind::quit;
     steps_.push_back(idle);
     steps_.push_back(quit);
+    // A script that writes pictures has a thread ready for them while the machine starts.
+    if (std::any_of(steps_.begin(), steps_.end(),
+                    [](const Step& s) { return s.kind == Step::Kind::shot || s.kind == Step::Kind::record; }))
+        writes_.start_early();
 }
 
 void ScriptRunner::close(machine::Machine& machine, int exit_code) {

@@ -37,6 +37,7 @@
 #include "host/shared/background_writes.h"
 #include "host/shared/idle_wait.h"
 #include "host/shared/input_log.h"
+#include "host/shared/png_file.h"
 #include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
 
@@ -121,7 +122,7 @@ private:
     const GlyphMatcher* glyphs_ = nullptr;
     InputLog own_log_;
     InputLog* log_ = &own_log_;
-    BackgroundWrites writes_{picture_write_threads()};
+    BackgroundWrites writes_{picture_write_threads(), &prepare_png_compressor};
 };
 
 }  // namespace host

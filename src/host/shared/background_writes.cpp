@@ -4,7 +4,12 @@
 
 namespace host {
 
-BackgroundWrites::BackgroundWrites(unsigned threads) : max_threads_(std::max(threads, 1u)) {}
+BackgroundWrites::BackgroundWrites(unsigned threads, void (*thread_start)())
+    : max_threads_(std::max(threads, 1u)), thread_start_(thread_start) {}
+
+void BackgroundWrites::start_early() {
+    if (threads_.empty()) threads_.emplace_back([this] { work(); });
+}
 
 BackgroundWrites::~BackgroundWrites() {
     {
@@ -31,6 +36,7 @@ void BackgroundWrites::add(Write write) {
 }
 
 void BackgroundWrites::work() {
+    if (thread_start_) thread_start_();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         ++idle_threads_;

@@ -22,11 +22,15 @@ public:
     // A write: "" when it was done, else the whole message saying why not.
     using Write = std::function<std::string()>;
 
-    explicit BackgroundWrites(unsigned threads);
+    // Up to `threads` threads, each running `thread_start` first when given (to make what its
+    // writes use, such as a compressor).
+    explicit BackgroundWrites(unsigned threads, void (*thread_start)() = nullptr);
     ~BackgroundWrites();
     BackgroundWrites(const BackgroundWrites&) = delete;
     BackgroundWrites& operator=(const BackgroundWrites&) = delete;
 
+    // Starts a thread before the first write comes, when none runs yet: ready by then.
+    void start_early();
     void add(Write write);
     // Writes given whose outcome has not been taken.
     size_t pending() const { return outcomes_.size(); }
@@ -44,6 +48,7 @@ private:
     void work();
 
     unsigned max_threads_;
+    void (*thread_start_)();
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable work_ready_, write_done_;

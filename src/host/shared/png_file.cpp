@@ -68,7 +68,18 @@ struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// One compressor for each thread that writes pictures (a compressor is used by one thread at a
+// time), kept for the thread's life: a recording writes a file every frame, and making one costs
+// more than many a compression (its tables are large). Null when out of memory.
+libdeflate_compressor* thread_compressor() {
+    thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
+    return compressor.get();
+}
+
 }  // namespace
+
+void prepare_png_compressor() { thread_compressor(); }
 
 bool writable_picture(const machine::Picture& picture) {
     return picture.width > 0 && picture.height > 0 &&
@@ -113,21 +124,16 @@ bool write_png_file(std::FILE* out, const std::string& path, const machine::Pict
         raw.push_back(0);
         raw.insert(raw.end(), pixels + y * row_bytes, pixels + (y + 1) * row_bytes);
     }
-    // One compressor for each thread that writes pictures (a compressor is used by one thread at
-    // a time), kept for the thread's life: a recording writes a file every frame, and making one
-    // costs more than many a compression (its tables are large).
-    thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(1));
+    libdeflate_compressor* const compressor = thread_compressor();
     if (!compressor) {
         std::fclose(out);
         error = path + ": out of memory";
         return false;
     }
     // The compressor's room, not zeroed first (it is larger than the raw rows).
-    const size_t room = libdeflate_zlib_compress_bound(compressor.get(), raw.size());
+    const size_t room = libdeflate_zlib_compress_bound(compressor, raw.size());
     const std::unique_ptr<uint8_t[]> compressed(new uint8_t[room]);
-    const size_t compressed_size =
-        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.get(), room);
+    const size_t compressed_size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(), compressed.get(), room);
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;

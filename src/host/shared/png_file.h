@@ -17,5 +17,7 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
 // compresses with a compressor of its own.
 bool writable_picture(const machine::Picture& picture);
 bool write_png_file(std::FILE* file, const std::string& path, const machine::Picture& picture, std::string& error);
+// Makes the calling thread's compressor ahead of its first picture.
+void prepare_png_compressor();
 
 }  // namespace host
