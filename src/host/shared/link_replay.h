@@ -42,6 +42,9 @@ public:
     bool running() const { return state_ == State::running; }
     bool reached() const { return state_ == State::reached; }
     bool missed() const { return state_ == State::missed; }
+    // The host closed the machine on the way: neither arrived nor missed.
+    void abandon() { state_ = State::abandoned; }
+    bool abandoned() const { return state_ == State::abandoned; }
     // Why it missed.
     const std::string& why() const { return why_; }
     uint64_t frames() const { return frames_; }
@@ -49,7 +52,7 @@ public:
     bool unpictured() const { return state_ == State::running && !final_wait_; }
 
 private:
-    enum class State { running, reached, missed };
+    enum class State { running, reached, missed, abandoned };
     void miss(const std::string& why);
 
     Link link_;

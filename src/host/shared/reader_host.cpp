@@ -10,7 +10,7 @@ const std::vector<int16_t>& ReaderHost::take_sound(machine::Machine& machine) {
 void ReaderHost::console(const uint8_t* bytes, size_t count) {
     if (replay_ && replay_->running())
         replay_console_.append(reinterpret_cast<const char*>(bytes), count);
-    else if (!link_missed())  // a missed replay's machine is closing: nothing of it is shown
+    else if (!link_missed() && !(replay_ && replay_->abandoned()))  // that machine is closing: nothing of it is shown
         console_.write(bytes, count);
 }
 
@@ -52,6 +52,12 @@ bool ReaderHost::replaying(machine::Machine& machine) {
         replay_console_.clear();
     }
     return replay_->running() || replay_->missed();
+}
+
+void ReaderHost::close_while_replaying(machine::Machine& machine, int exit_code) {
+    if (replay_) replay_->abandon();
+    replay_console_.clear();
+    machine::request_close(machine, exit_code);
 }
 
 void ReaderHost::begin_run() {

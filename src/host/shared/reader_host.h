@@ -59,6 +59,9 @@ protected:
     // the sound dropped); a replay that misses closes the machine for a fresh start.
     bool replaying(machine::Machine& machine);
     bool link_replay_running() const { return replay_ && replay_->running(); }
+    // Closes the machine (as a window closed) while a link is replayed: the run ends there,
+    // with nothing of the replay shown and no fresh start.
+    void close_while_replaying(machine::Machine& machine, int exit_code);
     // The replay has just arrived (before the console it held back is written) or missed
     // (link_missed(); before the machine is closed).
     virtual void link_replay_over() {}

@@ -124,7 +124,7 @@ void WindowHost::events_while_replaying(machine::Machine& machine) {
     SDL_Event event;
     while (!closing_ && SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            machine::request_close(machine, vorx::reader_exit::host_closed);
+            close_while_replaying(machine, vorx::reader_exit::host_closed);
             closing_ = true;
         } else if (event.type == SDL_WINDOWEVENT) {
             redraw_ = true;
