@@ -180,9 +180,12 @@ TEST(ReaderLinks, ALinkThatWouldReplayTooLongOpensTheStart) {
     EXPECT_FALSE(host::link_fits(link));
     SampleCopy opener;
     const Opened opened = open_link(query, opener.path());
-    EXPECT_EQ(opened.run.err,
-              "vorx: the link leads nowhere in this magazine (its replay takes more than 200,000 frames): reading it "
-              "from its start\n");
+    // Whichever bound it meets first: the frames, or on a slow build (a sanitizer's) the wall time.
+    EXPECT_TRUE(std::regex_match(opened.run.err,
+                                 std::regex("vorx: the link leads nowhere in this magazine \\(its replay takes (more "
+                                            "than 200,000 frames|longer than 10 seconds)\\): reading it from its "
+                                            "start\n")))
+        << opened.run.err;
     EXPECT_EQ(opened.text, "Chcesz namieszac w setupie czy nie (t/n)?\n");
     EXPECT_EQ(opened.run.exit_code, 130);
 }
