@@ -31,7 +31,7 @@ void ReaderHost::watch_place(machine::Machine& machine) {
     std::optional<ScreenPlace> where = watch_.rest(machine::picture(machine), glyphs_, log_.last_press());
     if (!where || (replay_ && replay_->running())) return;
     Link link = log_.link(machine);
-    if (link.picture && link_fits(link)) place_ = KeptPlace{std::move(link), place_words(*where)};
+    if (link.picture && link_fits(link)) place_ = KeptPlace{std::move(link), place_words(*where), *where};
 }
 
 bool ReaderHost::replaying(machine::Machine& machine) {
@@ -46,7 +46,8 @@ bool ReaderHost::replaying(machine::Machine& machine) {
         link_replay_over();
         machine::request_close(machine, vorx::reader_exit::fresh_start);
     } else if (replay_->reached()) {
-        watched_any_ = false;  // the screen it arrived at is taken as the place at its next rest
+        watched_any_ = false;  // the screen it arrived at is the place now
+        watch_place(machine);
         link_replay_over();
         console_.write(reinterpret_cast<const uint8_t*>(replay_console_.data()), replay_console_.size());
         replay_console_.clear();

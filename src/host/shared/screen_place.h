@@ -38,14 +38,15 @@ struct ScreenPlace {
     std::string title;  // an article's, as the contents name it ("" when not known)
 };
 
+// "TITLE, page N", "the contents, page N" (an article of no known title: "an article, page N").
+std::string place_words(const ScreenPlace& place);
+
 // A place to go on at: the link to a screen at rest and where it stands, in words.
 struct KeptPlace {
     Link link;
     std::string words;
+    ScreenPlace where;
 };
-
-// "TITLE, page N", "the contents, page N" (an article of no known title: "an article, page N").
-std::string place_words(const ScreenPlace& place);
 
 // Follows the screens at rest to know where each stands.
 class PlaceWatch {
