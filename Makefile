@@ -200,12 +200,16 @@ $(WEB_SERVE_NODE)/installed: tools/web/package.json tools/web/package-lock.json
 $(WEB_NODE)/installed: tests/host/web/package.json tests/host/web/package-lock.json
 	$(call npm_install,tests/host/web,$(WEB_NODE))
 
+# The headless readers the tests run keep their places in the build tree, not the user's.
+test-web: export XDG_STATE_HOME := $(CURDIR)/build-web/test-state
 test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/serve_test.js
+	node tests/host/web/zip_test.js
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/reader_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/touch_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/phone_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/place_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/serve/serve_test.js build-web/www build
 

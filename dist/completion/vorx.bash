@@ -10,10 +10,11 @@ _vorx() {
     --trace) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --scale) COMPREPLY=($(compgen -W "1 2 3 4 5 6" -- "$cur")); return ;;
     --at) return ;;
+    --volume) COMPREPLY=($(compgen -W "0 25 50 75 100" -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
-      --scale --fullscreen --at --help --version" -- "$cur"))
+      --scale --fullscreen --at --resume --volume --help --version" -- "$cur"))
   else
     # The magazine: a folder (or a zipped one).
     COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))

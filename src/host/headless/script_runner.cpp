@@ -255,8 +255,20 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
             break;
         case Step::Kind::text:
         case Step::Kind::link: {
-            const std::string contents = step.kind == Step::Kind::text ? text_of_lines(screen_lines(machine, glyphs_))
-                                                                       : link_query(log_->link(machine)) + "\n";
+            std::string contents;
+            if (step.kind == Step::Kind::text) {
+                contents = text_of_lines(screen_lines(machine, glyphs_));
+            } else {
+                const Link link = log_->link(machine);
+                contents = link_query(link) + "\n";
+                if (!link_fits(link)) {
+                    fail_step(machine, step,
+                              "link: the way to this screen is too long for a link (" +
+                                  std::to_string(contents.size() - 1) + " characters, at most " +
+                                  std::to_string(link_length_limit) + ")");
+                    return;
+                }
+            }
             std::string error;
             if (!put_text(step.path, contents, error)) {
                 fail_step(machine, step, (step.kind == Step::Kind::text ? "text: " : "link: ") + error);

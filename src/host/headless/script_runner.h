@@ -23,8 +23,9 @@
 // counting from the record command; a later `record` starts again at 000000 in its directory.
 // `text FILE` writes the lines the screen shows (host/shared/screen_text.h) as UTF-8, each ended
 // by a line feed; `link FILE` the link that reopens the screen (host/shared/link.h), as its query
-// "?at=..." and a line feed. The script's input goes to the machine through an input log (the
-// runner's own, or the host's), which the link is made of.
+// "?at=..." and a line feed; a way too long for a link (link_fits) fails the step. The
+// script's input goes to the machine through an input log (the runner's own, or the host's),
+// which the link is made of.
 #pragma once
 
 #include <cstdint>

@@ -188,7 +188,8 @@ test('the console strip shows only with ?debug; the end offers "Start again"', a
 
     await answered(page, () => tapButton(page, 'n'));
     await shownWidth(page, 640);
-    await answered(page, () => tapButton(page, 'Esc'));
+    await tapButton(page, 'Esc');  // on the contents it asks first
+    await answered(page, () => tapButton(page, 'Yes'));
     assert.strictEqual((await status(page)).ended, true);
     await tapButton(page, 'Start again');
     await page.waitForFunction(() => !window.vorx.status().ended);
