@@ -76,12 +76,14 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     for (int p = 0; p < links_wanted(place); ++p) {
         if (p) press_key(script, next_article_page_key);
         write_link(script, (link_folder / std::to_string(p)).string());
+        if (p == 0 && place.shot) take_shot(script, (link_folder / "shot.png").string());
     }
     return script.text;
 }
 
 std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const fs::path& magazine,
-                                                      const std::vector<ArticlePlace>& places, std::string& why_not) {
+                                                      const std::vector<ArticlePlace>& places, std::string& why_not,
+                                                      size_t jobs, std::map<int, Bytes>* shots) {
     std::map<int, std::vector<std::string>> links;
     if (reader.empty()) {
         why_not = "no reader (vorx) beside vorxkit or on PATH";
@@ -94,7 +96,7 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         why_not = "no temporary folder";
         return links;
     }
-    const size_t jobs = parallel_readers();
+    if (!jobs) jobs = parallel_readers();
     bool stop = false;
     for (size_t from = 0; from < places.size() && !stop; from += jobs) {
         const size_t to = std::min(places.size(), from + jobs);
@@ -114,6 +116,9 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
                 continue;
             }
             links[place.record] = std::move(queries);
+            const fs::path shot = work->path() / std::to_string(i) / "shot.png";
+            std::error_code ec;
+            if (shots && place.shot && fs::is_regular_file(shot, ec)) (*shots)[place.record] = read_file(shot);
         }
     }
     return links;

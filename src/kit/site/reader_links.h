@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/kit_files.h"
+
 namespace kit {
 
 struct ArticlePlace {
@@ -18,6 +20,7 @@ struct ArticlePlace {
     int contents_page = 0;  // 0..6
     int contents_line = 0;  // 0..16
     int pages = 1;          // links wanted: with the article's page 0, 1, ... on the left
+    bool shot = false;      // a picture of the first screen too, as link_folder/shot.png
 };
 
 // The script that opens the article at `place` from the reader's start and writes the link of
@@ -26,9 +29,12 @@ std::string article_script(const ArticlePlace& place, const std::filesystem::pat
 
 // For each place, the links' queries ("at=VALUE", without "?"), one a page. Places the reader
 // could not reach are left out, and `why_not` says the first reason; nothing at all when the
-// reader cannot be run on this magazine (a folder or a zip).
+// reader cannot be run on this magazine (a folder or a zip). Up to `jobs` readers run side by
+// side (0: one a core, at most four). The pictures of the places that ask for one go to
+// `shots` (PNG files as the reader writes them).
 std::map<int, std::vector<std::string>> article_links(const std::filesystem::path& reader,
                                                       const std::filesystem::path& magazine,
-                                                      const std::vector<ArticlePlace>& places, std::string& why_not);
+                                                      const std::vector<ArticlePlace>& places, std::string& why_not,
+                                                      size_t jobs = 0, std::map<int, Bytes>* shots = nullptr);
 
 }  // namespace kit

@@ -76,6 +76,16 @@ public:
         fs::create_directories(target.parent_path(), ec);
         write_file_atomic(target, bytes);
     }
+    void keep(const std::string& path, const fs::path& existing) override {
+        check_relative(path);
+        fs::path target = staging_ / path;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        fs::create_hard_link(existing, target, ec);
+        if (!ec) return;
+        SiteOutput::keep(path, existing);
+        fs::last_write_time(target, fs::last_write_time(existing, ec), ec);
+    }
     void commit() override {
         std::error_code ec;
         fs::permissions(staging_,
@@ -165,6 +175,8 @@ void SiteOutput::put_tree(const fs::path& folder, const std::string& prefix, con
     std::sort(files.begin(), files.end());
     for (const fs::path& rel : files) put(prefix + rel.generic_string(), read_file(folder / rel));
 }
+
+void SiteOutput::keep(const std::string& path, const fs::path& existing) { put(path, read_file(existing)); }
 
 std::unique_ptr<SiteOutput> open_output(const fs::path& place, const std::string& made_by) {
     if (vorx::ascii_lower(place.extension().string()) == ".zip") return std::make_unique<ZipOutput>(place, made_by);

@@ -24,6 +24,9 @@ public:
     // path part is in skip.
     void put_tree(const std::filesystem::path& folder, const std::string& prefix,
                   const std::vector<std::string>& skip = {});
+    // The file `existing` of the earlier output at the same place, at a relative path, as it
+    // stands: its bytes and its time kept (a hard link, where the folder takes one).
+    virtual void keep(const std::string& path, const std::filesystem::path& existing);
     // Moves the output into its place. Without it the destructor removes what was written.
     virtual void commit() = 0;
 };

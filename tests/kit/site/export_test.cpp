@@ -10,6 +10,7 @@
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
+#include "kit/site/reader_links.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
 
@@ -329,6 +330,72 @@ TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     // Nothing is left beside it.
     for (auto& e : fs::directory_iterator(m.path()))
         EXPECT_EQ(e.path().filename().string().find(".site."), std::string::npos) << e.path();
+}
+
+// The meta tags of a page: name or property -> content.
+std::map<std::string, std::string> meta_tags(const std::string& html) {
+    std::map<std::string, std::string> tags;
+    std::regex meta("<meta (?:name|property)=\"([^\"]+)\" content=\"([^\"]*)\">");
+    for (std::sregex_iterator it(html.begin(), html.end(), meta), end; it != end; ++it) tags[(*it)[1]] = (*it)[2];
+    return tags;
+}
+
+TEST(KitExport, PagesNameTheIssueAndCarryTagsToTravelWith) {
+    TestIssue m("Długi artykuł", "title = Vorx\nnumber = 12\ndate = 1996-05\n");
+    const fs::path out = m / "site";
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--web", fake_web_build(m).string(),
+                        "--base-url", "https://example.org/vorx/12/"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string index = read_text(out / "index.html");
+    EXPECT_NE(index.find("<title>Vorx 12 (1996-05)</title>"), std::string::npos);
+    EXPECT_NE(index.find("<h1>Vorx 12 (1996-05)</h1>"), std::string::npos);
+    const std::string html = read_text(out / "article-7.html");
+    EXPECT_NE(html.find("<title>Długi artykuł — Vorx 12 (1996-05)</title>"), std::string::npos);
+    std::map<std::string, std::string> tags = meta_tags(html);
+    for (const auto& [tag, content] : std::vector<std::pair<std::string, std::string>>{
+             {"og:type", "article"},
+             {"og:title", "Długi artykuł"},
+             {"og:url", "https://example.org/vorx/12/article-7.html"},
+             {"og:image", "https://example.org/vorx/12/pictures/article-7.png"},
+             {"og:image:width", "640"},
+             {"og:image:height", "350"},
+             {"citation_title", "Długi artykuł"},
+             {"citation_journal_title", "Vorx"},
+             {"citation_issue", "12"},
+             {"citation_date", "1996/05"},
+             {"citation_language", "pl"}})
+        EXPECT_EQ(tags[tag], content) << tag;
+    EXPECT_NE(html.find("<p class=\"cite\"><span lang=\"en\">Cite:</span> “Długi artykuł”. Vorx 12 (1996-05). <a "
+                        "class=\"cite-link\" href=\"article-7.html\">https://example.org/vorx/12/article-7.html</a>"),
+              std::string::npos);
+    EXPECT_EQ(html_check(out / "article-7.html"), "");
+
+    // The picture is the reader's own first screen of the article: the reader taken there by
+    // hand shows the same pixels.
+    const kit::Image picture = kit::read_png(out / "pictures" / "article-7.png");
+    std::string script = kit::article_script({7, 0, 6, 1, false}, m / "links");
+    script = script.substr(0, script.rfind("\nlink ") + 1) + "shot " + (m / "shot.png").string() + "\n";
+    test_support::VorxRun run = test_support::run_headless(m.issue(), script);
+    ASSERT_EQ(run.exit_code, 130) << run.err;
+    const kit::Image shown = kit::read_png(m / "shot.png");
+    ASSERT_EQ(picture.width, shown.width);
+    ASSERT_EQ(picture.height, shown.height);
+    EXPECT_TRUE(picture.pixels == shown.pixels);
+    // Each article has a picture of its own.
+    EXPECT_NE(read_text(out / "article-8.html").find("pictures/article-8.png"), std::string::npos);
+    EXPECT_FALSE(kit::read_png(out / "pictures" / "article-8.png").pixels == shown.pixels);
+
+    // Without them the issue is its folder's name; the tags name what there is.
+    TestIssue plain;
+    ASSERT_EQ(vorxkit({"export", plain.issue().string(), "-o", (plain / "site").string(), "--no-reader"}).exit_code, 0);
+    const std::string bare = read_text(plain / "site" / "article-7.html");
+    EXPECT_NE(bare.find("<title>Długi artykuł — issue</title>"), std::string::npos);
+    tags = meta_tags(bare);
+    EXPECT_EQ(tags["citation_journal_title"], "issue");
+    EXPECT_EQ(tags.count("citation_issue") + tags.count("citation_date") + tags.count("og:image"), 0u);
+    EXPECT_EQ(vorxkit({"export", plain.issue().string(), "-o", (plain / "x").string(), "--base-url", "example.org"})
+                  .exit_code,
+              64);
 }
 
 TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
