@@ -38,8 +38,8 @@ _vorxkit() {
     font) options="--encoding --code-page --from --back" ;;
     palette) options="--keep" ;;
     build | preview) options="-o" ;;
-    export) options="-o --web --no-reader --language" ;;
-    site) options="-o --title --web" ;;
+    export) options="-o --web --no-reader --language --base-url" ;;
+    site) options="-o --title --web --language -j --base-url" ;;
     *) options="" ;;
   esac
   case $prev in

@@ -38,7 +38,7 @@ const char* const export_help =
     "tags reference managers read (citation_title, citation_journal_title, citation_issue,\n"
     "citation_date) and a \"Cite\" line; the manifest's title, number and date name the issue\n"
     "(its folder's name where none is given). Opened as a file, a page says in one line that it\n"
-    "must be served (python3 -m http.server in its folder).\n"
+    "must be served, and how.\n"
     "\n"
     "  -o OUT            the site's folder or zip: new, empty, or an earlier output of vorxkit,\n"
     "                    which is replaced as a whole once the new one is complete\n"

@@ -3,10 +3,12 @@
 // pictures in the reader's own pixels; the output's place kept safe; a shelf that names and
 // skips a broken issue.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
@@ -217,14 +219,19 @@ fs::path fake_web_build(const test_support::TempDir& dir) {
     return web;
 }
 
-// What an HTML checker says of a page: nothing for a valid page.
+// What an HTML checker says of a page: nothing for a valid page. Debian's tidy 5.6 predates
+// the standard attribute loading="lazy" and calls it proprietary: that warning alone is dropped.
 std::string html_check(const fs::path& page) {
     const fs::path report = page.parent_path() / ".tidy";
     const std::string cmd = "tidy -q -e '" + page.string() + "' 2>'" + report.string() + "'";
     const int status = std::system(cmd.c_str());
-    std::string said = read_text(report);
+    std::string said;
+    for (const std::string& line : lines_of(read_text(report)))
+        if (!line.empty() && line.find("<img> proprietary attribute \"loading\"") == std::string::npos)
+            said += line + "\n";
     fs::remove(report);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "tidy exit " + std::to_string(status) + ": " + said;
+    const bool only_warnings = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    return only_warnings ? said : "tidy exit " + std::to_string(status) + ": " + said;
 }
 
 TEST(KitExport, PagesAreValidHtml) {
@@ -417,10 +424,9 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_NE(shelf.find("<title>Półka</title>"), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue/cover.png\""), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue-2/cover.png\""), std::string::npos);
-    EXPECT_NE(shelf.find("data-documents=\"search/issue.json\""), std::string::npos);
-    for (const char* f :
-         {"reader/index.html", "reader/vorx.wasm", "search/minisearch.js", "search/shelf.js", "search/issue.json",
-          "search/issue-2.json", "issues/issue/article-7.html", "issues/issue-2/magazine/vorx.AVD"})
+    for (const char* f : {"reader/index.html", "reader/vorx.wasm", "search/minisearch.js", "search/shelf.js",
+                          "search/docs/1.json", "search/docs/3.json", "search/index/meta.json", "search/index/bly.json",
+                          "issues/issue/article-7.html", "issues/issue-2/magazine/vorx.AVD"})
         EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
     EXPECT_FALSE(fs::exists(out / "reader" / "sample"));
     // The covers are the first title pictures.
@@ -428,15 +434,132 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_EQ(cover.width, 320);
     EXPECT_EQ(cover.height, 200);
     // The documents: each article's text, its page, its link into the reader.
-    const std::string docs = read_text(out / "search" / "issue.json");
+    const std::string docs = read_text(out / "search" / "docs" / "1.json");
     EXPECT_NE(docs.find("\"title\":\"Błyskały gwiazdy\""), std::string::npos) << docs.substr(0, 400);
     EXPECT_NE(docs.find(article_line(33)), std::string::npos);
     EXPECT_NE(docs.find("\"page\":\"issues/issue/article-7.html\""), std::string::npos);
     EXPECT_NE(docs.find("\"reader\":\"reader/index.html?magazine=../issues/issue/magazine/"), std::string::npos);
+    // The index holds the title's words folded, in the part of their first three letters.
+    EXPECT_NE(read_text(out / "search" / "index" / "bly.json").find("[\"blyskaly\","), std::string::npos);
     // The export's pages link to the shelf's reader.
     EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html")
                   .find("href=\"../../reader/index.html?magazine=../issues/issue/magazine/"),
               std::string::npos);
+}
+
+// Every file under a folder: its inode, its time and its bytes.
+struct FileState {
+    ino_t inode;
+    fs::file_time_type time;
+    std::string bytes;
+    bool operator==(const FileState& o) const { return inode == o.inode && time == o.time && bytes == o.bytes; }
+};
+std::map<std::string, FileState> files_under(const fs::path& folder) {
+    std::map<std::string, FileState> files;
+    for (auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        struct stat st;
+        ::stat(e.path().c_str(), &st);
+        files[fs::relative(e.path(), folder).string()] = {st.st_ino, fs::last_write_time(e.path()),
+                                                          read_text(e.path())};
+    }
+    return files;
+}
+
+// The documents a word's postings name in its title's and its text's field (the varints of
+// search_index.h, every third a step from the document before).
+std::set<uint32_t> documents_of(const std::string& part, const std::string& word) {
+    const std::string from = "[\"" + word + "\",";
+    size_t at = part.find(from);
+    if (at == std::string::npos) return {};
+    at += from.size();
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::set<uint32_t> documents;
+    for (int field = 0; field < 2; ++field) {
+        const size_t open = part.find('"', at), close = part.find('"', open + 1);
+        std::vector<uint32_t> numbers;
+        uint32_t value = 0, shift = 0;
+        for (char c : part.substr(open + 1, close - open - 1)) {
+            const uint32_t d = uint32_t(alphabet.find(c));
+            if (d >= 32) {
+                value |= (d - 32) << shift;
+                shift += 5;
+            } else {
+                numbers.push_back(value | d << shift);
+                value = shift = 0;
+            }
+        }
+        uint32_t id = 0;
+        for (size_t i = 0; i + 2 < numbers.size(); i += 3) documents.insert(id += numbers[i]);
+        at = close + 1;
+    }
+    return documents;
+}
+
+TEST(KitSite, RemakesOnlyTheIssueThatChangedAddsAndDrops) {
+    TestIssue a("Noc nad zatoką", "title = Vorx\nnumber = 1\ndate = 1996-01\n"),
+        b("Cisza w porcie", "title = Vorx\nnumber = 2\ndate = 1996-02\n"),
+        c("Wiatr od morza", "title = Vorx\nnumber = 3\ndate = 1996-03\n");
+    const fs::path web = fake_web_build(a);
+    const fs::path out = a / "shelf";
+    KitRun r = vorxkit({"site", a.issue().string(), b.issue().string(), c.issue().string(), "-o", out.string(), "--web",
+                        web.string(), "-j", "3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto b_before = files_under(out / "issues" / "issue-2");
+    const auto docs_before = files_under(out / "search" / "docs");
+    const auto index_before = files_under(out / "search" / "index");
+    ASSERT_TRUE(b_before.count("article-7.html"));
+    EXPECT_FALSE(index_before.count("bly.json"));
+
+    // The first issue changed: a line of its article. A fourth is added, the third no longer named.
+    write_text(a.src() / "articles" / "first.txt",
+               read_text(a.src() / "articles" / "first.txt") + "Nad zatoką błyskały latarnie.\n");
+    ASSERT_EQ(vorxkit({"build", a.src().string(), "-o", a.issue().string()}).exit_code, 0);
+    TestIssue d("Latarnik", "title = Vorx\nnumber = 4\ndate = 1996-04\n");
+    r = vorxkit({"site", a.issue().string(), b.issue().string(), d.issue().string(), "-o", out.string(), "--web",
+                 web.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0], "vorxkit site: [1/3] issue: 2 articles");
+    EXPECT_EQ(lines[1], "vorxkit site: [2/3] issue: unchanged");
+    EXPECT_EQ(lines[2], "vorxkit site: [3/3] issue: 2 articles");
+    EXPECT_EQ(lines[3], "vorxkit site: dropped: issue (no longer named)");
+
+    // The unchanged issue's files are the very files they were: same inode, time and bytes.
+    EXPECT_TRUE(files_under(out / "issues" / "issue-2") == b_before);
+    const auto docs_after = files_under(out / "search" / "docs");
+    EXPECT_TRUE(docs_after.at("2.json") == docs_before.at("2.json"));
+    EXPECT_FALSE(docs_after.at("1.json") == docs_before.at("1.json"));
+    // The changed one holds its new line; the dropped one is gone, the new one has a slot of its own.
+    EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html").find("Nad zatoką błyskały latarnie."),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "issues" / "issue-3"));
+    EXPECT_FALSE(docs_after.count("3.json"));
+    EXPECT_TRUE(docs_after.count("4.json"));
+    EXPECT_NE(read_text(out / "issues" / "issue-4" / "index.html").find("<h1>Vorx 4 (1996-04)</h1>"),
+              std::string::npos);
+
+    // The index: the folded word of the new line names the remade issue's article (slot 1,
+    // record 7); the part of a word only the unchanged issue has stands as it stood, those of
+    // the dropped issue's words no longer name it.
+    const auto index_after = files_under(out / "search" / "index");
+    EXPECT_EQ(documents_of(index_after.at("bly.json").bytes, "blyskaly"), std::set<uint32_t>{1 * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnie"), std::set<uint32_t>{1 * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnik"), std::set<uint32_t>{4 * 128 + 7});
+    EXPECT_TRUE(index_after.at("cis.json") == index_before.at("cis.json"));
+    EXPECT_FALSE(index_after.count("wia.json"));
+
+    // The shelf in the issues' order, by their numbers, with their names.
+    const std::string shelf = read_text(out / "index.html");
+    const size_t one = shelf.find("Vorx 1 (1996-01)"), two = shelf.find("Vorx 2 (1996-02)"),
+                 four = shelf.find("Vorx 4 (1996-04)");
+    ASSERT_NE(four, std::string::npos) << shelf;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, four);
+    EXPECT_EQ(shelf.find("Vorx 3"), std::string::npos);
+    EXPECT_NE(shelf.find("<html lang=\"pl\">"), std::string::npos);  // the issues' language
+    EXPECT_NE(shelf.find("3 numery"), std::string::npos);
 }
 
 TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
