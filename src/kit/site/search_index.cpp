@@ -76,9 +76,9 @@ IndexedDocument index_document(uint32_t id, const std::string& title, const std:
 }
 
 std::string documents_text(const std::vector<IndexedDocument>& documents) {
-    std::string s = "vorxkit search documents 1\n";
+    std::string s = "vorxkit search documents 2\n";
     for (const IndexedDocument& d : documents) {
-        s += "d " + std::to_string(d.id) + " " + std::to_string(d.lengths[0]) + " " + std::to_string(d.lengths[1]) +
+        s += "@ " + std::to_string(d.id) + " " + std::to_string(d.lengths[0]) + " " + std::to_string(d.lengths[1]) +
              "\n";
         for (const auto& [term, n] : d.terms)
             s += term + " " + std::to_string(n[0]) + " " + std::to_string(n[1]) + "\n";
@@ -89,7 +89,7 @@ std::string documents_text(const std::vector<IndexedDocument>& documents) {
 std::vector<IndexedDocument> documents_of_text(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != "vorxkit search documents 1")
+    if (!std::getline(in, line) || line != "vorxkit search documents 2")
         throw KitError("not the search documents of an issue");
     std::vector<IndexedDocument> documents;
     int number = 1;
@@ -98,7 +98,7 @@ std::vector<IndexedDocument> documents_of_text(const std::string& text) {
         std::istringstream words(line);
         std::string first;
         uint32_t a = 0, b = 0;
-        if (line.rfind("d ", 0) == 0) {
+        if (line.rfind("@ ", 0) == 0) {
             IndexedDocument d;
             if (!(words >> first >> d.id >> a >> b)) throw KitError("search documents: line " + std::to_string(number));
             d.lengths = {a, b};

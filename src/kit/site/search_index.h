@@ -38,7 +38,8 @@ struct IndexedDocument {
 IndexedDocument index_document(uint32_t id, const std::string& title, const std::string& text);
 
 // One issue's documents as text, kept beside the shelf so that the index is remade without
-// making the issue again; and read back (KitError when damaged).
+// making the issue again: "@ NUMBER TITLE_LENGTH TEXT_LENGTH" for each, then "WORD IN_TITLE
+// IN_TEXT" for each of its words ("@" is no word); and read back (KitError when damaged).
 std::string documents_text(const std::vector<IndexedDocument>& documents);
 std::vector<IndexedDocument> documents_of_text(const std::string& text);
 

@@ -160,6 +160,15 @@ std::string documents_json(const std::string& slug, const std::string& heading, 
     return json + "\n]}\n";
 }
 
+// A path as the state keeps it: absolute and without "." or "..", so that the same magazine
+// named another way is the same issue.
+std::string path_key(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) p = fs::absolute(path, ec).lexically_normal();
+    return vorx::shown_text(p.string());
+}
+
 // An issue's place on the shelf, decided before any is made.
 struct Plan {
     uint32_t slot = 0;
@@ -246,7 +255,7 @@ Made make_issue(const Run& run, size_t i, const Plan& plan) {
                    summary.language,
                    summary.info,
                    magazine.name,
-                   vorx::shown_text(run.paths[i])};
+                   path_key(run.paths[i])};
         m.issue.made = true;
         m.issue.articles = summary.articles;
         m.issue.placed = summary.placed;
@@ -274,7 +283,7 @@ std::vector<Plan> plan_issues(const std::vector<std::string>& paths, const Shelf
     std::vector<Plan> plans(paths.size());
     std::vector<bool> placed(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        auto it = by_path.find(vorx::shown_text(paths[i]));
+        auto it = by_path.find(path_key(paths[i]));
         if (it == by_path.end() || it->second.empty()) continue;
         const ShelfEntry* e = it->second.front();
         it->second.erase(it->second.begin());

@@ -5,7 +5,7 @@
 //
 //   .vorxkit-shelf/issues.txt       "vorxkit shelf 1 RECIPE", then one line an issue, fields
 //                                   between tabs: slot, digest, slug, articles, cover (0 or 1),
-//                                   language, title, number, date, name, path as given
+//                                   language, title, number, date, name, path (absolute)
 //   .vorxkit-shelf/terms/SLOT.txt   the issue's documents (documents_text)
 #pragma once
 
@@ -30,7 +30,7 @@ struct ShelfEntry {
     std::string language;  // the magazine's
     IssueInfo info;
     std::string name;  // the folder's name, escaped
-    std::string path;  // as given, escaped
+    std::string path;  // absolute, escaped: which magazine it is
 };
 
 struct ShelfState {

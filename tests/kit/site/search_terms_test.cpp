@@ -37,9 +37,10 @@ TEST(SearchIndex, AWordFallsInThePartOfItsFirstThreeLetters) {
     EXPECT_EQ(kit::shard_key("ørsted"), "ørs");
     EXPECT_EQ(kit::shard_file("ørs"), "_c3_b8rs");
     // The documents' words read back as written.
-    const kit::IndexedDocument d = kit::index_document(135, "Noc nad zatoką", "Nad zatoką błyskały latarnie.");
+    // A one-letter word is no document's line.
+    const kit::IndexedDocument d = kit::index_document(135, "Noc nad zatoką", "Nad zatoką d błyskały latarnie.");
     EXPECT_EQ(d.lengths[0], 3u);
-    EXPECT_EQ(d.lengths[1], 4u);
+    EXPECT_EQ(d.lengths[1], 5u);
     const std::vector<kit::IndexedDocument> back = kit::documents_of_text(kit::documents_text({d}));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].id, 135u);

@@ -310,15 +310,17 @@
     if (mine === asked) results.dataset.query = query;
   }
 
+  let typing = null;
   form.addEventListener('submit', (event) => {
     event.preventDefault();
+    clearTimeout(typing);
     const query = input.value;
     const url = new URL(location.href);
     url.searchParams.set('q', query);
     history.replaceState(null, '', url);
     run(query);
   });
-  let typing = null;
+  // As the query is typed, once the typing pauses.
   input.addEventListener('input', () => {
     clearTimeout(typing);
     typing = setTimeout(() => run(input.value), 150);
