@@ -124,7 +124,7 @@ std::vector<std::pair<std::string, std::string>> shelf_pages(const std::vector<S
             words.search_button + "</button>\n</form>\n<noscript><p>" + words.search_needs_script +
             "</p></noscript>\n<div id=\"results\" aria-live=\"polite\"></div>\n</header>\n<main>\n<h2>" + words.issues +
             " <small>(" + count_of_issues(words, items.size()) +
-            (pages > 1 ? ", " + page_of_pages(words, page, pages) : std::string()) + ")</small></h2>\n" +
+            (pages > 1 ? ", " + page_of_pages(words, page, pages, false) : std::string()) + ")</small></h2>\n" +
             pages_nav(page, pages, words) + "<ul class=\"shelf\" lang=\"pl\">\n";
         const size_t from = (page - 1) * page_size, to = std::min(items.size(), page * page_size);
         for (size_t i = from; i < to; ++i) html += item_html(items[i], words);

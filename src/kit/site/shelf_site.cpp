@@ -247,15 +247,8 @@ Made make_issue(const Run& run, size_t i, const Plan& plan) {
         }
         run.out.put(terms_file(plan.slot), documents_text(documents));
         add_documents(run.index, documents);
-        m.entry = {plan.slot,
-                   digest,
-                   plan.slug,
-                   summary.articles,
-                   cover.has_value(),
-                   summary.language,
-                   summary.info,
-                   magazine.name,
-                   path_key(run.paths[i])};
+        m.entry = {plan.slot,        digest,       plan.slug,     summary.articles,      cover.has_value(),
+                   summary.language, summary.info, magazine.name, path_key(run.paths[i])};
         m.issue.made = true;
         m.issue.articles = summary.articles;
         m.issue.placed = summary.placed;

@@ -70,8 +70,10 @@ std::string count_of_issues(const SiteWords& words, size_t n) {
     return number + (few ? " numery" : " numerów");
 }
 
-std::string page_of_pages(const SiteWords& words, size_t page, size_t pages) {
-    return words.page + " " + std::to_string(page) + (words.lang == "pl" ? " z " : " of ") + std::to_string(pages);
+std::string page_of_pages(const SiteWords& words, size_t page, size_t pages, bool capital) {
+    std::string word = words.page;
+    if (!capital && !word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = char(word[0] - 'A' + 'a');
+    return word + " " + std::to_string(page) + (words.lang == "pl" ? " z " : " of ") + std::to_string(pages);
 }
 
 std::string served_note_script(const SiteWords& words) {

@@ -20,8 +20,8 @@ std::string site_language_of(const std::string& tag);
 
 // "1 numer", "3 numery", "5 numerów"; "1 issue", "3 issues".
 std::string count_of_issues(const SiteWords& words, size_t n);
-// "Strona 2 z 9", "Page 2 of 9".
-std::string page_of_pages(const SiteWords& words, size_t page, size_t pages);
+// "Strona 2 z 9", "Page 2 of 9"; "strona 2 z 9" inside a sentence.
+std::string page_of_pages(const SiteWords& words, size_t page, size_t pages, bool capital = true);
 
 // A script for the end of a page's body: opened as a file (file://), the page says in one line
 // at its top that it must be served, and how.
