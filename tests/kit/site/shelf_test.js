@@ -239,6 +239,10 @@ test('opened as files, the shelf and an export say they must be served', async (
     assert.ok(!/Failed to fetch|Cannot reach/.test(await page.textContent('body')));
     await page.goto('file://' + path.join(shelf, 'issues', 'numer-1', 'article-7.html'));
     assert.match(await page.textContent('p.served'), /python3 -m http\.server/);
+    // Its link into the web reader: the reader says the same, not "Cannot reach".
+    await page.click('footer a:text("Open in the web reader")');
+    await page.waitForFunction(() => /must be served/.test(document.body.innerText));
+    assert.ok(!/Cannot reach/.test(await page.evaluate(() => document.body.innerText)));
     // Served, no such line.
     const { server, address } = await pythonServer(shelf);
     try {

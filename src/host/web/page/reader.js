@@ -287,8 +287,12 @@
       if (response.ok) files.set(name, new Uint8Array(await response.arrayBuffer()));
     }));
     if (!files.has('vorx.AVD') && !files.has('vorx.cfg')) {
+      // A page opened from disk may fetch nothing: it must be served.
+      const served = 'This page must be served, not opened as a file: run python3 -m http.server in the ' +
+                     "site's folder and open http://localhost:8000/";
       const why = answered ? 'Not found: ' + base.href + ' (neither vorx.AVD nor vorx.cfg is there).'
-                           : 'Cannot reach ' + base.href + ': no network, and this magazine is not kept for reading offline.';
+                : location.protocol === 'file:' ? served
+                : 'Cannot reach ' + base.href + ': no network, and this magazine is not kept for reading offline.';
       throw Object.assign(new Error(why), { notFound: true });
     }
     return { key: base.href, title: base.pathname, address: base.href, files };
