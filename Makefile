@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # The kit's typesetting (libhyphen and the Polish patterns) and its pictures of many colours
 # (libimagequant: dithering, proposed palettes).
 RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
+# The kit's live preview server (vorxkit serve).
+RUN_PACKAGES += libcpp-httplib-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick
@@ -59,6 +61,15 @@ setup-run:
 setup-deb: setup-run
 	$(call install_missing,$(DEB_PACKAGES))
 
+# --- npm modules kept in build-web/ ---------------------------------------------------------
+# The web tests' (playwright-core, driving Debian's chromium), pinned by tests/host/web's lockfile;
+# the static server's (serve-static, compression), pinned by tools/web's; the shelf's search
+# library (vorxkit site), pinned by src/kit/site/page's, copied into the web build.
+WEB_NODE := build-web/node
+WEB_SERVE_NODE := build-web/node-serve
+WEB_NODE_PATH := $(CURDIR)/$(WEB_SERVE_NODE)/node_modules:$(CURDIR)/$(WEB_NODE)/node_modules
+SEARCH_NODE := build-web/search-node
+
 # --- Builds -----------------------------------------------------------------------------------
 # The project's own builds stop at any warning (VORX_WERROR); a packager's build does not.
 build: setup
@@ -73,11 +84,11 @@ build-fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORX_WERROR=ON -DVORX_SANITIZE=ON -DVORX_FUZZ=ON -DVORX_BENCH=OFF -DVORX_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 
-test: build build-asan build-fuzz deb
+test: build build-asan build-fuzz deb $(WEB_NODE)/installed $(WEB_SERVE_NODE)/installed
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	tools/run_fuzzers build-fuzz 30
-	tools/check_package build
+	NODE_PATH=$(WEB_NODE_PATH) tools/check_package build
 	tools/test_deb build
 	$(MAKE) --no-print-directory test-web
 
@@ -112,26 +123,34 @@ install: setup-install
 	cmake --build build -j $(JOBS) --target $(READER_TARGETS) icons
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# The Debian package of the same, as Debian builds it: debhelper (debian/) with the distribution's
-# flags, on a copy of the tree in build/pkg/ made with git archive (the tracked files as they
-# stand, changes not yet committed included), so that its clean step never touches the checkout.
-# The package goes to build/vorx_VERSION_ARCH.deb, the build's output to build/pkg/build.log.
+# The Debian packages of the same, as Debian builds them: debhelper (debian/) with the
+# distribution's flags, on a copy of the tree in build/pkg/ made with git archive (the tracked
+# files as they stand, changes not yet committed included), so that its clean step never touches
+# the checkout. dpkg-buildpackage makes the source package from it (dpkg-source -b) and the two
+# binary ones: vorx (the reader, the kit, the sample) and vorx-web (the browser's reader, built
+# with emscripten as `make web` builds it, its slow parts kept in build-web/ for both).
+# The packages go to build/ (vorx_VERSION.dsc and .tar.xz, vorx_VERSION_ARCH.deb,
+# vorx-web_VERSION_all.deb), the build's output to build/pkg/build.log.
 PKG_DIR := build/pkg
 
-deb: setup-deb
-	rm -rf $(PKG_DIR) build/vorx_*.deb
+deb: setup-deb setup-web $(SEARCH_NODE)/installed
+	rm -rf $(PKG_DIR) build/vorx_*.deb build/vorx-web_*.deb build/vorx_*.dsc build/vorx_*.tar.xz
 	mkdir -p $(PKG_DIR)/vorx
 	tree=$$(git stash create); git archive --format=tar "$${tree:-HEAD}" | tar -x -C $(PKG_DIR)/vorx
-	cd $(PKG_DIR)/vorx && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -us -uc -b >../build.log 2>&1 \
+	cd $(PKG_DIR)/vorx && VORX_WEB_CACHE=$(CURDIR)/build-web DEB_BUILD_OPTIONS="parallel=$(JOBS)" \
+	  dpkg-buildpackage -us -uc >../build.log 2>&1 \
 	  || { tail -n 30 ../build.log; echo "The package's build failed: its whole output is in $(PKG_DIR)/build.log"; exit 1; }
-	cp $(PKG_DIR)/vorx_*.deb build/
-	@ls build/vorx_*.deb
+	cp $(PKG_DIR)/vorx_*.deb $(PKG_DIR)/vorx-web_*.deb $(PKG_DIR)/*.dsc $(PKG_DIR)/*.tar.xz build/
+	@ls build/*.deb build/*.dsc
 
-# The package's checks: lintian (no error, no warning), the desktop entry and the AppStream
-# metadata validated; then installed on this machine, the installed reader run (as another user
-# and as root, the installed files unchanged after), removed again.
-test-deb: deb
-	tools/check_package build
+# The packages' checks (tools/check_package): lintian on the source package and both binary ones
+# (no error, no warning), the desktop entry and the AppStream metadata validated, the packages
+# unpacked into a scratch root where the installed kit makes, builds, previews, exports and
+# shelves magazines, and the shelf is read in Chromium; then (tools/test_deb) installed on this
+# machine, the installed reader run (as another user and as root, the installed files unchanged
+# after), removed again.
+test-deb: deb $(WEB_NODE)/installed $(WEB_SERVE_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) tools/check_package build
 	tools/test_deb build
 
 # The same in a clean Debian 12 made with debootstrap (needs the Debian archive; not in `make test`).
@@ -146,17 +165,12 @@ WEB_PACKAGES := emscripten chromium dpkg-dev
 # Node.js and npm from Debian where the machine has none (a Node.js from elsewhere, with its own
 # npm, is left as it is).
 WEB_PACKAGES += $(shell command -v node >/dev/null || echo nodejs) $(shell command -v npm >/dev/null || echo npm)
-WEB_NODE := build-web/node
-# The static server's npm modules (serve-static, compression), pinned by tools/web's lockfile.
-WEB_SERVE_NODE := build-web/node-serve
-WEB_NODE_PATH := $(CURDIR)/$(WEB_SERVE_NODE)/node_modules:$(CURDIR)/$(WEB_NODE)/node_modules
 
 setup-web:
 	$(call install_missing,$(WEB_PACKAGES))
 
 # The shelf's search library (vorxkit site), from npm as its lockfile pins it, kept in the build
 # tree and copied into the web build; never fetched when a page runs.
-SEARCH_NODE := build-web/search-node
 SEARCH_PAGE := src/kit/site/page
 
 $(SEARCH_NODE)/installed: $(SEARCH_PAGE)/package.json $(SEARCH_PAGE)/package-lock.json
@@ -193,9 +207,10 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/phone_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/serve/serve_test.js build-web/www build
 
-# The page's figures (docs/performance.md): transfer size, first title, idle CPU,
-# page turns against the clock.
+# The page's figures (docs/performance.md): transfer size, first title, idle CPU, keys at
+# random moments to the picture (median, 90th percentile), page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
 
@@ -205,8 +220,14 @@ ISSUES ?= 1000
 bench-shelf: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/shelf_site.js build build-web/www $(ISSUES) $(JOBS)
 
+# The live preview's save-to-picture time on the sample's source (docs/performance.md).
+.PHONY: bench-serve
+bench-serve: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/kit_serve.js build-web/www build
+
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
-# contents waiting, ten page turns; in a 1280x960 window and in one of 1920x1080.
+# contents waiting, ten page turns; keys at random moments to the window's pixels (median, 90th
+# percentile); in a 1280x960 window and in one of 1920x1080.
 bench-window: build
 	node bench/window_host.js build
 

@@ -3,7 +3,8 @@
 // picture is the sample's contents; per frame: a page turn's (its 219 scan lines of pages slide
 // by 16 pixels), a fade's (every row changes colour), and one where nothing changed; at the
 // default window (1280x960), full screen on 1920x1080 (1440x1080) and a 1366x768 laptop's screen
-// (1024x768). The counter core_percent is the share of one core that drawing 70.086 such frames
+// (1024x768), and the area of that screen where a byte of the picture is whole output pixels
+// (960x720). The counter core_percent is the share of one core that drawing 70.086 such frames
 // a second takes.
 #include <benchmark/benchmark.h>
 
@@ -79,6 +80,7 @@ BENCHMARK(BM_DrawScaled)
     ->Args({1440, 1080, fade})
     ->Args({1024, 768, turn})
     ->Args({1024, 768, fade})
+    ->Args({960, 720, turn})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Measures the reader's page in Debian's chromium, headless (make bench-web): what it costs to
-// fetch, how soon the first title stands on the canvas, the page's CPU while it waits on the
-// contents, the time from a key to the canvas's first changed pixels, the main thread's and the
-// whole browser's CPU during ten back-to-back page turns, and whether 50 page turns take their
-// 50 x 41 frames of 70.086 Hz on the wall clock; and, with the link the page gives after all that,
-// the time from loading it to its picture on the canvas (the replay of the whole session's input
-// before the first picture). A benchmark, not a test: it prints figures and checks nothing.
+// fetch (the page's files, and everything the server sent for a first visit, the service worker's
+// fetches included), how soon the first title stands on the canvas, the page's CPU while it waits
+// on the contents, the time from a key to the canvas's first changed pixels (50 ms after the
+// machine went quiet, and at random moments), the main thread's and the whole browser's CPU
+// during ten back-to-back page turns, and whether 50 page turns take their 50 x 41 frames of
+// 70.086 Hz on the wall clock; with the link the page gives after all that, the time from loading
+// it to its picture on the canvas (the replay of the whole session's input before the first
+// picture); and the CPU while the setup question stands (its cursor blinking) beside the
+// contents'. A benchmark, not a test: it prints figures and checks nothing. It measures a build
+// whose machine runs in the page's worker (through window.vorxMachine's events) and one whose
+// machine runs on the page (through Module.vorxPage) alike.
 //
 // Usage: node bench/web_page.js BUILD_WEB [MAGAZINE] (NODE_PATH finding playwright-core);
 // MAGAZINE is a folder under BUILD_WEB (default: the sample). VIEWPORT=WxH (default 1366x768)
@@ -19,7 +24,8 @@ const { open } = require('../tests/host/web/browser');
 const web = path.resolve(process.argv[2] || 'build-web');
 const magazine = process.argv[3];
 const frameRate = 25175000 / (800 * 449);
-const pageFiles = ['index.html', 'reader.js', 'picture.js', 'sound.js', 'touch.js', 'vorx.js', 'vorx.wasm']
+const pageFiles = ['index.html', 'reader.js', 'picture.js', 'machine_client.js', 'machine_worker.js', 'machine.js',
+                   'drawing.js', 'sound.js', 'touch.js', 'vorx.js', 'vorx.wasm']
   .filter((f) => fs.existsSync(path.join(web, f)));
 const [viewWidth, viewHeight] = (process.env.VIEWPORT || '1366x768').split('x').map(Number);
 const deviceScaleFactor = Number(process.env.SCALE || 1);
@@ -57,12 +63,54 @@ function instrument() {
   note(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, ['putImageData', 'drawImage']);
   note(window.WebGLRenderingContext && WebGLRenderingContext.prototype, ['drawArrays', 'drawElements']);
   note(window.WebGL2RenderingContext && WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements']);
+  // Whether a picture shows anything but black: looked at only until a lit one of each mode
+  // came (the first question and title).
+  const litSeen = new Set();
+  const lit = (p) => {
+    for (let i = 0; p && i < p.data.length; i += 4 * 97) if (p.data[i] | p.data[i + 1] | p.data[i + 2]) return true;
+    return false;
+  };
+  // A machine in the page's worker: its status events as frames, its pictures put on the canvas as
+  // drawing calls.
+  let client;
+  Object.defineProperty(window, 'vorxMachine', {
+    configurable: true,
+    get() { return client; },
+    set(c) {
+      client = c;
+      let presented = 0, width = 0;
+      c.on('status', (s) => {
+        const now = performance.now();
+        window.frames_log.push([now, s.frame, s.waiting]);
+        if (s.presented !== presented) {
+          presented = s.presented;
+          window.draws_log.push(s.presentedAt);
+        }
+        if (s.width !== width) {
+          width = s.width;
+          window.pictures_log.push([now, s.width, s.height, false]);
+        }
+        const w = s.width;
+        if (w && !litSeen.has(w) && !window.asking_picture) {
+          window.asking_picture = true;
+          c.picture().then((p) => {
+            window.asking_picture = false;
+            if (!p || !lit(p) || litSeen.has(p.width)) return;
+            litSeen.add(p.width);
+            window.pictures_log.push([performance.now(), p.width, p.height, true]);
+          });
+        }
+        if (window.on_frame) window.on_frame();
+      });
+    },
+  });
   let module;
   Object.defineProperty(window, 'Module', {
     configurable: true,
     get() { return module; },
     set(m) {
       module = m;
+      if (client) return;  // measured through the machine client
       const page = m.vorxPage;
       const frame = page.frame;
       const show = page.showPicture;
@@ -73,19 +121,15 @@ function instrument() {
         frame(f, waiting);
         if (window.on_frame) window.on_frame();
       };
-      // Whether a picture shows anything but black: looked at only until a lit one of each mode
-      // came (the first question and title).
-      const litSeen = new Set();
       page.showPicture = (...args) => {
         show(...args);
         const w = args[1], h = args[2];
-        let lit = false;
+        let shown = false;
         if (!litSeen.has(w) && window.vorx) {
-          const p = window.vorx.picture();
-          for (let i = 0; p && i < p.data.length; i += 4 * 97) if (p.data[i] | p.data[i + 1] | p.data[i + 2]) { lit = true; break; }
-          if (lit) litSeen.add(w);
+          shown = lit(window.vorx.picture());
+          if (shown) litSeen.add(w);
         }
-        window.pictures_log.push([performance.now(), w, h, lit]);
+        window.pictures_log.push([performance.now(), w, h, shown]);
       };
     },
   });
@@ -99,8 +143,96 @@ async function waitFor(page, fn, arg) {
   await page.waitForFunction(fn, arg, { timeout: 60000, polling: 5 });
 }
 
+// Everything the server sends from now on (headers and bodies, as compressed): sent() the bytes
+// and the requests so far.
+function countSent(server) {
+  const sockets = new Set();
+  let requests = 0;
+  server.on('connection', (socket) => sockets.add(socket));
+  server.on('request', () => { requests += 1; });
+  return () => ({ bytes: Array.from(sockets).reduce((n, socket) => n + socket.bytesWritten, 0), requests });
+}
+
+// Until the page's service worker has kept the page's files (a build without one: at once).
+async function serviceWorkerDone(page) {
+  await page.evaluate(async () => {
+    if (!navigator.serviceWorker) return;
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 400; ++i) {
+      const names = (await caches.keys()).filter((n) => n.startsWith('vorx-page-'));
+      if (names.length && (await (await caches.open(names[0])).keys()).length >= 6) return;
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+  });
+}
+
+// The main thread's task time (Performance.getMetrics) and every Chromium process's CPU time
+// (SystemInfo.getProcessInfo) over `seconds`, as percentages of one core, each process of 0.1% or
+// more by itself, named `prefix`_TYPE_ID_percent.
+async function cpuOver(cdp, browserCdp, seconds, prefix, results) {
+  const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const processInfo = async () => (await browserCdp.send('SystemInfo.getProcessInfo')).processInfo;
+  const q0 = await processInfo();
+  const m0 = await metric();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const m1 = await metric();
+  const q1 = await processInfo();
+  results[`${prefix}_main_thread_percent`] = 100 * (m1.TaskDuration - m0.TaskDuration) / seconds;
+  let all = 0;
+  for (const p of q1) {
+    const before = q0.find((q) => q.id === p.id);
+    const used = 100 * (p.cpuTime - (before ? before.cpuTime : 0)) / seconds;
+    all += used;
+    if (used >= 0.1) results[`${prefix}_${p.type.replace(/\W+/g, '_')}_${p.id}_percent`] = used;
+  }
+  results[`${prefix}_all_processes_percent`] = all;
+}
+
+// From a key to the canvas's first changed pixels, the keys pressed at random moments of the
+// machine's run (not a fixed time after it went quiet): the contents' bar moved down and up
+// again `count` times, each key 0 to 500 ms after the last answer was drawn; median and p90.
+async function keysAtRandomMoments(page, count, results) {
+  const latencies = [];
+  for (let i = 0; i < count; ++i) {
+    await page.waitForTimeout(Math.random() * 500);
+    const before = await page.evaluate(() => window.keys_log.length);
+    await page.keyboard.press(i % 2 === 0 ? 'ArrowDown' : 'ArrowUp');
+    await waitFor(page, (n) => {
+      const k = window.keys_log[n];
+      return k !== undefined && window.draws_log.some((t) => t >= k);
+    }, before);
+    latencies.push(await page.evaluate((n) => {
+      const k = window.keys_log[n];
+      return window.draws_log.find((t) => t >= k) - k;
+    }, before));
+    // The answer drawn whole (the bar's move is one picture): a moment for the next key to fall in.
+    await page.waitForTimeout(50);
+  }
+  latencies.sort((a, b) => a - b);
+  results.random_key_to_pixels_median_ms = latencies[latencies.length >> 1];
+  results.random_key_to_pixels_p90_ms = latencies[Math.min(latencies.length - 1, Math.floor(latencies.length * 0.9))];
+  results.random_key_to_pixels_max_ms = latencies[latencies.length - 1];
+}
+
+// A fresh page of the same browser (the site's files now in its caches) left on the setup
+// question, its cursor blinking, the only page open: the CPU over 10 s, beside the contents' at
+// rest.
+async function idleOnQuestion(session, context, results) {
+  for (const other of context.pages()) await other.close();  // the question's page alone
+  const page = await context.newPage();
+  await page.goto(session.address);
+  await waitFor(page, () => window.vorx.status().waiting && window.vorx.text() !== '');
+  await page.waitForTimeout(2000);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const browserCdp = await session.browser.newBrowserCDPSession();
+  await cpuOver(cdp, browserCdp, 10, 'question_idle', results);
+  await page.close();
+}
+
 async function main() {
   const session = await open(web);
+  const sent = countSent(session.server);
   await session.context.close();
   const context = await session.browser.newContext({ viewport: { width: viewWidth, height: viewHeight },
                                                      deviceScaleFactor });
@@ -108,16 +240,19 @@ async function main() {
   await context.addInitScript(instrument);
   const results = { viewport: `${viewWidth}x${viewHeight}`, device_pixel_ratio: deviceScaleFactor };
 
-  // Transfer: what the server sent (gzip) for the page, its scripts and the wasm, from Chromium's
-  // network events.
+  // Transfer: what the server sent (gzip, headers and body) for the page, its scripts and the
+  // wasm as the page and its worker fetched them, and what the service worker fetched of them
+  // beside (all of it again, or answers that they had not changed), from the browser's network
+  // events.
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  const urls = new Map();
-  let transferred = 0;
-  cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
-  cdp.on('Network.loadingFinished', (e) => {
-    const name = path.basename(new URL(urls.get(e.requestId) || 'http://x/').pathname) || 'index.html';
-    if (pageFiles.includes(name)) transferred += e.encodedDataLength;
+  let transferred = 0, serviceWorkerFetched = 0;
+  context.on('requestfinished', async (request) => {
+    const name = path.basename(new URL(request.url()).pathname) || 'index.html';
+    if (!pageFiles.includes(name)) return;
+    const sizes = await request.sizes();
+    const bytes = sizes.responseBodySize + sizes.responseHeadersSize;
+    if (request.serviceWorker()) serviceWorkerFetched += bytes;
+    else transferred += bytes;
   });
 
   const query = [magazine ? 'magazine=' + magazine : '', process.env.QUERY || ''].filter((q) => q).join('&');
@@ -177,6 +312,13 @@ async function main() {
     if (used >= 0.1) results[`idle_${p.type.replace(/\W+/g, '_')}_${p.id}_percent`] = used;
   }
 
+  // The first visit whole, the service worker's fetches of the page's files included.
+  await serviceWorkerDone(page);
+  const visit = sent();
+  results.service_worker_transfer_bytes = serviceWorkerFetched;
+  results.first_visit_sent_bytes = visit.bytes;
+  results.first_visit_requests = visit.requests;
+
   // From a key to the canvas's first changed pixels: the contents' bar moved down and up again,
   // 20 times, the keys given through Chromium's input (as a keyboard gives them); each from the
   // page's keydown to the first drawing call on the canvas after it.
@@ -211,6 +353,8 @@ async function main() {
   latencies.sort((a, b) => a - b);
   results.key_to_pixels_median_ms = latencies[latencies.length >> 1];
   results.key_to_pixels_max_ms = latencies[latencies.length - 1];
+  await waitQuiet();
+  await keysAtRandomMoments(page, 30, results);
   await waitQuiet();
 
   // Ten back-to-back page turns of an article (Enter opens it; right and left alternate, each
@@ -294,6 +438,8 @@ async function main() {
     results.link_to_picture_ms = arrival.picture;
     results.link_replayed_frames = arrival.frames;
   }
+
+  await idleOnQuestion(session, context, results);
 
   await session.close();
   for (const [k, v] of Object.entries(results)) console.log(`${k.padEnd(36)} ${typeof v !== "number" || Number.isInteger(v) ? v : v.toFixed(3)}`);

@@ -3,6 +3,7 @@
 # tour script beside it, the desktop entry with its icons and AppStream metadata, bash completion
 # for both programs.
 include(GNUInstallDirs)
+include(${CMAKE_SOURCE_DIR}/dist/version.cmake)
 
 # The desktop entry runs the installed reader in the installed sample's folder: their paths are
 # known when installing (the prefix of `cmake --install --prefix`, or the package's /usr), so the

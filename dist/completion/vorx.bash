@@ -13,7 +13,7 @@ _vorx() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
-      --scale --fullscreen --at --help" -- "$cur"))
+      --scale --fullscreen --at --help --version" -- "$cur"))
   else
     # The magazine: a folder (or a zipped one).
     COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))
@@ -26,7 +26,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site --help" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help --version" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -37,9 +37,11 @@ _vorxkit() {
     text | contents) options="--back --code-page" ;;
     font) options="--encoding --code-page --from --back" ;;
     palette) options="--keep" ;;
-    build | preview) options="-o" ;;
+    build) options="-o" ;;
+    preview) options="-o --web --no-reader" ;;
     export) options="-o --web --no-reader --language --base-url" ;;
     site) options="-o --title --web --language -j --base-url" ;;
+    serve) options="--port --web" ;;
     *) options="" ;;
   esac
   case $prev in

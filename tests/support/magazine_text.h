@@ -23,12 +23,12 @@ constexpr size_t page_bytes = 680;
 
 class Magazine {
 public:
-    explicit Magazine(const fs::path& folder) : archive_(kit::ArchiveReader::open(folder / "vorx.AVD")) {}
+    explicit Magazine(const fs::path& folder) : archive_(vorx::ArchiveReader::open(folder / "vorx.AVD")) {}
 
     // The contents text: 111 lines of 40 bytes, then zeros.
-    kit::Bytes contents() const {
-        kit::Bytes table = entry("ARTSPIS.DAT");
-        kit::Bytes text(30001, 0);
+    vorx::Bytes contents() const {
+        vorx::Bytes table = entry("ARTSPIS.DAT");
+        vorx::Bytes text(30001, 0);
         for (size_t k = 0; k < 111 && 78 * (k + 1) <= table.size(); ++k) {
             const bool empty = std::string(table.begin() + std::ptrdiff_t(78 * k + 40),
                                            table.begin() + std::ptrdiff_t(78 * k + 45)) == "empty";
@@ -40,7 +40,7 @@ public:
     }
     // Article k's (1..111) entry name, as its record gives it.
     std::string article_name(int k) const {
-        kit::Bytes table = entry("ARTSPIS.DAT");
+        vorx::Bytes table = entry("ARTSPIS.DAT");
         const size_t at = 78 * size_t(k - 1) + 39;
         std::string name(table.begin() + std::ptrdiff_t(at + 1), table.begin() + std::ptrdiff_t(at + 1 + table[at]));
         while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -48,33 +48,33 @@ public:
         return name;
     }
     // Article k's text as the viewer holds it: the entry, then zeros.
-    kit::Bytes article(int k) const {
-        kit::Bytes text = entry(article_name(k));
+    vorx::Bytes article(int k) const {
+        vorx::Bytes text = entry(article_name(k));
         text.resize(std::max<size_t>(text.size(), 30001), 0);
         return text;
     }
-    kit::Bytes entry(const std::string& name) const {
-        const kit::DirectoryRecord* r = archive_.find(name);
+    vorx::Bytes entry(const std::string& name) const {
+        const vorx::DirectoryRecord* r = archive_.find(name);
         if (!r) throw std::runtime_error("no entry " + name);
         return archive_.read(*r);
     }
 
 private:
-    kit::ArchiveReader archive_;
+    vorx::ArchiveReader archive_;
 };
 
-inline std::string decode_line(const kit::Bytes& text, size_t at) {
+inline std::string decode_line(const vorx::Bytes& text, size_t at) {
     std::string line;
     for (size_t j = 0; j < 38; ++j) {
         const uint8_t b = at + j < text.size() ? text[at + j] : 0;
-        line += b < 32 ? std::string(" ") : kit::encode_utf8(kit::cp852_to_unicode(b));
+        line += b < 32 ? std::string(" ") : vorx::encode_utf8(vorx::cp852_to_unicode(b));
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
 
 // The lines of pages left and left + 1 of a text in the reader's layout.
-inline std::vector<std::string> facing_pages(const kit::Bytes& text, int left) {
+inline std::vector<std::string> facing_pages(const vorx::Bytes& text, int left) {
     std::vector<std::string> out;
     for (int page = left; page <= left + 1; ++page) {
         std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include "host/app/options.h"
 #include "host/app/reader.h"
 #include "program/shell/shell.h"
+#include "vorx_version.h"
 
 int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::parse_options(std::vector<std::string>(argv + 1, argv + argc));
@@ -15,7 +16,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorx: %s\nTry 'vorx --help'.\n", vorx::shown_text(parsed.error).c_str());
         return vorx::reader_exit::usage;
     }
+    if (parsed.options.version) {
+        std::puts("vorx " VORX_VERSION);
+        return 0;
+    }
     if (parsed.options.help) {
+        std::fputs("vorx " VORX_VERSION "\n", stdout);
         std::fputs(host::usage_text, stdout);
         return 0;
     }

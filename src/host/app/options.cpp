@@ -9,7 +9,7 @@ const char usage_text[] =
     "usage: vorx [OPTIONS] [MAGAZINE]\n"
     "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
     "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
-    "         [--at LINK] [--help]\n"
+    "         [--at LINK] [--help] [--version]\n"
     "\n"
     "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window;\n"
     "MAGAZINE may be a .zip of the magazine's files, read in place (the setup kept in\n"
@@ -27,6 +27,7 @@ const char usage_text[] =
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
     "  --help                this text\n"
+    "  --version             the reader's version\n"
     "\n"
     "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown and Ctrl+L\n"
     "the link to the screen. Script commands: press KEY, down KEY, up KEY, type TEXT, mouse X Y,\n"
@@ -128,6 +129,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = flag(o.fullscreen, true);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help, true);
+        } else if (name == "--version") {
+            ok = flag(o.version, true);
         } else if (name.size() > 1 && name[0] == '-') {
             r.error = "unknown option " + vorx::quoted_text(name);
             ok = false;
@@ -136,7 +139,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         }
         if (!ok) return r;
     }
-    if (o.help) return r;
+    if (o.help || o.version) return r;
     if (magazine) {
         if (directory_option) {
             r.error = "the magazine is given twice: " + vorx::quoted_text(*magazine) + " and --dir " +

@@ -23,6 +23,7 @@ struct Options {
     bool fullscreen = false;
     std::optional<Link> at;  // --at: the screen to open at
     bool help = false;
+    bool version = false;  // --version: say it and end
 };
 
 struct ParsedOptions {

@@ -1,5 +1,5 @@
 // The installation's own data folder, PREFIX/share/vorx, where the sample magazine is installed:
-// found from where the running program stands (PREFIX/bin/vorx, or PREFIX/games/vorx in the
+// found from where the running program stands (PREFIX/bin/vorx, /usr/bin/vorx in the
 // Debian package), so that a copy installed under any prefix, a scratch root's included, knows its
 // own. Nothing in it is ever written by the reader, also when it runs as root.
 #pragma once

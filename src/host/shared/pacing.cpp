@@ -16,6 +16,11 @@ constexpr auto frame_time = std::chrono::duration_cast<PaceClock::duration>(
 // often than once a frame. Kept short, because input that comes in the meantime meets a machine
 // that far ahead of the moment it was given.
 constexpr auto lead = 4 * frame_time;
+// After input the machine runs no lead for this long: quiet frames are waited for one at a time,
+// woken by the next input, so that input in quick succession (typing, a moving mouse) finds the
+// machine at most a frame ahead and drops nothing; only the first input after a rest drops a
+// lead, and virtual time gains at most a lead in each such rest.
+constexpr auto settle = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -45,6 +50,21 @@ PaceClock::time_point frame_due(const Pacer& pacer, uint64_t dots) {
     return pacer.anchor_wall + virtual_duration(dots - pacer.anchor_dots);
 }
 
+PaceClock::duration settle_time() { return settle; }
+
+PaceClock::duration take_input(Pacer& pacer, uint64_t dots, PaceClock::time_point now) {
+    pacer.input_since_wait = true;
+    pacer.input_seen = true;
+    pacer.input_at = now;
+    if (!pacer.started) return PaceClock::duration::zero();
+    // A frame ahead is where pacing frame by frame leaves the machine: only more is a lead.
+    const PaceClock::duration ahead = frame_due(pacer, dots) - now;
+    if (ahead <= frame_time) return PaceClock::duration::zero();
+    pacer.anchor_wall = now;
+    pacer.anchor_dots = dots;
+    return ahead;
+}
+
 PaceClock::time_point picture_due(const Pacer& pacer, uint64_t dots, PaceClock::time_point now) {
     if (!pacer.started || pacer.input_since_wait) return now;
     PaceClock::time_point shown_at = frame_due(pacer, dots) - frame_time;
@@ -59,7 +79,9 @@ PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_poi
         return {PaceStep::none, now};
     }
     PaceClock::time_point when = frame_due(pacer, dots);
-    PaceStep step = pace_step(when - now, quiet);
+    const bool settling = quiet && pacer.input_seen && now - pacer.input_at < settle;
+    PaceStep step = pace_step(when - now, quiet && !settling);
+    if (settling && step.wait == PaceStep::sleep) step.wait = PaceStep::until_event;
     if (step.restart) {
         pacer.anchor_wall = now;
         pacer.anchor_dots = dots;
@@ -67,6 +89,14 @@ PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_poi
     }
     if (step.wait != PaceStep::run_on) pacer.input_since_wait = false;
     return {step.wait, when};
+}
+
+bool picture_slot(PictureRate& rate, PaceClock::duration period, PaceClock::time_point now) {
+    if (period <= period.zero()) return true;
+    if (now < rate.next) return false;
+    // On the grid of the slots, unless a whole period went by without a picture.
+    rate.next = now - rate.next < period ? rate.next + period : now + period;
+    return true;
 }
 
 }  // namespace host

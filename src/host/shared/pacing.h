@@ -45,7 +45,19 @@ struct Pacer {
     bool input_since_wait = false;  // input came after the last wait: its answer is shown at once
     PaceClock::time_point anchor_wall{};
     uint64_t anchor_dots = 0;
+    bool input_seen = false;           // take_input was called: input_at holds
+    PaceClock::time_point input_at{};  // when input was last taken
 };
+
+// Input came at the boundary of the frame that begins at virtual time `dots`, at `now`: its answer
+// is shown at once, and the lead the machine ran ahead of the wall clock while it was quiet (more
+// than the frame that pacing frame by frame leaves it ahead) is dropped: pacing starts afresh
+// from the present moment, so that the frames that answer are due from now on and the first of
+// them is shown in the next display frame, not after the lead is slept off. Virtual time itself
+// is as it was. Returns the lead dropped (zero when there was none): the sound already sent for it
+// stands that far ahead of the new clock. For settle_time() after it the machine runs no lead.
+PaceClock::duration take_input(Pacer& pacer, uint64_t dots, PaceClock::time_point now);
+PaceClock::duration settle_time();
 
 // When the frame that begins at virtual time `dots` is due.
 PaceClock::time_point frame_due(const Pacer& pacer, uint64_t dots);
@@ -65,5 +77,17 @@ struct PaceWait {
     PaceClock::time_point until{};
 };
 PaceWait pace_frame(Pacer& pacer, uint64_t dots, bool quiet, PaceClock::time_point now);
+
+// Pictures shown at most at the display's rate: the machine makes 70.086 a second, a display
+// often shows 60, and a picture drawn between two of its refreshes is never seen. A picture is
+// shown when a display period has passed since the last one's slot (the slots kept on one grid,
+// so 70 frames a second give 60 pictures, not every other frame); one held back is shown at the
+// next frame. Starts zeroed: the first picture is shown.
+struct PictureRate {
+    PaceClock::time_point next{};  // the earliest moment for the next picture
+};
+// Whether a new picture may be shown at `now`, for a display that refreshes every `period` (zero:
+// no limit); when it may, its slot is taken.
+bool picture_slot(PictureRate& rate, PaceClock::duration period, PaceClock::time_point now);
 
 }  // namespace host

@@ -14,6 +14,10 @@ Rect picture_area(int w, int h) {
         r.h = h;
         r.w = int(int64_t(h) * 4 / 3);
     }
+    if (r.w >= area_step) {
+        r.w -= r.w % area_step;
+        r.h = r.w / 4 * 3;
+    }
     r.x = (w - r.w) / 2;
     r.y = (h - r.h) / 2;
     return r;

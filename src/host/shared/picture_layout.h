@@ -1,6 +1,7 @@
 // Where the picture stands on a screen and how it is scaled there, the same in the window and on
 // the page. Every video mode fills the largest 4:3 area of the window (the monitor's shape, the
-// 640x350, 720x400 and 320x200 modes alike), centred, with black bars around it, at any size.
+// 640x350, 720x400 and 320x200 modes alike) whose width is a multiple of area_step, centred,
+// with black bars around it, at any size.
 // Each axis is scaled sharp: up by the smallest whole factor that makes the picture at least as
 // large as the area, with nearest neighbour, then down to the area with linear filtering; where
 // the area is smaller than the picture, an area average. So an edge between two source pixels is
@@ -15,6 +16,12 @@ namespace host {
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
+
+// The area's width is a multiple of this where it is at least as wide (the height its 3/4), a
+// little short of the largest 4:3 area: then a byte of the 640-pixel screen (eight pixels, the
+// step by which a view panned by the start address moves) is a whole number of output pixels in
+// the same weights, and a picture that moved is moved where it was drawn (scaled_picture.h).
+constexpr int area_step = 80;
 
 Rect picture_area(int window_width, int window_height);
 

@@ -37,12 +37,37 @@ bool same_palettes(const std::vector<machine::Picture::Palette>& a, const std::v
     return true;
 }
 
+// Whether row `now` is row `before` moved k pixels to the left (k < 0: to the right).
+bool moved_by(const uint8_t* now, const uint8_t* before, int width, int k) {
+    if (k >= width || -k >= width) return false;
+    return k > 0 ? std::memcmp(now, before + k, size_t(width - k)) == 0
+                 : std::memcmp(now - k, before, size_t(width + k)) == 0;
+}
+
+// Rows a picture may search through every shift for; the rest try only the last shift found, so
+// that a picture drawn anew costs a bounded number of comparisons.
+constexpr int searched_rows = 8;
+
+// The shift by which row `now` is row `before` moved: the last one found first, then multiples
+// of `unit` outward, nearest first; 0 for none.
+int shift_of(const uint8_t* now, const uint8_t* before, int width, int unit, int& last, int& searches) {
+    if (last != 0 && moved_by(now, before, width, last)) return last;
+    if (searches <= 0) return 0;
+    --searches;
+    for (int k = unit; k <= width / 4; k += unit) {
+        if (moved_by(now, before, width, k)) return last = k;
+        if (moved_by(now, before, width, -k)) return last = -k;
+    }
+    return 0;
+}
+
 }  // namespace
 
-void take_changed_rows(ShownRows& shown, const machine::Picture& picture, ChangedRows& changed) {
+void take_changed_rows(ShownRows& shown, const machine::Picture& picture, ChangedRows& changed, int shift_unit) {
     const int w = picture.width, h = picture.height;
     const size_t row_bytes = size_t(w > 0 ? w : 0);
     changed.row.assign(size_t(h > 0 ? h : 0), 0);
+    changed.shift.assign(size_t(h > 0 ? h : 0), 0);
     changed.count = 0;
     changed.first = changed.end = 0;
     changed.colours = false;
@@ -59,11 +84,14 @@ void take_changed_rows(ShownRows& shown, const machine::Picture& picture, Change
         changed.end = h;
     } else {
         ColourWalk colours{picture.palettes, shown.palettes};
+        int searches = searched_rows;
         for (int y = 0; y < h; ++y) {
             const uint8_t* now = &picture.pixels[size_t(y) * row_bytes];
             uint8_t* before = &shown.pixels[size_t(y) * row_bytes];
             const bool same_indices = std::memcmp(now, before, row_bytes) == 0;
             if (same_indices && (!changed.colours || colours.same_at(y))) continue;
+            if (!same_indices && shift_unit > 0 && (!changed.colours || colours.same_at(y)))
+                changed.shift[size_t(y)] = int16_t(shift_of(now, before, w, shift_unit, shown.last_shift, searches));
             if (!same_indices) std::memcpy(before, now, row_bytes);
             changed.row[size_t(y)] = 1;
             if (changed.count++ == 0) changed.first = y;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace host {
 
@@ -133,6 +134,74 @@ std::vector<ScaledPicture::Run> runs_of(const AxisScale& x) {
     return runs;
 }
 
+// Output pixels o0..o1-1 of one source row of indices, each the blend of its source pixels.
+void scale_part(const AxisScale& x, const uint8_t* in, const uint32_t* colours, uint32_t* out, int o0, int o1) {
+    const uint16_t* weight = x.weight.data();
+    for (int o = o0; o < o1; ++o) {
+        const AxisScale::Pixel& t = x.pixels[size_t(o)];
+        uint32_t low = half, high = half;
+        for (int i = 0; i < t.count; ++i) {
+            const uint32_t c = colours[in[t.first + i]];
+            low += (c & 0x00FF00FFu) * weight[t.weights + i];
+            high += ((c >> 8) & 0x00FF00FFu) * weight[t.weights + i];
+        }
+        out[o] = ((low >> 8) & 0x00FF00FFu) | (high & 0xFF00FF00u);
+    }
+}
+
+// Columns o0..o1-1 of an output row from the scaled rows it shows (`t` on the vertical axis).
+void scale_down_columns(const ScaledPicture& s, const AxisScale::Pixel& t, uint32_t* row, int o0, int o1) {
+    if (o1 <= o0) return;
+    const int width = s.width;
+    const uint32_t* a = &s.lines[size_t(t.first) * size_t(width)];
+    if (t.count == 1) {
+        std::memcpy(row + o0, a + o0, size_t(o1 - o0) * 4);
+    } else if (t.count == 2) {
+        mix_rows(a + o0, a + width + o0, s.y.weight[size_t(t.weights + 1)], row + o0, o1 - o0);
+    } else {
+        const uint16_t* w = &s.y.weight[size_t(t.weights)];
+        for (int x = o0; x < o1; ++x) row[x] = blend(a + x, size_t(width), w, t.count);
+    }
+}
+
+// The smallest move of the source across that is a whole number of output pixels and meets the
+// same weights again (the scaling repeats every `unit` source pixels); 0 where it is too coarse
+// for the moves a view makes (a byte of a 16-colour screen is 8 pixels).
+int move_unit(const AxisScale& x) {
+    const int unit = x.source / std::gcd(x.source, x.output);
+    return unit <= 8 ? unit : 0;
+}
+
+// What a move of k source pixels keeps of a row's output pixels (ScaledPicture::Move): an
+// output pixel whose source pixels all lie where the moved row still shows the row before, and
+// whose pixel d further on showed them moved by k, in the same weights.
+const ScaledPicture::Move& move_of(ScaledPicture& s, int k) {
+    for (const ScaledPicture::Move& m : s.moves)
+        if (m.k == k) return m;
+    const AxisScale& x = s.x;
+    ScaledPicture::Move m;
+    m.k = k;
+    m.d = int(int64_t(k) * x.output / x.source);
+    const int low = std::max(0, -k), high = std::min(x.source, x.source - k);
+    auto kept = [&](int o) {
+        const int e = o + m.d;
+        if (e < 0 || e >= x.output) return false;
+        const AxisScale::Pixel &a = x.pixels[size_t(o)], &b = x.pixels[size_t(e)];
+        if (a.first < low || a.first + a.count > high || b.first != a.first + k || b.count != a.count) return false;
+        for (int i = 0; i < a.count; ++i)
+            if (x.weight[size_t(a.weights + i)] != x.weight[size_t(b.weights + i)]) return false;
+        return true;
+    };
+    if (k > 0) {
+        while (m.end < x.output && kept(m.end)) ++m.end;
+    } else {
+        m.first = m.end = x.output;
+        while (m.first > 0 && kept(m.first - 1)) --m.first;
+    }
+    s.moves.push_back(m);
+    return s.moves.back();
+}
+
 }  // namespace
 
 std::vector<RowSpan> draw_scaled(ScaledPicture& s, const machine::Picture& picture, int width, int height,
@@ -148,12 +217,14 @@ std::vector<RowSpan> draw_scaled(ScaledPicture& s, const machine::Picture& pictu
         s.runs = runs_of(s.x);
         s.y = axis_scale(picture.height, height);
         s.lines.assign(size_t(width) * size_t(picture.height), 0);
+        s.moves.clear();
         s.shown = ShownRows{};  // every row anew
     }
-    take_changed_rows(s.shown, picture, s.changed);
+    take_changed_rows(s.shown, picture, s.changed, move_unit(s.x));
     if (s.changed.count == 0) return spans;
 
-    // The rows that changed, across.
+    // The rows that changed, across: a moved row moved where it stands, the strip that came into
+    // view scaled.
     uint32_t colours[256];
     size_t table_of = SIZE_MAX;
     for (int y = s.changed.first; y < s.changed.end; ++y) {
@@ -163,26 +234,36 @@ std::vector<RowSpan> draw_scaled(ScaledPicture& s, const machine::Picture& pictu
             colour_table(picture.palettes[p], format, colours);
             table_of = p;
         }
-        scale_across(s, &picture.pixels[size_t(y) * size_t(picture.width)], colours,
-                     &s.lines[size_t(y) * size_t(width)]);
+        const uint8_t* in = &picture.pixels[size_t(y) * size_t(picture.width)];
+        uint32_t* line = &s.lines[size_t(y) * size_t(width)];
+        if (const int k = s.changed.shift[size_t(y)]) {
+            const ScaledPicture::Move& m = move_of(s, k);
+            if (m.end > m.first) std::memmove(line + m.first, line + m.first + m.d, size_t(m.end - m.first) * 4);
+            scale_part(s.x, in, colours, line, 0, m.first);
+            scale_part(s.x, in, colours, line, m.end, width);
+        } else {
+            scale_across(s, in, colours, line);
+        }
     }
 
-    // Down: the output rows that show a changed source row.
-    const size_t row_bytes = size_t(width) * 4;
+    // Down: the output rows that show a changed source row; one that shows only rows moved alike
+    // is moved where it stands, with the new strip drawn.
     for (int o = 0; o < height; ++o) {
         const AxisScale::Pixel& t = s.y.pixels[size_t(o)];
         bool dirty = false;
         for (int i = 0; i < t.count && !dirty; ++i) dirty = s.changed.row[size_t(t.first + i)] != 0;
         if (!dirty) continue;
         uint32_t* row = reinterpret_cast<uint32_t*>(out + size_t(o) * size_t(pitch));
-        const uint32_t* a = &s.lines[size_t(t.first) * size_t(width)];
-        if (t.count == 1) {
-            std::memcpy(row, a, row_bytes);
-        } else if (t.count == 2) {
-            mix_rows(a, a + width, s.y.weight[size_t(t.weights + 1)], row, width);
+        int k = s.changed.shift[size_t(t.first)];
+        for (int i = 1; i < t.count && k; ++i)
+            if (s.changed.shift[size_t(t.first + i)] != k) k = 0;
+        if (k) {
+            const ScaledPicture::Move& m = move_of(s, k);
+            if (m.end > m.first) std::memmove(row + m.first, row + m.first + m.d, size_t(m.end - m.first) * 4);
+            scale_down_columns(s, t, row, 0, m.first);
+            scale_down_columns(s, t, row, m.end, width);
         } else {
-            const uint16_t* w = &s.y.weight[size_t(t.weights)];
-            for (int x = 0; x < width; ++x) row[x] = blend(a + x, size_t(width), w, t.count);
+            scale_down_columns(s, t, row, 0, width);
         }
         if (!spans.empty() && spans.back().end == o)
             spans.back().end = o + 1;

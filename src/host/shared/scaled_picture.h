@@ -1,8 +1,11 @@
 // The picture scaled by the CPU into an area of 32-bit pixels, where no graphics processor scales
 // it (a window on a virtual display, a page whose WebGL the CPU would draw): each source row once
 // across, each output row a copy of one of them or a blend of two (host/shared/picture_layout.h
-// says which), and only the output rows whose source rows changed since the last drawing. Plain
-// pixels in memory.
+// says which), and only the output rows whose source rows changed since the last drawing. Rows
+// that moved across (a view panned by the display's start address) are moved where they stand
+// and only the strip that came into view is scaled, when the move is a whole number of output
+// pixels; the result is the same, byte for byte, as scaling the whole picture. Plain pixels in
+// memory.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,14 @@ struct ScaledPicture {
     ShownRows shown;
     ChangedRows changed;
     std::vector<uint32_t> lines;  // each source row scaled across: `width` pixels a row
+    // A move of a source row by k pixels to the left (negative: right) across the area: output
+    // pixels first..end-1 of the moved row are those d pixels further on before the move (the
+    // same source pixels in the same weights); the rest are scaled anew. Worked out once a k.
+    struct Move {
+        int k = 0, d = 0;
+        int first = 0, end = 0;
+    };
+    std::vector<Move> moves;
 };
 
 struct RowSpan {

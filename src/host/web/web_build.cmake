@@ -1,8 +1,9 @@
 # The web build (emcmake cmake, driven by `make web`): the program, the machine and the web host
 # compiled to WebAssembly from the same layer folders as the native build, with libxmp built for
 # it beforehand (tools/web/build_libxmp) and the fonts the native build converted. Output:
-# index.html, reader.js, picture.js, sound.js, touch.js, manifest.webmanifest, vorx.svg (the icon), sw.js (the
-# service worker), vorx.js and vorx.wasm in VORX_WEB_OUT.
+# index.html, reader.js, picture.js, machine_client.js, sound.js, touch.js, manifest.webmanifest,
+# vorx.svg (the icon), sw.js (the service worker), the machine's side (machine_worker.js, machine.js,
+# drawing.js), vorx.js and vorx.wasm in VORX_WEB_OUT.
 set(VORX_WEB_XMP_PREFIX "" CACHE PATH "libxmp built with emscripten (include/ and lib/libxmp.a)")
 set(VORX_WEB_GENERATED "" CACHE PATH "the native build's generated/ folder (text_font.cpp, bios_fonts.cpp)")
 set(VORX_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "where the page goes")
@@ -23,11 +24,13 @@ function(vorx_web_page target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORX_WEB_OUT} SUFFIX .js)
   # ASYNCIFY lets a frame wait for the browser in the middle of the program's call into the
-  # machine; its stack holds the program's calls down to that wait.
+  # machine; its stack holds the program's calls down to that wait. It runs in the page's worker,
+  # or on the page itself where the browser has no worker for it.
   target_link_options(${target} PRIVATE -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
-    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
     -sEXIT_RUNTIME=0)
-  set(page_files index.html reader.js picture.js sound.js touch.js manifest.webmanifest)
+  set(page_files index.html reader.js picture.js machine_client.js machine_worker.js machine.js drawing.js sound.js
+    touch.js manifest.webmanifest)
   foreach(page ${page_files})
     configure_file(${PROJECT_SOURCE_DIR}/src/host/web/page/${page} ${VORX_WEB_OUT}/${page} COPYONLY)
   endforeach()

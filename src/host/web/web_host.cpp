@@ -1,15 +1,17 @@
 // The web host: the reader in a browser page. The program runs on the machine as in the window,
-// on the page's one thread; at every frame the host hands the picture to the page's canvas and
-// the sound to its audio worklet, takes the keys and the mouse the page collected, and yields to
-// the browser until the frame is due (emscripten's ASYNCIFY: the wait is an awaited promise of
-// the page, so the program's call stack sleeps where it stands). The page (web/page/reader.js)
-// fetches the magazine's files into the emscripten file system at /magazine, keeps vorx.cfg in
-// the browser's storage, and shows the console's text. Whenever the screen comes to rest the host
-// gives the page the text it shows and the link to it (host/shared/screen_text.h, link.h); a page
-// opened with ?at=LINK has the host replay the link's input before the first picture.
+// in the page's worker (or on the page's thread where the browser has no worker for it); at every
+// frame the host hands the picture to the canvas and the sound to the page's audio worklet, takes
+// the keys and the mouse the page collected, and yields to the browser until the frame is due
+// (emscripten's ASYNCIFY: the wait is an awaited promise, so the program's call stack sleeps
+// where it stands). Its side of the page (web/page/machine.js) fetches the magazine's files into
+// the emscripten file system at /magazine, keeps vorx.cfg in the browser's storage, and passes the
+// console's text on. Whenever the screen comes to rest the host gives the page the text it shows
+// and the link to it (host/shared/screen_text.h, link.h); a page opened with ?at=LINK has the host
+// replay the link's input before the first picture.
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -28,7 +30,7 @@
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
 
-// The page's side, in web/page/reader.js (Module.vorxPage). The bodies are JavaScript, which
+// The page's side, in web/page/machine.js (Module.vorxPage). The bodies are JavaScript, which
 // clang-format would take for C++.
 // clang-format off
 // The rows first..end-1 of the picture's colour indices (from `rows`, `width` bytes a row); with
@@ -89,7 +91,7 @@ namespace host {
 
 namespace {
 
-// The kinds of page_next_event, as reader.js numbers them.
+// The kinds of page_next_event, as the page numbers them (web/page/machine_client.js).
 enum EventKind {
     no_event = 0,
     key_down = 1,      // code
@@ -147,6 +149,7 @@ private:
         ScaledPicture scaled;
         std::vector<uint8_t> scaled_pixels;
         std::vector<int16_t> pending_sound;
+        uint64_t skip_sound = 0;  // samples to leave out: sent already for a lead the pacing dropped
         Pacer pacer;
     };
     Run run_;
@@ -212,27 +215,42 @@ void WebHost::frame(machine::Machine& machine) {
     if (run_.closing || machine::program_ended(machine)) return;
     const std::vector<int16_t>& sound = take_sound(machine);
     run_.pending_sound.insert(run_.pending_sound.end(), sound.begin(), sound.end());
+    if (run_.skip_sound) {
+        const size_t n = size_t(std::min<uint64_t>(run_.skip_sound, run_.pending_sound.size()));
+        run_.pending_sound.erase(run_.pending_sound.begin(), run_.pending_sound.begin() + ptrdiff_t(n));
+        run_.skip_sound -= n;
+    }
 
     bool input = run_.held.new_frame(machine);
     input = take_input(machine) || input;
     if (run_.closing) return;
-    if (input) run_.pacer.input_since_wait = true;
+    if (input) {
+        // The answer at once: the lead run ahead while quiet drops, and its sound with it.
+        const PaceClock::duration dropped =
+            host::take_input(run_.pacer, machine::virtual_dots(machine), PaceClock::now());
+        run_.skip_sound += uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz) * 2;
+    }
 
-    // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
+    // A new picture made while the machine ran ahead waits for its frame's time (picture_due),
+    // or for input, which is answered at once. That wait takes the place of the one that ends
+    // the quiet machine's lead: a cursor blinking while the program waits wakes the host no more
+    // often than a picture standing still.
     bool new_picture = !run_.shown_any || machine::picture_serial(machine) != run_.shown_serial;
+    bool held_to_its_time = false;
     if (new_picture) {
         PaceClock::time_point now = PaceClock::now();
         PaceClock::time_point shown_at = picture_due(run_.pacer, machine::virtual_dots(machine), now);
         if (shown_at > now) {
             send_sound();
-            page_wait(ms(shown_at - now), 0);
+            page_wait(ms(shown_at - now), 1);
+            held_to_its_time = true;
         }
     }
     bool presented = present(machine);
     bool waiting = machine::waiting_for_input(machine);
     tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
-    pace(machine, !input && !presented && waiting && !run_.held.anything_held());
+    pace(machine, !input && (!presented || held_to_its_time) && waiting && !run_.held.anything_held());
 }
 
 // The page's events since the last frame; true when there was any.

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "host/window/sound_quiet.h"
 #include "machine/host_interface.h"
 
@@ -48,7 +50,20 @@ bool AudioQueue::open() {
 }
 
 void AudioQueue::add(const std::vector<int16_t>& samples) {
-    pending_.insert(pending_.end(), samples.begin(), samples.end());
+    size_t from = 0;
+    if (skipping_) {
+        from = size_t(std::min<uint64_t>(skipping_, samples.size()));
+        skipping_ -= from;
+    }
+    pending_.insert(pending_.end(), samples.begin() + ptrdiff_t(from), samples.end());
+}
+
+void AudioQueue::skip(uint64_t sample_pairs) {
+    if (!device_) return;
+    skipping_ += sample_pairs * 2;
+    const size_t now = size_t(std::min<uint64_t>(skipping_, pending_.size()));
+    pending_.erase(pending_.begin(), pending_.begin() + ptrdiff_t(now));
+    skipping_ -= now;
 }
 
 void AudioQueue::send() {

@@ -32,10 +32,14 @@ public:
     // the wall clock it goes to the device once per wake-up, not once per frame.
     void add(const std::vector<int16_t>& samples);
     void send();
+    // The pacing dropped a lead of the machine's whose sound was already sent: that much of the
+    // sound to come is left out, so that the sound stays in step with the pictures.
+    void skip(uint64_t sample_pairs);
 
 private:
     unsigned device_ = 0;  // SDL_AudioDeviceID
     std::vector<int16_t> pending_;
+    uint64_t skipping_ = 0;  // samples (not pairs) still to leave out
 };
 
 }  // namespace host

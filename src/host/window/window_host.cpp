@@ -140,7 +140,11 @@ void WindowHost::frame(machine::Machine& machine) {
         audio_.send();
         return;
     }
-    if (input) pacer_.input_since_wait = true;
+    if (input) {
+        // The answer at once: the lead run ahead while quiet drops, and its sound with it.
+        const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), Clock::now());
+        audio_.skip(uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz));
+    }
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
@@ -153,7 +157,8 @@ void WindowHost::frame(machine::Machine& machine) {
         }
     }
     bool presented = present(machine);
-    bool quiet = !input && !presented && machine::waiting_for_input(machine) && !held_.anything_held();
+    bool quiet =
+        !input && !presented && !picture_held_ && machine::waiting_for_input(machine) && !held_.anything_held();
     pace(machine, quiet);
 }
 
@@ -253,7 +258,19 @@ Rect WindowHost::area_in_window() const {
 // Puts the machine's picture in the window when it is new; true when the window changed.
 bool WindowHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
+    picture_held_ = false;
     if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
+    if (redraw_) {
+        // The display's refresh: where it is slower than the machine's frames, pictures at its rate.
+        SDL_DisplayMode mode{};
+        const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+        display_period_ = hz < 70 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz))
+                                  : Clock::duration::zero();
+    }
+    if (!redraw_ && !picture_slot(picture_rate_, display_period_, Clock::now())) {
+        picture_held_ = true;  // shown at the next frame
+        return false;
+    }
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
     bool drawn = renderer_ ? present_with_renderer(picture) : present_on_surface(picture);

@@ -83,6 +83,10 @@ private:
 
     uint64_t shown_serial_ = 0;  // picture_serial of the picture last put in the window
     bool redraw_ = true;
+    // Pictures at most at the display's rate (its refresh period; zero when it is 70 Hz or more).
+    PictureRate picture_rate_;
+    Clock::duration display_period_{};
+    bool picture_held_ = false;  // a new picture waits for the display's next slot
     bool fullscreen_ = false;
     bool closing_ = false;
 

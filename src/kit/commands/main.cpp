@@ -7,6 +7,7 @@
 #include "kit/commands/commands.h"
 #include "kit/commands/editor_commands.h"
 #include "kit/commands/site_commands.h"
+#include "vorx_version.h"
 
 namespace {
 
@@ -32,12 +33,13 @@ const Command commands[] = {
     {"preview", kit::preview_command, "every page as the reader shows it, PNGs and a contact sheet"},
     {"export", kit::export_command, "one magazine as a static HTML site (a folder or a zip)"},
     {"site", kit::site_command, "a shelf of issues with a search across them"},
+    {"serve", kit::serve_command, "a live preview in the web reader, rebuilt on every save"},
 };
 
 void usage(std::FILE* out) {
     std::fputs("usage: vorxkit COMMAND [ARGUMENTS]\n\ncommands:\n", out);
     for (const Command& c : commands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-    std::fputs("\n'vorxkit COMMAND --help' describes a command.\n", out);
+    std::fputs("\n'vorxkit COMMAND --help' describes a command; 'vorxkit --version' says the kit's version.\n", out);
 }
 
 }  // namespace
@@ -48,8 +50,13 @@ int main(int argc, char** argv) {
         return kit::vorxkit_exit::usage;
     }
     if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        std::fputs("vorxkit " VORX_VERSION "\n", stdout);
         usage(stdout);
         return kit::vorxkit_exit::done;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::puts("vorxkit " VORX_VERSION);
+        return 0;
     }
     for (const Command& c : commands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;

@@ -59,17 +59,18 @@ std::string json_list(const std::vector<std::string>& items) {
 // The output from several threads at once, one file at a time.
 class SharedOutput : public SiteOutput {
 public:
-    using SiteOutput::put;
     explicit SharedOutput(SiteOutput& out) : out_(out) {}
-    void put(const std::string& path, const Bytes& bytes) override {
+    void commit() override { out_.commit(); }
+
+protected:
+    void write(const std::string& path, const Bytes& bytes) override {
         std::lock_guard<std::mutex> hold(lock_);
         out_.put(path, bytes);
     }
-    void keep(const std::string& path, const fs::path& existing) override {
+    void link(const std::string& path, const fs::path& existing) override {
         std::lock_guard<std::mutex> hold(lock_);
         out_.keep(path, existing);
     }
-    void commit() override { out_.commit(); }
 
 private:
     SiteOutput& out_;
@@ -169,6 +170,10 @@ std::string path_key(const std::string& path) {
     return vorx::shown_text(p.string());
 }
 
+// The slots an issue's digest picks from: enough that two issues of a large shelf seldom want
+// the same one, few enough that the documents' numbers stay short in the index.
+constexpr uint32_t shelf_slots = 1 << 20;
+
 // An issue's place on the shelf, decided before any is made.
 struct Plan {
     uint32_t slot = 0;
@@ -208,8 +213,8 @@ Made make_issue(const Run& run, size_t i, const Plan& plan) {
         const std::string prefix = "issues/" + plan.slug + "/";
         const std::string docs = "search/docs/" + std::to_string(plan.slot) + ".json";
         const std::string from_reader = "../" + prefix + "magazine/";
-        if (plan.old && plan.old->digest == digest && plan.old->slug == plan.slug && run.old.has(docs) &&
-            run.old.has(terms_file(plan.slot)) && run.old.has(prefix + "index.html")) {
+        if (plan.old && plan.old->digest == digest && plan.old->slug == plan.slug && plan.old->slot == plan.slot &&
+            run.old.has(docs) && run.old.has(terms_file(plan.slot)) && run.old.has(prefix + "index.html")) {
             const Bytes terms = read_file(run.old.place / terms_file(plan.slot));
             std::vector<IndexedDocument> documents = documents_of_text(std::string(terms.begin(), terms.end()));
             if (keep_tree(run.out, run.old, "issues/" + plan.slug)) {
@@ -256,6 +261,9 @@ Made make_issue(const Run& run, size_t i, const Plan& plan) {
         m.line = count + magazine.name + ": " + std::to_string(summary.articles) + " articles" +
                  (summary.missing ? ", " + std::to_string(summary.missing) + " without their entry" : "");
     } catch (const std::exception& e) {
+        // A write into the shelf that failed (a full disk) is no fault of the issue's: the whole
+        // shelf is given up, and the old one stays.
+        if (run.out.broken()) throw;
         m.issue.made = false;
         m.issue.error = e.what();
         m.line = count + run.paths[i] + ": skipped: " + m.issue.error;
@@ -263,38 +271,39 @@ Made make_issue(const Run& run, size_t i, const Plan& plan) {
     return m;
 }
 
-// Each path's slot and folder: those of the shelf before for a path it held, new ones (past
-// every slot and folder the shelf before used) for the others.
+// Each path's slot and folder, from the paths named alone (the same shelf whatever came before):
+// the folder from the issue's name in the order given ("issue", "issue-2"), the slot from a digest
+// of its absolute path (the slot after it when that is taken, in the paths' order), so that an
+// issue keeps its slot, and its documents' numbers, while others come and go.
 std::vector<Plan> plan_issues(const std::vector<std::string>& paths, const ShelfState& old) {
     std::map<std::string, std::vector<const ShelfEntry*>> by_path;
-    uint32_t next_slot = 1;
-    std::set<std::string> slugs;
-    for (const ShelfEntry& e : old.entries) {
-        by_path[e.path].push_back(&e);
-        next_slot = std::max(next_slot, e.slot + 1);
-    }
+    for (const ShelfEntry& e : old.entries) by_path[e.path].push_back(&e);
     std::vector<Plan> plans(paths.size());
-    std::vector<bool> placed(paths.size());
+    std::vector<std::string> keys(paths.size());
+    std::set<std::string> slugs;
     for (size_t i = 0; i < paths.size(); ++i) {
-        auto it = by_path.find(path_key(paths[i]));
-        if (it == by_path.end() || it->second.empty()) continue;
-        const ShelfEntry* e = it->second.front();
-        it->second.erase(it->second.begin());
-        if (slugs.count(e->slug)) continue;
-        plans[i] = {e->slot, e->slug, e};
-        slugs.insert(e->slug);
-        placed[i] = true;
-    }
-    // A folder of the shelf before is never another issue's: an old link finds nothing rather
-    // than the wrong issue.
-    for (const ShelfEntry& e : old.entries) slugs.insert(e.slug);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (placed[i]) continue;
+        keys[i] = path_key(paths[i]);
         const std::string base = slug_of(magazine_name(paths[i]));
         std::string slug = base;
         for (int n = 2; slugs.count(slug); ++n) slug = base + "-" + std::to_string(n);
         slugs.insert(slug);
-        plans[i] = {next_slot++, slug, nullptr};
+        plans[i].slug = slug;
+        auto it = by_path.find(keys[i]);
+        if (it != by_path.end() && !it->second.empty()) {
+            plans[i].old = it->second.front();
+            it->second.erase(it->second.begin());
+        }
+    }
+    std::vector<size_t> order(paths.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::set<uint32_t> taken;
+    for (size_t i : order) {
+        const Bytes key(keys[i].begin(), keys[i].end());
+        uint32_t slot = 1 + uint32_t(std::stoull(digest_of({&key}).substr(8), nullptr, 16) % shelf_slots);
+        while (taken.count(slot)) slot = slot % shelf_slots + 1;
+        taken.insert(slot);
+        plans[i].slot = slot;
     }
     return plans;
 }
@@ -317,19 +326,26 @@ fs::path find_web_build(const fs::path& given) {
                            "search/minisearch.js; 'make web' makes one)");
         return given;
     }
+    // An installation's (PREFIX/share/vorx/web beside PREFIX/bin/vorxkit: the package vorx-web
+    // puts it in /usr/share/vorx/web), and, for a kit in a build tree (its CMakeCache.txt beside
+    // it), the one `make web` makes beside that tree.
     std::vector<fs::path> candidates;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path bin = exe.parent_path();
         candidates.push_back(bin.parent_path() / "share" / "vorx" / "web");
-        candidates.push_back(bin.parent_path() / "build-web" / "www");
+        if (fs::exists(bin / "CMakeCache.txt", ec)) candidates.push_back(bin.parent_path() / "build-web" / "www");
     }
     for (const fs::path& c : candidates)
         if (complete_web_build(c)) return c;
-    std::string where;
-    for (const fs::path& c : candidates) where += (where.empty() ? "" : ", ") + c.string();
-    throw KitError("no web build of the reader found (looked in " + where + "); give one with --web DIR");
+    // Only the places that are there are named: the others say nothing of use.
+    std::string there;
+    for (const fs::path& c : candidates)
+        if (fs::is_directory(c, ec)) there += (there.empty() ? "" : ", ") + c.string();
+    throw KitError("no web build of the reader found" +
+                   (there.empty() ? std::string() : " (" + there + " lacks some of its files)") +
+                   ": install the package vorx-web, or give one with --web DIR ('make web' makes one)");
 }
 
 void check_outside_web_build(const fs::path& place, const fs::path& web) {
@@ -394,9 +410,18 @@ ShelfSummary make_shelf(const std::vector<std::string>& paths, const fs::path& p
     std::mutex lock;
     size_t said = 0;
     std::atomic<size_t> next{0};
+    std::exception_ptr failure;
     auto work = [&] {
         for (size_t i; (i = next++) < paths.size();) {
-            Made m = make_issue(run, i, plans[i]);
+            Made m;
+            try {
+                m = make_issue(run, i, plans[i]);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!failure) failure = std::current_exception();
+                next = paths.size();
+                return;
+            }
             std::lock_guard<std::mutex> hold(lock);
             made[i] = std::move(m);
             done[i] = true;
@@ -407,6 +432,7 @@ ShelfSummary make_shelf(const std::vector<std::string>& paths, const fs::path& p
     for (size_t w = 1; w < jobs; ++w) workers.emplace_back(work);
     work();
     for (std::thread& t : workers) t.join();
+    if (failure) std::rethrow_exception(failure);
 
     ShelfSummary summary;
     ShelfState state;

@@ -55,8 +55,9 @@ ShelfSummary make_shelf(const std::vector<std::string>& paths, const std::filesy
                         const ShelfOptions& options, const std::function<void(const std::string&)>& progress);
 
 // The web build's folder: the one given, else the data folder of an installation
-// (PREFIX/share/vorx/web beside PREFIX/bin/vorxkit), else the build tree's build-web/www beside
-// build/vorxkit. KitError saying where it looked when none holds the reader and the search.
+// (PREFIX/share/vorx/web beside PREFIX/bin/vorxkit, the package vorx-web's), else the build
+// tree's build-web/www beside build/vorxkit. KitError naming that package, and of the places it
+// looked those that are there, when none holds the reader and the search.
 std::filesystem::path find_web_build(const std::filesystem::path& given);
 
 // KitError when the output's place lies inside the web build it copies from (the copy would

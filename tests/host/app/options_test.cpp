@@ -78,10 +78,15 @@ TEST(Options, TheMagazineIsThePositionalArgument) {
     EXPECT_TRUE(host::parse_options(split("--no-mouse mag --stats")).options.stats);
 }
 
-TEST(Options, HelpNeedsNothingElse) {
+TEST(Options, HelpAndVersionNeedNothingElse) {
     auto p = host::parse_options({"--headless", "--help"});
     EXPECT_EQ(p.error, "");
     EXPECT_TRUE(p.options.help);
+    p = host::parse_options({"--headless", "--version"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.version);
+    EXPECT_FALSE(p.options.help);
+    EXPECT_EQ(host::parse_options({"--version=1"}).error, "option --version takes no value");
 }
 
 }  // namespace

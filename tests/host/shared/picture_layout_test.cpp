@@ -10,19 +10,25 @@
 
 namespace {
 
-TEST(PictureLayout, PictureAreaIsTheLargestFourByThreeCentred) {
+TEST(PictureLayout, PictureAreaIsTheLargestFourByThreeOfWholeStepsCentred) {
     struct Case {
         int w, h;
         host::Rect area;
     };
     const Case cases[] = {
-        {1280, 960, {0, 0, 1280, 960}},    // the default window: twice 640x480
-        {640, 480, {0, 0, 640, 480}},      // --scale 1
-        {1366, 768, {171, 0, 1024, 768}},  // a laptop: no longer a 640x480 box in the middle
-        {1280, 800, {107, 0, 1066, 800}},  // another
-        {1920, 1080, {240, 0, 1440, 1080}}, {1400, 1000, {33, 0, 1333, 1000}},  // 1333.3: the width rounded down, bars of 33 and 34
-        {2560, 1440, {320, 0, 1920, 1440}}, {412, 915, {0, 303, 412, 309}},  // a phone held upright: bars above and below
-        {600, 600, {0, 75, 600, 450}},      {500, 300, {50, 0, 400, 300}},     {0, 0, {0, 0, 0, 0}},
+        {1280, 960, {0, 0, 1280, 960}},     // the default window: twice 640x480
+        {640, 480, {0, 0, 640, 480}},       // --scale 1
+        {1366, 768, {203, 24, 960, 720}},   // a laptop: 1024x768 rounded to a multiple of 80 wide
+        {1280, 800, {120, 10, 1040, 780}},  // another (1066x800)
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {1400, 1000, {60, 20, 1280, 960}},  // 1333.3 down to 1280
+        {2560, 1440, {320, 0, 1920, 1440}},
+        {412, 915, {6, 307, 400, 300}},  // a phone held upright: bars all round
+        {600, 600, {20, 90, 560, 420}},
+        {500, 300, {50, 0, 400, 300}},
+        {100, 60, {10, 0, 80, 60}},
+        {79, 200, {0, 70, 79, 59}},  // narrower than 80: the largest 4:3
+        {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         host::Rect r = host::picture_area(c.w, c.h);

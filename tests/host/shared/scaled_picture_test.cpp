@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "host/shared/scaled_picture.h"
+#include "program/shell/shell.h"
+#include "support/harness.h"
+#include "support/magazine_text.h"
 
 namespace {
 
@@ -138,7 +141,11 @@ TEST(ScaledPicture, ANewPictureDrawsOnlyTheRowsThatShowAChange) {
         if (t.first <= 100 && 100 < t.first + t.count) showing.push_back(o);
     }
     ASSERT_GE(showing.size(), 2u);
-    std::fill(b.bytes.begin(), b.bytes.end(), 0x55);
+    // The rows drawn again may start from what they showed (a row moved across is moved where it
+    // stands): those keep the last drawing.
+    for (int y = 0; y < 960; ++y)
+        if (y < showing.front() || y > showing.back())
+            std::fill_n(&b.bytes[size_t(y) * size_t(b.pitch)], b.pitch, uint8_t(0x55));
     auto spans = host::draw_scaled(s, p, 1280, 960, xrgb, b.bytes.data(), b.pitch, false);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].first, showing.front());
@@ -182,6 +189,110 @@ TEST(ScaledPicture, EachRowInItsOwnPalettesColours) {
         const uint8_t* c = &pal.rgb[size_t(p.pixels[size_t(y) * 640]) * 3];
         EXPECT_EQ(b.at(0, y), uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) << "row " << y;
     }
+}
+
+// Draws each picture given into `b` as a host does (only what changed, rows moved where they
+// moved) and compares the result with the picture scaled whole into a fresh area; counts the
+// source rows that were drawn as moved.
+struct MovedDrawing {
+    int w, h;
+    host::ScaledPicture scaled;
+    Buffer b;
+    int moved_rows = 0, pictures = 0, differing = 0;
+    MovedDrawing(int width, int height) : w(width), h(height), b(width, height) {}
+    void draw(const machine::Picture& p) {
+        host::draw_scaled(scaled, p, w, h, xrgb, b.bytes.data(), b.pitch, false);
+        for (int16_t k : scaled.changed.shift) moved_rows += k != 0;
+        host::ScaledPicture fresh;
+        Buffer f(w, h);
+        host::draw_scaled(fresh, p, w, h, xrgb, f.bytes.data(), f.pitch, true);
+        ++pictures;
+        for (int y = 0; y < h; ++y) {
+            const size_t at = size_t(y) * size_t(b.pitch);
+            if (std::memcmp(&b.bytes[at], &f.bytes[at], size_t(w) * 4) != 0) {
+                if (differing++ == 0) ADD_FAILURE() << "picture " << pictures << ", output row " << y << " differs";
+            }
+        }
+    }
+};
+
+// A view of a screen twice as wide panned by whole bytes of eight pixels (as the display's start
+// address moves it), rows 40..258 of it, the rest still; moves to the left and the right, by one
+// byte and by several (pictures skipped), with a pointer drawn over the moving band and the colours
+// changed while it moves. Every picture is drawn exactly as the whole picture scaled; where a
+// byte is a whole number of output pixels, the moving rows are drawn as moved.
+TEST(ScaledPicture, AViewPannedAcrossDrawsAsTheWholePictureScaled) {
+    struct Case {
+        int w, h;
+        int unit;  // the smallest move (in pixels) that is a whole number of output pixels
+    };
+    const Case cases[] = {
+        {1280, 960, 1},   // the default window: 16 output pixels a byte
+        {960, 720, 2},    // a 1366x768 screen's area: 12
+        {1440, 1080, 4},  // full screen on 1920x1080: 18
+        {400, 300, 8},    // smaller than the picture, averaged: 5
+        {1024, 768, 5},   // 12.8: only moves of five bytes are whole
+    };
+    std::vector<uint8_t> wide(size_t(1280) * 350);
+    uint32_t seed = 12345;
+    for (uint8_t& v : wide) {
+        seed = seed * 1103515245u + 12345u;
+        v = uint8_t((seed >> 16) % 16);
+    }
+    const int starts[] = {0, 8, 16, 24, 48, 56, 48, 40, 0, 80, 88, 120, 112, 104, 104, 96};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        machine::Picture p = picture(640, 350);
+        MovedDrawing d(c.w, c.h);
+        d.draw(p);
+        for (size_t i = 0; i < std::size(starts); ++i) {
+            for (int y = 40; y < 259; ++y)
+                std::memcpy(&p.pixels[size_t(y) * 640], &wide[size_t(y) * 1280 + size_t(starts[i])], 640);
+            if (i == 5)
+                for (int y = 100; y < 116; ++y) p.pixels[size_t(y) * 640 + 300] = 15;  // the pointer
+            if (i == 11) p.palettes[0].rgb[9] ^= 0x40;
+            d.draw(p);
+        }
+        EXPECT_EQ(d.differing, 0);
+        // Every whole move but the one with new colours found in the band's rows (less the
+        // pointer's, in the picture it is drawn and the next), and no move that is not whole.
+        int whole = 0, fractional = 0;
+        for (size_t i = 1; i < std::size(starts); ++i) {
+            const int k = starts[i] - starts[i - 1];
+            if (k % c.unit == 0 && k != 0)
+                ++whole;
+            else if (k % c.unit != 0)
+                ++fractional;
+        }
+        EXPECT_GE(d.moved_rows, 219 * (whole - 1) - 32);
+        EXPECT_LE(d.moved_rows, 219 * whole);
+        EXPECT_GT(fractional + whole, 0);
+    }
+}
+
+// The sample read as a user reads it (the contents, an article opened, a page turned forward and
+// back), every frame's picture drawn as a window draws it: each the same, byte for byte, as the
+// whole picture scaled, and the page turns' frames drawn as moved.
+TEST(ScaledPicture, ThePageTurnsOfTheSampleDrawAsTheWholePictureScaled) {
+    harness::Run reader;
+    reader.steps = harness::steps("idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress left\nidle\n");
+    reader.options.directory = test_support::sample_dir().string();
+    reader.options.sound = false;
+    MovedDrawing window(1280, 960), page(960, 720);
+    reader.on_frame = [&](machine::Machine& m, uint64_t) {
+        const machine::Picture& p = machine::picture(m);
+        if (p.width == 640) {
+            window.draw(p);
+            page.draw(p);
+        }
+    };
+    reader.start(vorx::program_main);
+    EXPECT_GT(window.pictures, 100);
+    EXPECT_EQ(window.differing, 0);
+    EXPECT_EQ(page.differing, 0);
+    // Two turns of 40 moves each, the band of pages above the panel (the logo held in place).
+    EXPECT_GE(window.moved_rows, 2 * 40 * 150);
+    EXPECT_GE(page.moved_rows, 2 * 40 * 150);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { open } = require('./browser');
-const { headlessHost, kitMagazines, settle, status, answered, expectPicture } = require('./steps');
+const { headlessHost, kitMagazines, settle, status, answered, shownWidth, expectPicture } = require('./steps');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');
@@ -53,10 +53,6 @@ async function stopNetwork(session) {
   session.server.closeAllConnections();
 }
 
-const contentsShown = (page) => page.waitForFunction(() => {
-  const p = window.vorx.picture();
-  return window.vorx.status().waiting && p && p.width === 640;
-}, null, { polling: 20, timeout: 60000 });
 
 test('reloaded with the network gone, the page starts the reader on the same magazine', async () => {
   const magazine = kitMagazine('offline', 0);
@@ -80,7 +76,7 @@ test('reloaded with the network gone, the page starts the reader on the same mag
     assert.strictEqual(await page.isVisible('#message'), false);
     assert.match(await page.textContent('#console'), /^Chcesz namieszac w setupie czy nie \(t\/n\)\?\n$/);
     await tapButton(page, 'n');
-    await contentsShown(page);
+    await shownWidth(page, 640);
     await settle(page);
     await expectPicture(page, expected.contents, 'the contents offline');
 

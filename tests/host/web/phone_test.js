@@ -11,7 +11,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { open } = require('./browser');
-const { kitMagazines, settle, status, answered } = require('./steps');
+const { kitMagazines, settle, status, answered, shownWidth } = require('./steps');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');
@@ -187,7 +187,7 @@ test('the console strip shows only with ?debug; the end offers "Start again"', a
     assert.match(await page.textContent('#console'), /\(t\/n\)\?/);
 
     await answered(page, () => tapButton(page, 'n'));
-    await page.waitForFunction(() => window.vorx.status().waiting && window.vorx.picture().width === 640, null, { timeout: 60000 });
+    await shownWidth(page, 640);
     await answered(page, () => tapButton(page, 'Esc'));
     assert.strictEqual((await status(page)).ended, true);
     await tapButton(page, 'Start again');

@@ -17,7 +17,8 @@ const os = require('os');
 const path = require('path');
 const { open } = require('./browser');
 const { decodePng } = require('./png');
-const { headlessHost, kitMagazines, pagePicture, settle, status, answered, expectPicture, over } = require('./steps');
+const { headlessHost, kitMagazines, pagePicture, settle, status, answered, shownWidth, machineFile, expectPicture, over } =
+  require('./steps');
 const { pictureArea, scaled } = require('./scaling');
 
 const web = path.resolve(process.argv[2] || 'build-web');
@@ -112,6 +113,58 @@ test('the sample in the page: every step shows the headless host\'s picture', as
   }
 });
 
+// Where the machine runs: in a worker wherever the browser has OffscreenCanvas (Chromium does),
+// so that the page's own thread loads no WebAssembly; on the page's thread when asked
+// (?worker=0, as where a browser has no worker for it), with the same pictures, its text and
+// both ways of drawing.
+test('the machine runs in a worker; with ?worker=0 on the page, showing the same', async () => {
+  const script = 'idle\nrecord @setup\nwait 32\nrecord off\npress n\nidle\nrecord @contents\nwait 32\nrecord off\n' +
+                 'press down\nidle\nrecord @down\nwait 32\nrecord off\n';
+  const expected = headless(sample, script, ['setup', 'contents', 'down']);
+  const session = await open(web);
+  try {
+    for (const query of ['', '?worker=0', '?worker=0&webgl=1']) {
+      const page = await session.context.newPage();
+      const messages = [];
+      page.on('console', (m) => messages.push(m.text()));
+      page.on('pageerror', (e) => messages.push('page error: ' + e.message));
+      try {
+        await page.goto(session.address + query);
+        await settle(page);
+        const where = await page.evaluate(() => ({
+          kind: window.vorxMachine.kind,
+          wasm: typeof window.Module === 'object' && !!window.Module.FS,
+          loaded: performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname)
+            .filter((n) => /vorx\.(js|wasm)$/.test(n)).sort(),
+        }));
+        if (query) {
+          assert.deepStrictEqual(where, { kind: 'page', wasm: true, loaded: ['/vorx.js', '/vorx.wasm'] }, query);
+        } else {
+          assert.deepStrictEqual(where, { kind: 'worker', wasm: false, loaded: [] }, 'the page\'s thread runs no WebAssembly');
+        }
+        assert.strictEqual(await page.evaluate(() => window.vorxMachine.drawing()), query.includes('webgl=1') ? 'webgl2' : 'host');
+        await expectPicture(page, expected.setup, 'the setup question' + query);
+        assert.strictEqual(await page.evaluate(() => window.vorx.text()), 'Chcesz namieszac w setupie czy nie (t/n)?');
+        await answered(page, () => page.keyboard.press('n'));
+        await shownWidth(page, 640);
+        await settle(page);
+        await expectPicture(page, expected.contents, 'the contents' + query);
+        await answered(page, () => page.keyboard.press('ArrowDown'));
+        await expectPicture(page, expected.down, 'the bar moved down' + query);
+        await expectFilled(page, 1, 'the contents' + query);
+        const s = await status(page);
+        assert.ok(s.presented > 0 && s.presentedAt > 0 && s.presentedAt <= await page.evaluate(() => performance.now()),
+                  `pictures put on the canvas, the last at the page's time: ${JSON.stringify(s)}`);
+        assert.deepStrictEqual(messages.filter((m) => /error/i.test(m) && !/favicon|404/.test(m)), [], query);
+      } finally {
+        await page.close();
+      }
+    }
+  } finally {
+    await session.close();
+  }
+});
+
 const kitMagazine = kitMagazines(web, native);
 
 async function titlesPeak(page) {
@@ -150,12 +203,12 @@ test('the setup dialog\'s answer is kept over a reload, and load() reads another
     await settle(page);
     // Change the setup: no music (0), colour scheme 2.
     for (const key of ['t', '0', '2']) await answered(page, () => page.keyboard.press(key));
-    const written = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
+    const written = await machineFile(page, '/magazine/vorx.cfg');
     assert.strictEqual(written[0] | (written[1] << 8), 0, 'the dialog wrote device 0');
 
     await page.reload();
     await settle(page);
-    const kept = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
+    const kept = await machineFile(page, '/magazine/vorx.cfg');
     assert.deepStrictEqual(kept, written, 'after the reload the magazine has the setup the dialog wrote');
     assert.strictEqual(await titlesPeak(page), 0, 'and plays no music');
 
@@ -198,7 +251,7 @@ test('a folder chosen with "Open a magazine" is read, and files dropped on the p
     await page.setInputFiles('#folder', path.join(web, chosen));
     await page.waitForFunction(() => document.getElementById('state').textContent === 'chosen');
     await settle(page);
-    assert.deepStrictEqual(await page.evaluate(() => Module.FS.readdir('/magazine').filter((n) => n[0] !== '.').sort()),
+    assert.deepStrictEqual(await page.evaluate(async () => (await window.vorxMachine.readdir('/magazine')).filter((n) => n[0] !== '.').sort()),
                            ['simply.mod', 'vorx.AVD', 'vorx.cfg']);
 
     // Files dropped on the page: the sample's, as a reader would drag them out of a folder.
@@ -212,13 +265,14 @@ test('a folder chosen with "Open a magazine" is read, and files dropped on the p
     });
     await page.waitForFunction(() => document.getElementById('state').textContent === 'files');
     await settle(page);
-    const sizes = await page.evaluate(() => ['vorx.AVD', 'vorx.cfg', 'simply.mod'].map((n) => Module.FS.stat('/magazine/' + n).size));
+    const sizes = [];
+    for (const n of ['vorx.AVD', 'vorx.cfg', 'simply.mod']) sizes.push((await machineFile(page, '/magazine/' + n)).length);
     assert.deepStrictEqual(sizes, ['vorx.AVD', 'vorx.cfg', 'simply.mod'].map((n) => fs.statSync(path.join(sample, n)).size));
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
     assert.match(download.suggestedFilename(), /^vorx-\d{8}-\d{6}\.png$/);
     const saved = decodePng(fs.readFileSync(await download.path()));
-    const shown = await page.evaluate(() => { const p = window.vorx.picture(); return [p.width, p.height]; });
+    const shown = await page.evaluate(async () => { const p = await window.vorx.picture(); return [p.width, p.height]; });
     assert.deepStrictEqual([saved.width, saved.height], shown, 'the PNG is the picture at its native size');
 
     await answered(page, () => page.keyboard.press('n'));
@@ -396,7 +450,7 @@ async function shownCanvas(page, ratio) {
   const pictures = (await page.evaluate(async () => {
     const seen = new Map();
     for (let i = 0; i < 16; ++i) {
-      const p = window.vorx.picture();
+      const p = await window.vorx.picture();
       let text = '';
       for (let j = 0; j < p.data.length; j += 32768) text += String.fromCharCode.apply(null, p.data.subarray(j, j + 32768));
       seen.set(text, { width: p.width, height: p.height, data: btoa(text) });
@@ -467,9 +521,8 @@ test('the picture fills the page at every size and device pixel ratio, sharp, ev
         await resize(sizes[0]);
         await page.goto(session.address + (query || ''));
         await settle(page);
-        // A canvas gives only the kind of context it was first asked for: WebGL's, or the 2D one.
-        assert.strictEqual(await page.evaluate(() => !!document.getElementById('picture').getContext('webgl2')), !!query,
-                           query ? 'drawn with WebGL' : 'drawn on a 2D canvas');
+        assert.strictEqual(await page.evaluate(() => window.vorxMachine.drawing()), query ? 'webgl2' : 'host',
+                           query ? 'drawn with WebGL' : 'scaled by the web host onto a 2D canvas');
         // The setup question: the text screen (720x400), in an area smaller than it at 700x600.
         for (const size of sizes.slice(0, 2)) {
           await resize(size);
@@ -477,7 +530,7 @@ test('the picture fills the page at every size and device pixel ratio, sharp, ev
         }
         // The contents (640x350), the page resized (a phone turned) while they stand.
         await answered(page, () => page.keyboard.press('n'));
-        await page.waitForFunction(() => window.vorx.picture().width === 640 && window.vorx.status().waiting);
+        await shownWidth(page, 640);
         await settle(page);
         for (const size of sizes.slice(1).concat(sizes[0])) {
           await resize(size);

@@ -1,12 +1,16 @@
 // How the page should show a picture (as host/shared/picture_layout.h says for both hosts): the
-// largest 4:3 area of a place, and each output pixel of an axis as the source pixels it shows,
+// largest 4:3 area of a place whose width is a multiple of 80, and each output pixel of an axis as the source pixels it shows,
 // with their weights; then the whole picture scaled so, as RGB, to compare the canvas against.
 'use strict';
 
 function pictureArea(w, h) {
-  if (w * 3 <= h * 4) return { x: 0, y: Math.floor((h - Math.floor(w * 3 / 4)) / 2), w, h: Math.floor(w * 3 / 4) };
-  const aw = Math.floor(h * 4 / 3);
-  return { x: Math.floor((w - aw) / 2), y: 0, w: aw, h };
+  let aw = w * 3 <= h * 4 ? w : Math.floor(h * 4 / 3);
+  let ah = w * 3 <= h * 4 ? Math.floor(w * 3 / 4) : h;
+  if (aw >= 80) {  // a width of whole steps of 80
+    aw -= aw % 80;
+    ah = aw / 4 * 3;
+  }
+  return { x: Math.floor((w - aw) / 2), y: Math.floor((h - ah) / 2), w: aw, h: ah };
 }
 
 // For each output pixel, [[source pixel, weight], ...], the weights adding up to 1: scaled up by

@@ -1,6 +1,6 @@
 // What the browser tests of the page share: the headless host's pictures of a script, the
-// page's picture and status, waiting until the program has answered, and the page's point over a
-// pixel of the picture.
+// page's picture and status, waiting until the program has answered or shows a picture of a
+// width, the machine's files, and the page's point over a pixel of the picture.
 'use strict';
 const assert = require('node:assert');
 const { execFileSync, spawnSync } = require('child_process');
@@ -51,7 +51,7 @@ const kitMagazines = (web, native) => function kitMagazine(name, device) {
 // The picture on the page now, as "WxH:sha1 of its RGB bytes", with the frame it is of.
 async function pagePicture(page) {
   return page.evaluate(async () => {
-    const p = window.vorx.picture();
+    const p = await window.vorx.picture();
     const s = window.vorx.status();
     if (!p) return { key: 'none', status: s };
     const rgb = new Uint8Array(p.width * p.height * 3);
@@ -91,6 +91,28 @@ async function answered(page, act) {
   return settle(page, before);
 }
 
+// Until the program waits with a picture `width` pixels wide on the page (window.vorx.picture()
+// is a Promise, which waitForFunction would take for true).
+async function shownWidth(page, width) {
+  for (let i = 0; i < 1200; ++i) {
+    const shown = await page.evaluate(async (w) => {
+      const p = await window.vorx.picture();
+      return window.vorx.status().waiting && !!p && p.width === w;
+    }, width);
+    if (shown) return;
+    await page.waitForTimeout(20);
+  }
+  throw new Error(`the page never came to wait with a picture ${width} pixels wide`);
+}
+
+// A file of the machine's file system, as bytes (an Array), or null.
+async function machineFile(page, file) {
+  return page.evaluate(async (f) => {
+    const bytes = await window.vorxMachine.readFile(f);
+    return bytes ? Array.from(bytes) : null;
+  }, file);
+}
+
 async function expectPicture(page, expected, what) {
   const shown = await pagePicture(page);
   assert.ok(expected.has(shown.key), `${what}: the page shows ${shown.key} at frame ${shown.status.frame}, ` +
@@ -106,4 +128,5 @@ async function over(page, x, y) {
   return { x: r.left + (x + 0.5) * r.width / 640, y: r.top + (y + 0.5) * r.height / 350 };
 }
 
-module.exports = { headlessHost, kitMagazines, pagePicture, settle, status, answered, expectPicture, over };
+module.exports = { headlessHost, kitMagazines, pagePicture, settle, status, answered, shownWidth, machineFile, expectPicture,
+                   over };

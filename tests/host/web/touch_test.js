@@ -13,7 +13,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { open } = require('./browser');
-const { headlessHost, pagePicture, settle, status, answered, expectPicture, over } = require('./steps');
+const { headlessHost, pagePicture, settle, status, answered, shownWidth, machineFile, expectPicture, over } =
+  require('./steps');
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const native = path.resolve(process.argv[3] || 'build');
@@ -113,10 +114,7 @@ test('the sample on a phone: taps, swipes, a held finger, two fingers and the bu
       if (s.name === 'contents') {
         // The titles fade in and out before the contents wait for a key.
         await s.act(page, t);
-        await page.waitForFunction(() => {
-          const p = window.vorx.picture();
-          return window.vorx.status().waiting && p && p.width === 640;
-        }, null, { polling: 20, timeout: 60000 });
+        await shownWidth(page, 640);
         await settle(page);
       } else if (s.held) {
         await s.act(page, t);
@@ -165,7 +163,7 @@ test('the setup dialog answered with buttons: each question shows its own answer
     assert.deepStrictEqual(await choices(page), [...'0123456789'], 'the colours');
     assert.match(await page.textContent('#asked'), /screen colours/);
     await answered(page, () => tapButton(page, '2'));
-    const written = await page.evaluate(() => Array.from(Module.FS.readFile('/magazine/vorx.cfg')));
+    const written = await machineFile(page, '/magazine/vorx.cfg');
     const words = [0, 2, 4, 6, 8, 10].map((i) => written[i] | (written[i + 1] << 8));
     assert.deepStrictEqual(words, [3, 54, 5, 15, 0x2b0, 2], 'device 3, 22000 Hz, DMA 5, IRQ 15, port 2B0h, colours 2');
   } finally {
@@ -180,7 +178,7 @@ test('a rotation and a resize lose nothing: the screen, the run and the buttons 
     await page.goto(session.address);
     await settle(page);
     await answered(page, () => tapButton(page, 'n'));
-    await page.waitForFunction(() => window.vorx.status().waiting && window.vorx.picture().width === 640, null, { timeout: 60000 });
+    await shownWidth(page, 640);
     const before = await settle(page);
     const shown = await pagePicture(page);
     for (const viewport of [{ width: 915, height: 412 }, { width: 412, height: 915 }, { width: 300, height: 500 }]) {
@@ -211,7 +209,7 @@ test('a button held down is a key held down: the machine repeats it', async () =
     await page.goto(session.address);
     await settle(page);
     await answered(page, () => tapButton(page, 'n'));
-    await page.waitForFunction(() => window.vorx.status().waiting && window.vorx.picture().width === 640, null, { timeout: 60000 });
+    await shownWidth(page, 640);
     await settle(page);
     const t = await touches(page);
     const box = await named(page, 'Down').boundingBox();

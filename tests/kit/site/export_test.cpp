@@ -15,6 +15,8 @@
 #include "kit/site/reader_links.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
+#include "support/web_build.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -210,15 +212,6 @@ TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
         EXPECT_TRUE(fs::is_regular_file(out / "pictures" / ("section-" + std::to_string(i) + ".png")));
 }
 
-// A web build with the files a shelf copies, for the tests that do not open a browser.
-fs::path fake_web_build(const test_support::TempDir& dir) {
-    const fs::path web = dir / "web";
-    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js",
-                          "sample/vorx.AVD"})
-        write_text(web / f, std::string("// ") + f + "\n");
-    return web;
-}
-
 // What an HTML checker says of a page: nothing for a valid page. Debian's tidy 5.6 predates
 // the standard attribute loading="lazy" and calls it proprietary: that warning alone is dropped.
 std::string html_check(const fs::path& page) {
@@ -247,7 +240,8 @@ TEST(KitExport, PagesAreValidHtml) {
     EXPECT_NE(read_text(out / "article-7.html").find("<title>&lt;b&gt;Tytuł&lt;/b&gt; &amp;"), std::string::npos);
     // The shelf's page, and the pages of the sample magazine's export.
     const fs::path shelf = m / "shelf";
-    KitRun r = vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m).string()});
+    KitRun r =
+        vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(html_check(shelf / "index.html"), "");
     for (auto& e : fs::directory_iterator(shelf / "issues" / "sample"))
@@ -312,6 +306,41 @@ TEST(KitExport, ReadsAZipAndWritesAZip) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// Export takes the magazine the reader takes (the archive named, under any name; from a zip the
+// files the reader's own rule picks) and makes the links to the reader from exactly those bytes:
+// its pages are those of the same magazine exported from a folder of its own.
+TEST(KitExport, ExportsAndLinksTheMagazineTheReaderReads) {
+    TestIssue a("Pierwszy"), b("Drugi tytuł");
+    const fs::path web = fake_web_build(a.path());
+    auto export_of = [&](const fs::path& magazine, const std::string& name) {
+        const fs::path out = a / ("site-" + name);
+        const KitRun r = vorxkit({"export", magazine.string(), "-o", out.string(), "--web", web.string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.exit_code == 0 ? read_text(out / "index.html") + read_text(out / "article-7.html") : "";
+    };
+    const std::string expected = export_of(b.issue(), "expected");
+    ASSERT_NE(expected.find("&amp;at="), std::string::npos) << "no links to the reader's places";
+    ASSERT_NE(expected, export_of(a.issue(), "other"));
+    const kit::Bytes archive_a = read_bytes(a.issue() / "vorx.AVD"), archive_b = read_bytes(b.issue() / "vorx.AVD"),
+                     config = read_bytes(a.issue() / "vorx.cfg");
+    // Another archive beside a folder's vorx.AVD.
+    fs::copy_file(b.issue() / "vorx.AVD", a.issue() / "other.AVD");
+    EXPECT_EQ(export_of(a.issue() / "other.AVD", "named"), expected);
+    // A zip with a magazine in a folder, named first, and one at its root, which the reader takes.
+    // (Named as the folders are: the export's title is the magazine's name.)
+    fs::create_directories(a / "zipped");
+    write_bytes(
+        a / "zipped" / "issue.zip",
+        stored_zip({{"x/vorx.AVD", archive_a}, {"x/vorx.cfg", config}, {"vorx.AVD", archive_b}, {"vorx.cfg", config}}));
+    EXPECT_EQ(export_of(a / "zipped" / "issue.zip", "zip"), expected);
+    // A name that leads out of the zip, which the reader refuses.
+    write_bytes(a / "out.zip", stored_zip({{"../vorx.AVD", archive_a}, {"vorx.cfg", config}}));
+    const KitRun r = vorxkit({"export", (a / "out.zip").string(), "-o", (a / "refused").string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("holds '../vorx.AVD', a name outside the zip"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(a / "refused"));
+}
+
 TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     TestIssue m;
     const fs::path out = m / "site";
@@ -336,7 +365,7 @@ TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     EXPECT_TRUE(fs::exists(out / "article-7.html"));
     // Nothing is left beside it.
     for (auto& e : fs::directory_iterator(m.path()))
-        EXPECT_EQ(e.path().filename().string().find(".site."), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".vorxkit-", 0), std::string::npos) << e.path();
 }
 
 // The meta tags of a page: name or property -> content.
@@ -350,7 +379,7 @@ std::map<std::string, std::string> meta_tags(const std::string& html) {
 TEST(KitExport, PagesNameTheIssueAndCarryTagsToTravelWith) {
     TestIssue m("Długi artykuł", "title = Vorx\nnumber = 12\ndate = 1996-05\n");
     const fs::path out = m / "site";
-    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--web", fake_web_build(m).string(),
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--web", fake_web_build(m.path()).string(),
                         "--base-url", "https://example.org/vorx/12/"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string index = read_text(out / "index.html");
@@ -405,9 +434,23 @@ TEST(KitExport, PagesNameTheIssueAndCarryTagsToTravelWith) {
               64);
 }
 
+// Each issue's slot on a shelf by its folder, as the shelf's state keeps it.
+std::map<std::string, uint32_t> slots_of(const fs::path& shelf) {
+    std::map<std::string, uint32_t> slots;
+    for (const std::string& line : lines_of(read_text(shelf / ".vorxkit-shelf" / "issues.txt"))) {
+        const size_t first = line.find('\t'), second = line.find('\t', first + 1), third = line.find('\t', second + 1);
+        if (third != std::string::npos)
+            slots[line.substr(second + 1, third - second - 1)] = uint32_t(std::stoul(line.substr(0, first)));
+    }
+    return slots;
+}
+std::string docs_file(const std::map<std::string, uint32_t>& slots, const std::string& slug) {
+    return std::to_string(slots.at(slug)) + ".json";
+}
+
 TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     TestIssue a("Błyskały gwiazdy"), b("Cisza");
-    const fs::path web = fake_web_build(a);
+    const fs::path web = fake_web_build(a.path());
     write_text(a / "broken" / "vorx.AVD", "\x05");  // shorter than its header
     const fs::path out = a / "shelf";
     KitRun r = vorxkit({"site", a.issue().string(), (a / "broken").string(), b.issue().string(), "-o", out.string(),
@@ -424,9 +467,14 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_NE(shelf.find("<title>Półka</title>"), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue/cover.png\""), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue-2/cover.png\""), std::string::npos);
-    for (const char* f : {"reader/index.html", "reader/vorx.wasm", "search/minisearch.js", "search/shelf.js",
-                          "search/docs/1.json", "search/docs/3.json", "search/index/meta.json", "search/index/bly.json",
-                          "issues/issue/article-7.html", "issues/issue-2/magazine/vorx.AVD"})
+    const std::map<std::string, uint32_t> slots = slots_of(out);
+    ASSERT_EQ(slots.size(), 2u);
+    for (const std::string& f :
+         {std::string("reader/index.html"), std::string("reader/vorx.wasm"), std::string("search/minisearch.js"),
+          std::string("search/shelf.js"), "search/docs/" + docs_file(slots, "issue"),
+          "search/docs/" + docs_file(slots, "issue-2"), std::string("search/index/meta.json"),
+          std::string("search/index/bly.json"), std::string("issues/issue/article-7.html"),
+          std::string("issues/issue-2/magazine/vorx.AVD")})
         EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
     EXPECT_FALSE(fs::exists(out / "reader" / "sample"));
     // The covers are the first title pictures.
@@ -434,7 +482,7 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_EQ(cover.width, 320);
     EXPECT_EQ(cover.height, 200);
     // The documents: each article's text, its page, its link into the reader.
-    const std::string docs = read_text(out / "search" / "docs" / "1.json");
+    const std::string docs = read_text(out / "search" / "docs" / docs_file(slots, "issue"));
     EXPECT_NE(docs.find("\"title\":\"Błyskały gwiazdy\""), std::string::npos) << docs.substr(0, 400);
     EXPECT_NE(docs.find(article_line(33)), std::string::npos);
     EXPECT_NE(docs.find("\"page\":\"issues/issue/article-7.html\""), std::string::npos);
@@ -500,11 +548,12 @@ TEST(KitSite, RemakesOnlyTheIssueThatChangedAddsAndDrops) {
     TestIssue a("Noc nad zatoką", "title = Vorx\nnumber = 1\ndate = 1996-01\n"),
         b("Cisza w porcie", "title = Vorx\nnumber = 2\ndate = 1996-02\n"),
         c("Wiatr od morza", "title = Vorx\nnumber = 3\ndate = 1996-03\n");
-    const fs::path web = fake_web_build(a);
+    const fs::path web = fake_web_build(a.path());
     const fs::path out = a / "shelf";
     KitRun r = vorxkit({"site", a.issue().string(), b.issue().string(), c.issue().string(), "-o", out.string(), "--web",
                         web.string(), "-j", "3"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto slots = slots_of(out);
     const auto b_before = files_under(out / "issues" / "issue-2");
     const auto docs_before = files_under(out / "search" / "docs");
     const auto index_before = files_under(out / "search" / "index");
@@ -529,24 +578,30 @@ TEST(KitSite, RemakesOnlyTheIssueThatChangedAddsAndDrops) {
     // The unchanged issue's files are the very files they were: same inode, time and bytes.
     EXPECT_TRUE(files_under(out / "issues" / "issue-2") == b_before);
     const auto docs_after = files_under(out / "search" / "docs");
-    EXPECT_TRUE(docs_after.at("2.json") == docs_before.at("2.json"));
-    EXPECT_FALSE(docs_after.at("1.json") == docs_before.at("1.json"));
-    // The changed one holds its new line; the dropped one is gone, the new one has a slot of its own.
+    EXPECT_TRUE(docs_after.at(docs_file(slots, "issue-2")) == docs_before.at(docs_file(slots, "issue-2")));
+    EXPECT_FALSE(docs_after.at(docs_file(slots, "issue")) == docs_before.at(docs_file(slots, "issue")));
+    // The changed one holds its new line; the dropped one's documents are gone; the new one takes
+    // the third folder, and a slot of its own.
     EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html").find("Nad zatoką błyskały latarnie."),
               std::string::npos);
-    EXPECT_FALSE(fs::exists(out / "issues" / "issue-3"));
-    EXPECT_FALSE(docs_after.count("3.json"));
-    EXPECT_TRUE(docs_after.count("4.json"));
-    EXPECT_NE(read_text(out / "issues" / "issue-4" / "index.html").find("<h1>Vorx 4 (1996-04)</h1>"),
+    const auto slots_after = slots_of(out);
+    EXPECT_EQ(slots_after.at("issue"), slots.at("issue"));
+    EXPECT_EQ(slots_after.at("issue-2"), slots.at("issue-2"));
+    EXPECT_FALSE(docs_after.count(docs_file(slots, "issue-3")));
+    EXPECT_TRUE(docs_after.count(docs_file(slots_after, "issue-3")));
+    EXPECT_NE(read_text(out / "issues" / "issue-3" / "index.html").find("<h1>Vorx 4 (1996-04)</h1>"),
               std::string::npos);
 
-    // The index: the folded word of the new line names the remade issue's article (slot 1,
+    // The index: the folded word of the new line names the remade issue's article (its slot,
     // record 7); the part of a word only the unchanged issue has stands as it stood, those of
     // the dropped issue's words no longer name it.
     const auto index_after = files_under(out / "search" / "index");
-    EXPECT_EQ(documents_of(index_after.at("bly.json").bytes, "blyskaly"), std::set<uint32_t>{1 * 128 + 7});
-    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnie"), std::set<uint32_t>{1 * 128 + 7});
-    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnik"), std::set<uint32_t>{4 * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("bly.json").bytes, "blyskaly"),
+              std::set<uint32_t>{slots.at("issue") * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnie"),
+              std::set<uint32_t>{slots.at("issue") * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnik"),
+              std::set<uint32_t>{slots_after.at("issue-3") * 128 + 7});
     EXPECT_TRUE(index_after.at("cis.json") == index_before.at("cis.json"));
     EXPECT_FALSE(index_after.count("wia.json"));
 
@@ -568,7 +623,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
     fs::create_directories(odd);
     for (const char* f : {"vorx.AVD", "vorx.cfg"}) fs::copy_file(a.issue() / f, odd / f);
     const fs::path out = a / "shelf";
-    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a).string()});
+    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[1/1] numer\\x1B]0;x\\x07\\xFF: 2 articles"), std::string::npos) << r.err;
@@ -580,7 +635,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
 
 TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     test_support::TempDir dir("vorx-site");
-    const fs::path web = fake_web_build(dir);
+    const fs::path web = fake_web_build(dir.path());
     KitRun r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", web.string()});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(fs::exists(dir / "shelf"));
@@ -594,6 +649,41 @@ TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("inside the web build"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(web / "search" / "shelf"));
+}
+
+// An installed kit (PREFIX/bin/vorxkit) takes the reader from PREFIX/share/vorx/web, where the
+// package vorx-web puts it; without it the message names that package, and of the places it
+// looked only one that is there.
+TEST(KitSite, AnInstalledKitFindsTheInstalledReaderOrNamesItsPackage) {
+    test_support::TempDir dir("vorx-site");
+    const fs::path prefix = dir / "usr";
+    fs::create_directories(prefix / "bin");
+    fs::copy_file(build_dir() / "vorxkit", prefix / "bin" / "vorxkit");
+    const std::string kit = (prefix / "bin" / "vorxkit").string();
+    auto site = [&](const std::string& out) {
+        test_support::TempDir capture("vorxkit-run");
+        const std::string cmd = shell_quote(kit) + " site " + shell_quote(sample_dir().string()) + " -o " +
+                                shell_quote((dir / out).string()) + " 2>" + shell_quote((capture / "err").string()) +
+                                " >/dev/null";
+        const int status = std::system(cmd.c_str());
+        return KitRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", read_text(capture / "err")};
+    };
+    const fs::path web = prefix / "share" / "vorx" / "web";
+    KitRun r = site("shelf");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("install the package vorx-web"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(web.string()), std::string::npos) << r.err;  // not there: not named
+    EXPECT_EQ(r.err.find("build-web"), std::string::npos) << r.err;   // not a build tree's kit
+    fs::create_directories(web);
+    r = site("shelf");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("(" + web.string() + " lacks some of its files)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("install the package vorx-web"), std::string::npos) << r.err;
+    fs::remove(web);
+    fs::rename(fake_web_build(dir.path()), web);
+    r = site("shelf");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "shelf" / "reader" / "vorx.wasm"));
 }
 
 }  // namespace

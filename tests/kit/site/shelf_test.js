@@ -6,7 +6,8 @@
 // export say that they must be served.
 //
 // Usage: node tests/kit/site/shelf_test.js WEB_BUILD NATIVE_BUILD (NODE_PATH finding
-// playwright-core); WEB_BUILD is make web's build-web/www.
+// playwright-core); WEB_BUILD is make web's build-web/www, or --installed for the web reader the
+// kit finds itself (an installed kit, NATIVE_BUILD its bin/ folder: tools/check_package).
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -16,7 +17,8 @@ const os = require('os');
 const path = require('path');
 const { launch } = require('../../host/web/browser');
 
-const web = path.resolve(process.argv[2] || 'build-web/www');
+const installed = process.argv[2] === '--installed';
+const web = installed ? null : path.resolve(process.argv[2] || 'build-web/www');
 const native = path.resolve(process.argv[3] || 'build');
 const vorxkit = path.join(native, 'vorxkit');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-shelf-test-'));
@@ -43,10 +45,16 @@ const second = issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Sta
   'Nikt nie świecił.']);
 const shelf = path.join(work, 'shelf');
 function makeShelf() {
-  execFileSync(vorxkit, ['site', first, second, '-o', shelf, '--web', web, '--title', 'Półka', '--language', 'en'],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  execFileSync(vorxkit, ['site', first, second, '-o', shelf, ...(installed ? [] : ['--web', web]), '--title', 'Półka',
+    '--language', 'en'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 makeShelf();
+
+// An issue's slot on the shelf (its documents' file), as the shelf's state keeps it.
+function slot(slug) {
+  const lines = fs.readFileSync(path.join(shelf, '.vorxkit-shelf', 'issues.txt'), 'utf8').split('\n');
+  return lines.map((l) => l.split('\t')).find((f) => f[2] === slug)[0];
+}
 
 // python3's own static server on a free port of 127.0.0.1; resolves with its address.
 function pythonServer(root) {
@@ -141,7 +149,8 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
         assert.match(hits[0].where, /^Zatoka 7 \(1997-03\) · page 2 · text$/);
         // The query fetched the index's parts of its words and the documents of its hit, no more.
         const fetched = s.requests.slice(asked).map((u) => u.slice(s.address.length)).filter((u) => u.startsWith('search/'));
-        for (const u of fetched) assert.match(u, /^search\/(index\/(meta|bly|zat)\.json|docs\/1\.json)$/, query);
+        const wanted = new RegExp(`^search/(index/(meta|bly|zat)\\.json|docs/${slot('numer-1')}\\.json)$`);
+        for (const u of fetched) assert.match(u, wanted, query);
         assert.ok(hits[0].marked.includes('błyskały'), `${query}: ${JSON.stringify(hits[0])}`);
         assert.match(hits[0].snippet, /Nad zatoką błyskały latarnie\./);
       }

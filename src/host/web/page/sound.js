@@ -1,9 +1,10 @@
 // The machine's sound in the browser: an AudioWorklet playing the 44,100 Hz interleaved stereo
-// int16 samples the web host sends each wake-up. Like the window host's queue: when it runs low
-// (starting, or after a stall) silence goes ahead so that the music then plays on evenly; when it
-// is far ahead (the machine's clock runs faster than the output's) a delivery is dropped. It
-// reports the largest sample magnitude it has played (int16 units) to the page, and the sample
-// frames it had nothing to play for once playing had begun (gaps: bench/web_page.js reads them).
+// int16 samples the web host sends each wake-up, straight from where the machine runs through a
+// port the page hands over. Like the window host's queue: when it runs low (starting, or after a
+// stall) silence goes ahead so that the music then plays on evenly; when it is far ahead (the
+// machine's clock runs faster than the output's) a delivery is dropped. It reports the largest
+// sample magnitude it has played (int16 units) to the page, and the sample frames it had nothing
+// to play for once playing had begun (gaps: bench/web_page.js reads them).
 const rate = 44100;
 const target = rate / 16;  // 62.5 ms queued ahead
 const low = rate / 100;    // 10 ms
@@ -19,7 +20,14 @@ class VorxSound extends AudioWorkletProcessor {
     this.started = false;
     this.starved = 0;
     this.reported = 0;
-    this.port.onmessage = (e) => (e.data === 'reset' ? this.reset() : this.take(e.data));
+    this.port.onmessage = (e) => this.message(e.data);
+  }
+
+  // Samples, 'reset', or the port the machine sends them through from now on (the page's).
+  message(data) {
+    if (data === 'reset') this.reset();
+    else if (data instanceof Int16Array) this.take(data);
+    else if (data && data.port) data.port.onmessage = (e) => this.message(e.data);
   }
 
   // Another magazine: what was queued is dropped and the peak counted afresh.

@@ -16,7 +16,7 @@ const kept = new Set(pageFiles.map((f) => new URL(f, scope).pathname));
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(pageCache)
-    .then((cache) => cache.addAll(pageFiles.map((f) => new Request(new URL(f, scope), { cache: 'reload' }))))
+    .then((cache) => cache.addAll(pageFiles.map((f) => new Request(new URL(f, scope), { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 
