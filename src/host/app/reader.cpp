@@ -16,13 +16,13 @@
 #include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
+#include "host/app/window_loader.h"
 #include "host/files/folder_files.h"
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
 #include "host/headless/headless_host.h"
 #include "host/shared/wav_file.h"
-#include "host/window/window_host.h"
 
 namespace host {
 
@@ -137,15 +137,14 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
         if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
-        auto window = std::make_unique<WindowHost>(
-            console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
-        std::string error;
-        if (!window->open(error)) {
-            std::fprintf(stderr, "vorx: %s\n", error.c_str());
+        OpenedWindow window =
+            open_window(console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
+        if (!window.host) {
+            std::fprintf(stderr, "vorx: %s\n", window.error.c_str());
             return vorx::reader_exit::no_display;
         }
-        device_sound = window->has_sound();
-        host = std::move(window);
+        device_sound = window.sound;
+        host = std::move(window.host);
     }
 
     machine::MachineOptions machine_options;
@@ -196,6 +195,8 @@ int run_reader(const Options& options, void (*program)()) {
     machine::MachinePtr machine;
     int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
     host->finish(*machine);
+    // The script's pictures still being written (the program ended before the script took them).
+    if (script && !script->finish_writes()) exit_code = vorx::reader_exit::script_failed;
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
     // Named as the user named it; the current directory (where the desktop entry starts the
