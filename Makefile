@@ -50,7 +50,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: format setup-web web web-run test-web bench-web bench-window setup setup-run setup-deb setup-install build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
+.PHONY: format setup-web web web-run test-web bench-web bench-shelf bench-window setup setup-run setup-deb setup-install build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -217,6 +217,12 @@ test-web: web $(WEB_NODE)/installed
 # random moments to the picture (median, 90th percentile), page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
+
+# The shelf at an archive's size (docs/performance.md): synthetic issues made into a shelf, one
+# added, searched in Chromium; ISSUES=10000 for the larger one.
+ISSUES ?= 1000
+bench-shelf: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/shelf_site.js build build-web/www $(ISSUES) $(JOBS)
 
 # The live preview's save-to-picture time on the sample's source (docs/performance.md).
 .PHONY: bench-serve

@@ -40,8 +40,8 @@ _vorxkit() {
     palette) options="--keep" ;;
     build) options="-o" ;;
     preview) options="-o --web --no-reader" ;;
-    export) options="-o --web --no-reader --language" ;;
-    site) options="-o --title --web" ;;
+    export) options="-o --web --no-reader --language --base-url" ;;
+    site) options="-o --title --web --language -j --base-url" ;;
     serve) options="--port --web" ;;
     *) options="" ;;
   esac

@@ -9,8 +9,9 @@
   const screen = document.getElementById('screen');
   const query = new URLSearchParams(location.search);
   const embedded = query.has('embed');
+  // A page opened from disk may start no worker: it runs the machine itself, to say it must be served.
   const machine = window.vorxMachineClient({ canvas, webgl: query.get('webgl'), linkAsked: query.get('at'),
-                                              worker: query.get('worker') !== '0' });
+                                              worker: query.get('worker') !== '0' && location.protocol !== 'file:' });
   // Where the picture stands (picture.js): the machine draws it at the size laid out.
   const view = window.vorxPicture(canvas, screen, (w, h) => machine.area(w, h));
   const hint = document.getElementById('hint');
@@ -229,8 +230,12 @@
       magazine = await machine.load(asked, link);
     } catch (err) {
       if (err.notFound) {
+        // A page opened from disk may fetch nothing: it must be served.
+        const served = 'This page must be served, not opened as a file: run python3 -m http.server in the ' +
+                       "site's folder and open http://localhost:8000/";
         const why = err.reached ? 'Not found: ' + err.address + ' (neither vorx.AVD nor vorx.cfg is there).'
-                                : 'Cannot reach ' + err.address + ': no network, and this magazine is not kept for reading offline.';
+                  : location.protocol === 'file:' ? served
+                  : 'Cannot reach ' + err.address + ': no network, and this magazine is not kept for reading offline.';
         stateLine.textContent = 'Not found';
         say(why);
         err.message = why;
