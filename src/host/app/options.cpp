@@ -9,7 +9,7 @@ const char usage_text[] =
     "usage: vorx [OPTIONS] [MAGAZINE]\n"
     "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
     "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
-    "         [--at LINK] [--help] [--version]\n"
+    "         [--at LINK] [--reduced-motion] [--speak] [--help] [--version]\n"
     "\n"
     "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window;\n"
     "MAGAZINE may be a .zip of the magazine's files, read in place (the setup kept in\n"
@@ -26,12 +26,15 @@ const char usage_text[] =
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
+    "  --reduced-motion      the window shows only resting pictures: no slides, no fades\n"
+    "  --speak               read the screen's text aloud (speech-dispatcher), an article to its end\n"
     "  --help                this text\n"
     "  --version             the reader's version\n"
     "\n"
-    "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown and Ctrl+L\n"
-    "the link to the screen. Script commands: press KEY, down KEY, up KEY, type TEXT, mouse X Y,\n"
-    "button left|right down|up, click left|right, wait N, idle, shot FILE.png, record DIR,\n"
+    "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown, Ctrl+L\n"
+    "the link to the screen and F1 shows the keys of the screen. Script commands: press KEY,\n"
+    "down KEY, up KEY, type TEXT, mouse X Y, button left|right down|up, click left|right, wait N,\n"
+    "idle, shot FILE.png, record DIR, "
     "record off, text FILE, link FILE, quit.\n";
 
 namespace {
@@ -127,6 +130,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = flag(o.stats, true);
         } else if (name == "--fullscreen") {
             ok = flag(o.fullscreen, true);
+        } else if (name == "--reduced-motion") {
+            ok = flag(o.reduced_motion, true);
+        } else if (name == "--speak") {
+            ok = flag(o.speak, true);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help, true);
         } else if (name == "--version") {

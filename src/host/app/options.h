@@ -22,6 +22,8 @@ struct Options {
     int scale = 2;
     bool fullscreen = false;
     std::optional<Link> at;  // --at: the screen to open at
+    bool reduced_motion = false;
+    bool speak = false;
     bool help = false;
     bool version = false;  // --version: say it and end
 };

@@ -132,19 +132,22 @@ int run_reader(const Options& options, void (*program)()) {
 
     ConsoleOutput console(stdout, ::isatty(STDOUT_FILENO) == 1);
     std::unique_ptr<ReaderHost> host;
+    const WindowHost* window_host = nullptr;  // host, when it is the window
     bool device_sound = false;
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
         if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
         auto window = std::make_unique<WindowHost>(
-            console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
+            console, &wav, script,
+            WindowSettings{options.scale, options.fullscreen, options.directory, options.reduced_motion});
         std::string error;
         if (!window->open(error)) {
             std::fprintf(stderr, "vorx: %s\n", error.c_str());
             return vorx::reader_exit::no_display;
         }
         device_sound = window->has_sound();
+        window_host = window.get();
         host = std::move(window);
     }
 
@@ -213,9 +216,12 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.stats) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
-        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f\n",
+        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f",
                      static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall,
                      process_seconds());
+        if (window_host)
+            std::fprintf(stderr, " presented %llu", static_cast<unsigned long long>(window_host->presented()));
+        std::fputc('\n', stderr);
     }
     return exit_code;
 }

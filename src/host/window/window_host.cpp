@@ -260,6 +260,8 @@ bool WindowHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
     picture_held_ = false;
     if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
+    // In motion the last resting picture stays (a window uncovered meanwhile is drawn at rest).
+    if (settings_.reduced_motion && !machine::waiting_for_input(machine)) return false;
     if (redraw_) {
         // The display's refresh: where it is slower than the machine's frames, pictures at its rate.
         SDL_DisplayMode mode{};
@@ -276,6 +278,7 @@ bool WindowHost::present(machine::Machine& machine) {
     bool drawn = renderer_ ? present_with_renderer(picture) : present_on_surface(picture);
     shown_serial_ = serial;
     redraw_ = false;
+    if (drawn) ++presented_;
     return drawn;
 }
 

@@ -30,6 +30,9 @@ struct WindowSettings {
     int scale = 2;  // the first size: scale times 640x480
     bool fullscreen = false;
     std::string picture_folder = ".";
+    // Only resting pictures: the machine runs its slides and fades as ever (its time, its sound),
+    // but the window keeps the last picture of the program waiting for input until it waits again.
+    bool reduced_motion = false;
 };
 
 class WindowHost : public CommandLineHost {
@@ -41,6 +44,8 @@ public:
     // Opens the window and the audio device; false with a reason when there is no display.
     bool open(std::string& error);
     bool has_sound() const { return audio_.is_open(); }
+    // The pictures put in the window so far.
+    uint64_t presented() const { return presented_; }
 
     void frame(machine::Machine& machine) override;
     void begin_run() override;
@@ -82,6 +87,7 @@ private:
     bool video_ready_ = false;
 
     uint64_t shown_serial_ = 0;  // picture_serial of the picture last put in the window
+    uint64_t presented_ = 0;
     bool redraw_ = true;
     // Pictures at most at the display's rate (its refresh period; zero when it is 70 Hz or more).
     PictureRate picture_rate_;

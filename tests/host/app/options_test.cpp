@@ -16,7 +16,7 @@ std::vector<std::string> split(const std::string& s) {
 TEST(Options, ReadTheCommandLine) {
     auto p = host::parse_options(split(
         "--dir mag --headless --script=- --no-mouse --no-player --audio-out a.wav --trace t.txt --stats --scale 3 "
-        "--fullscreen"));
+        "--fullscreen --reduced-motion --speak"));
     ASSERT_EQ(p.error, "");
     const host::Options& o = p.options;
     EXPECT_EQ(o.directory, "mag");
@@ -29,6 +29,8 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.reduced_motion);
+    EXPECT_TRUE(o.speak);
 
     auto d = host::parse_options({});
     ASSERT_EQ(d.error, "");
@@ -37,6 +39,7 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_TRUE(d.options.mouse && d.options.player);
     EXPECT_FALSE(d.options.script || d.options.audio_out || d.options.trace);
     EXPECT_EQ(d.options.scale, 2);
+    EXPECT_FALSE(d.options.reduced_motion || d.options.speak);
 }
 
 TEST(Options, BadCommandLinesAreRefused) {

@@ -419,6 +419,54 @@ TEST_F(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
               test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
 }
 
+// The pictures a run in the window put there, from its --stats line.
+int presented_of(const std::string& said) {
+    const std::string word = " presented ";
+    const size_t at = said.rfind(word);
+    return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + word.size());
+}
+
+// With --reduced-motion the machine slides and fades as ever (the same frames), but the window
+// keeps the resting picture until the program waits again: each press is one change of the
+// window (the first moves the bar to the right page, the second turns), where without it the
+// turn's slide is some forty, and the screen at rest is the same.
+TEST_F(WindowHost, WithReducedMotionATurnIsOneChange) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    const std::string contents = "idle\npress n\nidle\n", two_presses = "press right\nidle\npress right\nidle\n";
+    auto headless = test_support::run_headless(mag.path(), contents + two_presses + "shot h.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+
+    struct Run {
+        std::vector<std::string> options;
+        std::string script;
+        int presented = 0;
+    };
+    Run runs[] = {{{"--stats"}, contents},
+                  {{"--stats"}, contents + two_presses},
+                  {{"--stats", "--reduced-motion"}, contents},
+                  {{"--stats", "--reduced-motion"}, contents + two_presses}};
+    for (Run& run : runs) {
+        std::vector<std::string> arguments = {"--dir", mag.path().string()};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        start_window(run.script + "quit\n", arguments);
+        ASSERT_EQ(vorx->wait(), 130) << said();
+        run.presented = presented_of(said());
+        ASSERT_GT(run.presented, 0) << said();
+    }
+    EXPECT_GE(runs[1].presented - runs[0].presented, 30) << "without reduced motion";
+    EXPECT_EQ(runs[3].presented - runs[2].presented, 2) << "with reduced motion";
+
+    // At rest the window shows what it shows without reduced motion: the headless picture.
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(contents + two_presses + "shot w.png\nwait 100000000\n", "w.png", {"--reduced-motion"}));
+    EXPECT_EQ(kit::read_png(work / "w.png").pixels, kit::read_png(work / "h.png").pixels);
+    const fs::path taken = work / "window.png";
+    ASSERT_EQ(take_window(taken), 0);
+    EXPECT_TRUE(kit::read_png(taken).pixels == window_of(kit::read_png(work / "h.png"), 1280, 960))
+        << "the window at rest differs from the headless picture";
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+}
+
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
 // errors, SDL's) stay away, and the reader says it in one line of its own and reads on.
 TEST_F(WindowHost, WithoutASoundDeviceOneLineSaysSo) {
