@@ -16,6 +16,7 @@
 #include "host/shared/picture_rows.h"
 #include "host/shared/scaled_picture.h"
 #include "host/window/audio_queue.h"
+#include "host/window/help_panel.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -63,6 +64,13 @@ private:
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
     Rect area_in_window() const;
+    // F1: the keys of the screen shown, in a panel over the picture until Esc, F1 or a click.
+    void open_help(machine::Machine& machine);
+    void close_help();
+    // The panel laid out for the picture's area `a` (again when the area changed).
+    const HelpPanel& help_panel_for(const Rect& a);
+    void put_help_on_surface(SDL_Surface* surface, const Rect& a);
+    void put_help_with_renderer(const Rect& a);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
@@ -97,6 +105,15 @@ private:
     bool closing_ = false;
 
     HeldInput held_;
+
+    // The help panel, while it is shown: its lines, its picture for the area it was laid out in,
+    // and (with a renderer) that picture as a texture.
+    std::vector<HelpLine> help_lines_;
+    HelpPanel help_panel_;
+    Rect help_area_;
+    SDL_Texture* help_texture_ = nullptr;
+    bool help_texture_stale_ = true;
+    bool button_closed_help_[2] = {false, false};  // its release goes nowhere either
 
     Pacer pacer_;
 };

@@ -18,6 +18,7 @@
 #include "host/shared/link.h"
 #include "host/shared/picture_layout.h"
 #include "host/shared/scaled_picture.h"
+#include "host/window/help_panel.h"
 #include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
@@ -464,6 +465,67 @@ TEST_F(WindowHost, WithReducedMotionATurnIsOneChange) {
     ASSERT_EQ(take_window(taken), 0);
     EXPECT_TRUE(kit::read_png(taken).pixels == window_of(kit::read_png(work / "h.png"), 1280, 960))
         << "the window at rest differs from the headless picture";
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+}
+
+// F1 shows the keys of the screen in a panel the host draws over the scaled picture: the window
+// is the headless picture with the panel in its middle, while the machine's picture stays as it
+// was; the keys go to the panel (Enter opens nothing), Esc or a click closes it.
+TEST_F(WindowHost, F1ShowsTheKeysOverThePictureUntilEscOrAClick) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    const std::string contents = "idle\npress n\nidle\n";
+    auto headless = test_support::run_headless(mag.path(), contents + "shot h.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    const std::vector<kit::Rgb> plain = window_of(kit::read_png(work / "h.png"), 1280, 960);
+    std::vector<kit::Rgb> with_help = plain;
+    const host::HelpPanel panel =
+        host::draw_help_panel(host::key_help(host::ShownScreen::contents, host::HelpLanguage::english),
+                              host::picture_area(1280, 960), host::PixelFormat32{});
+    for (int y = 0; y < panel.rect.h; ++y)
+        for (int x = 0; x < panel.rect.w; ++x) {
+            const uint32_t p = panel.pixels[size_t(y) * size_t(panel.rect.w) + size_t(x)];
+            with_help[size_t(panel.rect.y + y) * 1280 + size_t(panel.rect.x + x)] = {uint8_t(p >> 16), uint8_t(p >> 8),
+                                                                                     uint8_t(p)};
+        }
+
+    ASSERT_NO_FATAL_FAILURE(open_window(contents + "shot ready.png\nwait 100000000\n", "ready.png", {},
+                                        {{"LANGUAGE", std::nullopt}, {"LC_ALL", "C"}}));
+    int taken = 0;
+    auto shows = [&](const std::vector<kit::Rgb>& expected) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!vorx->running()) return false;
+            const fs::path file = work / ("window-" + std::to_string(taken++) + ".png");
+            if (take_window(file) != 0) return false;
+            if (kit::read_png(file).pixels == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows(plain));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key F1"), 0);
+    EXPECT_TRUE(shows(with_help)) << "the panel over the picture";
+    ASSERT_EQ(xdotool("key Return key Escape"), 0);
+    EXPECT_TRUE(shows(plain)) << "Esc closes the panel";
+    // An article would have faded in by now, had Enter reached the magazine.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(shows(plain)) << "Enter went to the magazine";
+    ASSERT_EQ(xdotool("key F1"), 0);
+    EXPECT_TRUE(shows(with_help));
+    // The click's place may move the magazine's pointer: the panel's rows are looked at.
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 640 480 click 1"), 0);
+    bool gone = false;
+    for (int attempt = 0; attempt < 100 && !gone && vorx->running(); ++attempt) {
+        const fs::path file = work / ("window-" + std::to_string(taken++) + ".png");
+        ASSERT_EQ(take_window(file), 0);
+        const kit::Image shown = kit::read_png(file);
+        gone = true;
+        for (int y = panel.rect.y; y < panel.rect.y + panel.rect.h && gone; ++y)
+            for (int x = panel.rect.x; x < panel.rect.x + panel.rect.w && gone; ++x)
+                if (shown.pixels[size_t(y) * 1280 + size_t(x)] == with_help[size_t(y) * 1280 + size_t(x)] &&
+                    shown.pixels[size_t(y) * 1280 + size_t(x)] != plain[size_t(y) * 1280 + size_t(x)])
+                    gone = false;
+    }
+    EXPECT_TRUE(gone) << "a click closes the panel";
     EXPECT_EQ(vorx->stop(SIGTERM), 130);
 }
 
