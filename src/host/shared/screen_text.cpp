@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include "common/archive_reader.h"
 #include "common/ascii_text.h"
@@ -50,6 +51,13 @@ std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive)
             font.code_page = vorx::read_code_page(reader);
         } catch (const vorx::Failure&) {
             // A code page the kit does not know: the text is read as 852, the reader's own.
+        }
+        if (const vorx::DirectoryRecord* languages = reader.find("LANGUAGE.TXT")) {
+            const vorx::Bytes tags = reader.read(*languages, 64);
+            std::string tag(tags.begin(), std::find_if(tags.begin(), tags.end(),
+                                                       [](uint8_t b) { return !(std::isalnum(b) || b == '-'); }));
+            if (tag.size() >= 2 && tag.size() <= 35 && std::isalpha(uint8_t(tag[0])) && std::isalpha(uint8_t(tag[1])))
+                font.language = tag;
         }
         return font;
     } catch (const vorx::Failure&) {

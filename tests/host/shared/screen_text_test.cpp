@@ -2,6 +2,7 @@
 // lines the magazine holds; and the glyph matching on its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "common/code_page.h"
@@ -174,6 +175,31 @@ TEST(ScreenText, AMagazineInMazoviaIsReadInMazovia) {
         if (mazovia) {
             EXPECT_EQ(shown, "ą");
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The language of the texts, for reading them aloud: the first line of the archive's
+// language.txt (the build writes the magazine's tag there), Polish without one or for a line that
+// is no tag.
+TEST(ScreenText, TheMagazinesLanguageIsTheFirstLineOfItsLanguageEntry) {
+    struct Case {
+        const char* entry;  // nullptr: no entry
+        const char* language;
+    } cases[] = {
+        {nullptr, "pl"}, {"en\r\n", "en"}, {"en-GB\r\nARTICLE1.TXT pl\r\n", "en-GB"},
+        {"x\r\n", "pl"}, {"\r\n", "pl"},   {"1a\r\n", "pl"},
+    };
+    for (const Case& c : cases) {
+        std::vector<kit::Entry> entries = {{"fnt.fnt", vorx::Bytes(4096, 0)}};
+        if (c.entry) entries.push_back({"language.txt", vorx::Bytes(c.entry, c.entry + std::strlen(c.entry))});
+        std::optional<host::ReaderFont> read = host::font_from_archive(kit::build_archive(entries));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->language, c.language) << (c.entry ? c.entry : "no entry");
+        EXPECT_EQ(host::GlyphMatcher(*read).language(), c.language);
     }
 }
 
