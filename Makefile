@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # The kit's typesetting (libhyphen and the Polish patterns) and its pictures of many colours
 # (libimagequant: dithering, proposed palettes).
 RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
+# The window's reading aloud (--speak) through speech-dispatcher's client library.
+RUN_PACKAGES += libspeechd-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick

@@ -22,6 +22,7 @@
 #include "host/files/zip_files.h"
 #include "host/headless/headless_host.h"
 #include "host/shared/wav_file.h"
+#include "host/window/speech_dispatcher.h"
 #include "host/window/window_host.h"
 
 namespace host {
@@ -147,6 +148,14 @@ int run_reader(const Options& options, void (*program)()) {
             return vorx::reader_exit::no_display;
         }
         device_sound = window->has_sound();
+        if (options.speak) {
+            std::string why;
+            if (auto speaker = open_speech_dispatcher(why))
+                window->speak_with(std::move(speaker));
+            else
+                std::fprintf(stderr, "vorx: no speech service answers (%s): reading without speech\n",
+                             vorx::shown_text(why).c_str());
+        }
         window_host = window.get();
         host = std::move(window);
     }

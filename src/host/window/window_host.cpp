@@ -148,6 +148,7 @@ void WindowHost::frame(machine::Machine& machine) {
         const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), Clock::now());
         audio_.skip(uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz));
     }
+    if (speaker_) read_screen_aloud(machine);
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
@@ -173,6 +174,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         break;
     case SDL_KEYDOWN: {
         if (event.key.repeat) break;  // the machine's keyboard repeats by itself
+        stop_speaking();
         SDL_Scancode sc = event.key.keysym.scancode;
         bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
@@ -209,6 +211,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (button < 0) break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (down) stop_speaking();
         if (down && !help_lines_.empty()) {
             close_help();
             button_closed_help_[button] = true;
@@ -447,6 +450,35 @@ void WindowHost::pace(machine::Machine& machine, bool quiet) {
         if (SDL_WaitEventTimeout(nullptr, int(left))) return;  // an event: the next frame takes it now
     }
     std::this_thread::sleep_until(when);
+}
+
+void WindowHost::read_screen_aloud(machine::Machine& machine) {
+    if (!input_log().at_rest()) return;
+    const uint64_t serial = machine::picture_serial(machine);
+    if (serial != read_serial_) {
+        read_text_ = screen_text(machine);
+        read_serial_ = serial;
+    }
+    const ShownScreen screen = shown_screen(machine, input_log().in_dialog());
+    switch (read_aloud(reading_, screen, read_text_, speaker_->finished())) {
+    case ReadStep::say:
+        speaker_->say(read_text_, text_language());
+        break;
+    case ReadStep::turn_page: {
+        const machine::KeyCode right{0x4D, true};
+        held_.key_down(machine, right);
+        held_.key_up(machine, right);  // in the next frame (held_input.h)
+        break;
+    }
+    case ReadStep::none:
+        break;
+    }
+}
+
+void WindowHost::stop_speaking() {
+    if (!speaker_ || !reading_.speaking) return;
+    speaker_->stop();
+    stop_reading(reading_);
 }
 
 void WindowHost::open_help(machine::Machine& machine) {

@@ -17,6 +17,8 @@
 #include "host/shared/scaled_picture.h"
 #include "host/window/audio_queue.h"
 #include "host/window/help_panel.h"
+#include "host/window/reading_aloud.h"
+#include "host/window/speaker.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -45,6 +47,8 @@ public:
     // Opens the window and the audio device; false with a reason when there is no display.
     bool open(std::string& error);
     bool has_sound() const { return audio_.is_open(); }
+    // --speak: each screen at rest read aloud by `speaker` (reading_aloud.h).
+    void speak_with(std::unique_ptr<Speaker> speaker) { speaker_ = std::move(speaker); }
     // The pictures put in the window so far.
     uint64_t presented() const { return presented_; }
 
@@ -64,6 +68,10 @@ private:
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
     Rect area_in_window() const;
+    // At rest: the screen's text said, or the page turned at the end of an article's screen.
+    void read_screen_aloud(machine::Machine& machine);
+    // The reader's key or button: what is said stops.
+    void stop_speaking();
     // F1: the keys of the screen shown, in a panel over the picture until Esc, F1 or a click.
     void open_help(machine::Machine& machine);
     void close_help();
@@ -105,6 +113,11 @@ private:
     bool closing_ = false;
 
     HeldInput held_;
+
+    std::unique_ptr<Speaker> speaker_;
+    ReadingAloud reading_;
+    uint64_t read_serial_ = 0;  // picture_serial when the screen's text was last read off it
+    std::string read_text_;
 
     // The help panel, while it is shown: its lines, its picture for the area it was laid out in,
     // and (with a renderer) that picture as a texture.

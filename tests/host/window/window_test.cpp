@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "host/shared/link.h"
@@ -527,6 +528,100 @@ TEST_F(WindowHost, F1ShowsTheKeysOverThePictureUntilEscOrAClick) {
     }
     EXPECT_TRUE(gone) << "a click closes the panel";
     EXPECT_EQ(vorx->stop(SIGTERM), 130);
+}
+
+// --speak through the stand-in for speech-dispatcher's library (tests/stubs/speechd): the calls
+// it was given, one a line, and the environment that loads it and says where to write them.
+class SpeakingWindow : public WindowHost {
+protected:
+    test_support::Environment speech_env(const std::string& say_ms) {
+        return {{"LD_LIBRARY_PATH", (test_support::build_dir() / "tests" / "stubs").string()},
+                {"SPEECH_STUB_LOG", (work / "speech.log").string()},
+                {"SPEECH_STUB_SAY_MS", say_ms},
+                {"SPEECH_STUB_ABSENT", std::nullopt}};
+    }
+    std::vector<std::string> speech_calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(fs::exists(work / "speech.log") ? test_support::read_text(work / "speech.log") : "");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    void wait_for_calls(size_t count) {
+        while (speech_calls().size() < count) {
+            ASSERT_TRUE(vorx->running()) << "vorx ended after " << speech_calls().size() << " speech calls";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // The screens of the sample's first article under the bar, as the speaker is given them, and
+    // the headless picture of its last.
+    void take_article_screens() {
+        auto headless = test_support::run_headless(mag.path(),
+                                                   article +
+                                                       "text t1\npress right\nidle\ntext t2\npress right\nidle\n"
+                                                       "text t3\nshot h3.png\npress right\nidle\ntext t4\n",
+                                                   {}, work.path());
+        ASSERT_EQ(headless.exit_code, 130) << headless.err;
+        for (const char* name : {"t1", "t2", "t3"}) {
+            std::string text = test_support::read_text(work / name);
+            std::replace(text.begin(), text.end(), '\n', '|');
+            says.push_back("say " + text);
+        }
+        ASSERT_EQ(test_support::read_text(work / "t4"), test_support::read_text(work / "t3"))
+            << "the article is three screens long";
+    }
+    const std::string article = "idle\npress n\nidle\npress enter\nidle\n";
+    std::vector<std::string> says;
+};
+
+// Each screen at rest is said in the magazine's language; at the end of an article's screen the
+// page turns as Right turns it and the next is said, to the article's end, where the reading
+// stops.
+TEST_F(SpeakingWindow, ReadsAnArticleToItsEndTurningItsPages) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    ASSERT_NO_FATAL_FAILURE(take_article_screens());
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(article + "shot ready.png\nwait 100000000\n", "ready.png", {"--speak"}, speech_env("50")));
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(5));
+    // The last turn changes nothing: the window shows the article's last pages and says no more.
+    ASSERT_EQ(take_window(work / "window.png"), 0);
+    for (int attempt = 0; attempt < 100 && kit::read_png(work / "window.png").pixels !=
+                                               window_of(kit::read_png(work / "h3.png"), 1280, 960);
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(take_window(work / "window.png"), 0);
+    }
+    EXPECT_TRUE(kit::read_png(work / "window.png").pixels == window_of(kit::read_png(work / "h3.png"), 1280, 960));
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    const std::vector<std::string> expected = {"open", "language pl", says[0], says[1], says[2], "close"};
+    EXPECT_EQ(speech_calls(), expected);
+    EXPECT_EQ(said(), "");
+}
+
+// A key of the reader's stops what is said, and the reading on: the page stays.
+TEST_F(SpeakingWindow, AKeyStopsTheReading) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    ASSERT_NO_FATAL_FAILURE(take_article_screens());
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(article + "shot ready.png\nwait 100000000\n", "ready.png", {"--speak"}, speech_env("3000")));
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(3));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key Up"), 0);  // nothing in an article
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(4));
+    // Longer than the utterance would have lasted.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    const std::vector<std::string> expected = {"open", "language pl", says[0], "cancel", "close"};
+    EXPECT_EQ(speech_calls(), expected);
+}
+
+// Where no speech service answers the reader says so in one line and reads on without it.
+TEST_F(SpeakingWindow, WithoutASpeechServiceOneLineSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    test_support::Environment env = speech_env("50");
+    env.push_back({"SPEECH_STUB_ABSENT", "1"});
+    start_window("idle\nquit\n", {mag.path().string(), "--speak"}, env);
+    EXPECT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "vorx: no speech service answers (the stub's service is away): reading without speech\n");
+    EXPECT_TRUE(speech_calls().empty());
 }
 
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
