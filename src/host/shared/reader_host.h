@@ -57,6 +57,10 @@ protected:
     virtual void link_replay_over() {}
     // The lines the screen shows, and the link to it.
     std::string screen_text(machine::Machine& machine) { return text_of_lines(screen_lines(machine, glyphs_)); }
+    // Those lines by page (screen_text.h).
+    std::vector<std::vector<std::string>> screen_text_pages(machine::Machine& machine) {
+        return screen_pages(machine, glyphs_);
+    }
     std::string screen_link(machine::Machine& machine) { return link_query(log_.link(machine)); }
     // The language tag of the magazine's texts ("pl" without its font).
     std::string text_language() const { return glyphs_ ? glyphs_->language() : ReaderFont().language; }

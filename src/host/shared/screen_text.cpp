@@ -122,8 +122,8 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
     return out;
 }
 
-std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
-    std::vector<std::string> out;
+std::vector<std::vector<std::string>> reading_pages(const machine::Picture& picture, const GlyphMatcher& glyphs) {
+    std::vector<std::vector<std::string>> out;
     if (picture.width != screen::width || picture.height != screen::height ||
         picture.pixels.size() != size_t(screen::width) * size_t(screen::height))
         return out;
@@ -147,21 +147,36 @@ std::vector<std::string> page_lines(const machine::Picture& picture, const Glyph
             }
             page.push_back(std::string(vorx::trim_end(line, " ")));
         }
-        add_page(out, std::move(page));
+        out.emplace_back();
+        add_page(out.back(), std::move(page));
     }
     return out;
 }
 
-std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs) {
+std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& page : reading_pages(picture, glyphs))
+        out.insert(out.end(), page.begin(), page.end());
+    return out;
+}
+
+std::vector<std::vector<std::string>> screen_pages(machine::Machine& machine, const GlyphMatcher* glyphs) {
     switch (machine::video_mode(machine)) {
     case 0x03:
-        return text_screen_lines(machine::text_screen(machine));
+        return {text_screen_lines(machine::text_screen(machine))};
     case 0x10:
-        if (glyphs) return page_lines(machine::picture(machine), *glyphs);
+        if (glyphs) return reading_pages(machine::picture(machine), *glyphs);
         return {};
     default:
         return {};
     }
+}
+
+std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& page : screen_pages(machine, glyphs))
+        out.insert(out.end(), page.begin(), page.end());
+    return out;
 }
 
 std::string text_of_lines(const std::vector<std::string>& lines) {

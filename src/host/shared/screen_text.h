@@ -68,6 +68,11 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen);
 std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs);
 // The lines the machine's screen shows now (no page lines without a font).
 std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs);
+// The same lines by page: the reading screen's two (either may be empty), the text screen's one,
+// none where no text shows.
+std::vector<std::vector<std::string>> screen_pages(machine::Machine& machine, const GlyphMatcher* glyphs);
+// The two pages of a 640x350 reading screen (none for a picture of another size or all black).
+std::vector<std::vector<std::string>> reading_pages(const machine::Picture& picture, const GlyphMatcher& glyphs);
 
 // Lines as one text, each followed by a line end.
 std::string text_of_lines(const std::vector<std::string>& lines);

@@ -204,3 +204,33 @@ TEST(ScreenText, TheMagazinesLanguageIsTheFirstLineOfItsLanguageEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// By page: the two pages of a spread apart, each without its trailing empty lines, and together
+// the lines of the screen.
+TEST(ScreenText, TheReadingScreensPagesStandApart) {
+    SampleCopy sample;
+    harness::Run run;
+    run.options.directory = sample.path().string();
+    run.options.sound = false;
+    run.options.player = false;
+    run.steps = harness::steps(
+        "idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle\nshot s\ntext t\n");
+    run.start(&vorx::program_main);
+    auto font = host::magazine_font(sample.path().string(), nullptr);
+    ASSERT_TRUE(font);
+    const host::GlyphMatcher glyphs(*font);
+    const auto pages = host::reading_pages(run.shots["s"], glyphs);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_FALSE(pages[0].empty());
+    ASSERT_FALSE(pages[1].empty());
+    EXPECT_EQ(pages[0].back(), "Prawy przycisk zamyka artykuł.");
+    EXPECT_EQ(pages[1].front(), "ZNACZKI NA DOLE");
+    std::vector<std::string> both = pages[0];
+    both.insert(both.end(), pages[1].begin(), pages[1].end());
+    EXPECT_EQ(host::page_lines(run.shots["s"], glyphs), both);
+    EXPECT_EQ(host::text_of_lines(both), run.texts["t"]);
+}
+
+}  // namespace
