@@ -26,6 +26,7 @@
 #include "host/shared/picture_rows.h"
 #include "host/shared/reader_host.h"
 #include "host/shared/scaled_picture.h"
+#include "host/shared/shown_screen.h"
 #include "host/web/web_keys.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
@@ -79,9 +80,14 @@ EM_JS(void, page_link_asked, (char* text, int size), {
     stringToUTF8(Module.vorxPage.linkAsked() || "", text, size);
     Module.vorxPage.linkTaken();
 });
-// The text the screen shows now and the link to it, when they change.
-EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length),
-      { Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length)); });
+// The text the screen shows now and the link to it, when they change; with the number of the
+// text's lines on the left page, the kind of screen and the language of its text.
+EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length, int left_lines,
+                          const char* kind, const char* language),
+      {
+          Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length),
+                                 { left: left_lines, kind: UTF8ToString(kind), language: UTF8ToString(language) });
+      });
 // Where the replay of the link stands ("replaying", "reached", "missed") and, when it missed, why.
 EM_JS(void, page_link_state, (const char* state, const char* why),
       { Module.vorxPage.linkState(UTF8ToString(state), UTF8ToString(why)); });
@@ -100,7 +106,21 @@ enum EventKind {
     button = 4,        // button (0 left, 1 right), down
     close = 5,         // another magazine is asked for: the run ends as a window closed
     focus_lost = 6,    // the page lost the keyboard: what is held goes up
+    motion = 7,        // reduced (1) or full (0): pictures only while the program waits, or all
 };
+
+const char* kind_name(ShownScreen s) {
+    switch (s) {
+    case ShownScreen::setup_dialog:
+        return "dialog";
+    case ShownScreen::contents:
+        return "contents";
+    case ShownScreen::article:
+        return "article";
+    default:
+        return "other";
+    }
+}
 
 constexpr const char* magazine_directory = "/magazine";
 
@@ -153,6 +173,8 @@ private:
         Pacer pacer;
     };
     Run run_;
+    // Reduced motion (the page's): the picture shown only while the program waits for input.
+    bool reduced_motion_ = false;
 };
 
 namespace {
@@ -186,13 +208,19 @@ void WebHost::tell_screen_at_rest(machine::Machine& machine) {
 }
 
 void WebHost::tell_screen(machine::Machine& machine) {
-    std::string text = screen_text(machine);
+    const std::vector<std::vector<std::string>> pages = screen_text_pages(machine);
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& page : pages) lines.insert(lines.end(), page.begin(), page.end());
+    std::string text = text_of_lines(lines);
     std::string link = screen_link(machine);
     if (run_.told_any && text == run_.told_text && link == run_.told_link) return;
     run_.told_any = true;
     run_.told_text = std::move(text);
     run_.told_link = std::move(link);
-    page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()));
+    const int left = pages.empty() ? 0 : int(pages.front().size());
+    const ShownScreen kind = shown_screen(machine, input_log().in_dialog());
+    page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()),
+                left, kind_name(kind), text_language().c_str());
 }
 
 void WebHost::finish(machine::Machine& machine) {
@@ -278,6 +306,9 @@ bool WebHost::take_input(machine::Machine& machine) {
         case focus_lost:
             run_.held.release_all(machine);
             break;
+        case motion:
+            reduced_motion_ = v[0] != 0;
+            break;
         case close:
             machine::request_close(machine, vorx::reader_exit::host_closed);
             run_.closing = true;
@@ -299,6 +330,8 @@ bool WebHost::present(machine::Machine& machine) {
     const bool scaled_here = page_scaled_area(area) != 0;
     const bool area_changed = scaled_here && (area[0] != run_.scaled.width || area[1] != run_.scaled.height);
     if (run_.shown_any && serial == run_.shown_serial && !area_changed) return false;
+    // In motion the last resting picture stays (a new size of the canvas is drawn at rest).
+    if (reduced_motion_ && run_.shown_any && !machine::waiting_for_input(machine)) return false;
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
     run_.shown_serial = serial;
