@@ -334,7 +334,7 @@ self.vorxMachineSide = function (port, canvas, options) {
         tell();
       },
       ended,
-      screen(text, link) { post({ type: 'screen', text, link }); },
+      screen(text, link, about) { post({ type: 'screen', text, link, left: about.left, kind: about.kind, language: about.language }); },
       linkState(state, why) { post({ type: 'link', state, why }); },
       linkAsked() { return linkAsked; },
       linkTaken() { linkAsked = null; },
