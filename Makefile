@@ -207,6 +207,7 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/phone_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/access_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/lighthouse_test.js build-web
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
 
 # The page's figures (docs/performance.md): transfer size, first title, idle CPU, keys at

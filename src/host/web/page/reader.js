@@ -435,4 +435,5 @@
 
   const asked = query.get('magazine');
   load(asked || 'sample/').catch(() => {});
+  document.body.classList.remove('starting');  // the words in place: the page may show
 })();
