@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # The kit's typesetting (libhyphen and the Polish patterns) and its pictures of many colours
 # (libimagequant: dithering, proposed palettes).
 RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
+# The kit's live preview server (vorxkit serve).
+RUN_PACKAGES += libcpp-httplib-dev
 # The window's reading aloud (--speak) through speech-dispatcher's client library.
 RUN_PACKAGES += libspeechd-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
@@ -209,11 +211,17 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/access_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/lighthouse_test.js build-web
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/serve/serve_test.js build-web/www build
 
 # The page's figures (docs/performance.md): transfer size, first title, idle CPU, keys at
 # random moments to the picture (median, 90th percentile), page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
+
+# The live preview's save-to-picture time on the sample's source (docs/performance.md).
+.PHONY: bench-serve
+bench-serve: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/kit_serve.js build-web/www build
 
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
 # contents waiting, ten page turns; keys at random moments to the window's pixels (median, 90th

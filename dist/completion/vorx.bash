@@ -26,7 +26,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help --version" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -37,9 +37,11 @@ _vorxkit() {
     text | contents) options="--back --code-page" ;;
     font) options="--encoding --code-page --from --back" ;;
     palette) options="--keep" ;;
-    build | preview) options="-o" ;;
+    build) options="-o" ;;
+    preview) options="-o --web --no-reader" ;;
     export) options="-o --web --no-reader --language" ;;
     site) options="-o --title --web" ;;
+    serve) options="--port --web" ;;
     *) options="" ;;
   esac
   case $prev in

@@ -100,6 +100,23 @@ std::string decode_to_utf8(CodePage page, const std::string& bytes) {
     return s;
 }
 
+namespace {
+
+// The symbols a DOS font draws for bytes 1..31 (0 is drawn empty: a space).
+constexpr char16_t control_glyphs[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+}  // namespace
+
+char32_t shown_character(CodePage page, uint8_t b) {
+    if (b < 32) return control_glyphs[b];
+    if (b == 127) return 0x2302;  // ⌂
+    return to_unicode(page, b);
+}
+
 std::string decode_to_utf8(CodePage page, const Bytes& bytes) {
     return decode_to_utf8(page, std::string(bytes.begin(), bytes.end()));
 }

@@ -42,6 +42,10 @@ std::string code_page_title(CodePage page);
 char32_t to_unicode(CodePage page, uint8_t b);
 // The byte of a character in the code page; nothing when it has none.
 std::optional<uint8_t> from_unicode(CodePage page, char32_t c);
+// The character a DOS font draws for byte b on the screen: byte 0 a space, the other control
+// bytes (1..31) and 127 the symbols of code page 437's glyphs (☺ ... ▼, ⌂), the rest what the
+// code page says. What the export's pages and the reader's screen text both show.
+char32_t shown_character(CodePage page, uint8_t b);
 // Bytes in the code page to UTF-8.
 std::string decode_to_utf8(CodePage page, const std::string& bytes);
 std::string decode_to_utf8(CodePage page, const Bytes& bytes);

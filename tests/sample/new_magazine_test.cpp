@@ -1,8 +1,12 @@
 // A new editor's way: vorxkit new, then build, check and read it; the layout warnings of build
 // and check, each on its line; the messages that point at the mistake.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "kit/formats/png_image.h"
 #include "sample/new_magazine.h"
@@ -263,6 +267,102 @@ TEST(NewMagazine, ConvertersBackRefuseWhatTheyDoNotConvert) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(m / "out.txt"));
         EXPECT_FALSE(fs::exists(m / "out.png"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sample_test;
+using test_support::KitRun;
+
+// The editor's messages, each once: what it names is the editor's own file, the palette meant,
+// the source folder for what it is; a byte order mark is taken in every text file; the empty
+// pages of a short issue are one line; a build that waits says for whom.
+TEST(NewMagazine, TheEditorsMessagesNameWhatTheyMean) {
+    struct Case {
+        std::string name;
+        std::function<KitRun(const NewMagazine& m)> run;
+        int exit_code;
+        std::function<std::string(const NewMagazine& m)> said;  // in the output (standard error, or out)
+    };
+    const Case cases[] = {
+        {"a logo.png that is not a PNG",
+         [](const NewMagazine& m) {
+             test_support::write_text(m.src() / "logo.png", "GIF89a");
+             return m.build();
+         },
+         1, [](const NewMagazine& m) { return (m.src() / "logo.png").string() + ": not a PNG file"; }},
+        {"a colour the palette lacks",
+         [](const NewMagazine& m) {
+             kit::write_png_indexed(m.src() / "logo.png", 640, 27, std::vector<uint8_t>(640 * 27, 1),
+                                    {{0, 0, 0}, {255, 0, 255}});
+             return m.build();
+         },
+         0,
+         [](const NewMagazine& m) {
+             return "17280 pixels in 1 colour not in the palette " + (m.src() / "palette.txt").string() +
+                    " were mapped to the nearest";
+         }},
+        {"a byte order mark in every text file",
+         [](const NewMagazine& m) {
+             for (const char* f : {"magazine.txt", "palette.txt", "contents.txt", "articles/first.txt"})
+                 test_support::write_text(m.src() / f, "\xEF\xBB\xBF" + test_support::read_text(m.src() / f));
+             KitRun r = m.build();
+             if (!r.err.empty()) r.exit_code = 99;  // taken without a word
+             return r;
+         },
+         0, [](const NewMagazine&) { return std::string(); }},
+        {"a short issue",
+         [](const NewMagazine& m) {
+             test_support::write_text(m.src() / "contents.txt", "\n\n\n= Start\n\n\nFirst | first.txt\n");
+             KitRun r = m.build();
+             size_t count = 0;
+             for (size_t at = 0; (at = r.err.find("no line at all", at)) != std::string::npos; ++at) ++count;
+             if (count != 1) r.exit_code = 99;
+             return r;
+         },
+         0, [](const NewMagazine&) { return std::string("contents pages 1, 2, 3, 4, 5 and 6 show no line at all"); }},
+        {"check on a source folder",
+         [](const NewMagazine& m) {
+             return test_support::vorxkit({"check", m.src().string()});
+         },
+         1,
+         [](const NewMagazine& m) {
+             return m.src().string() + ": this is an issue's source: build it first (vorxkit build " +
+                    m.src().string() + " -o DIR)";
+         }},
+        {"a build waiting for another's",
+         [](const NewMagazine& m) {
+             fs::create_directories(m.issue());
+             const int lock = ::open(m.issue().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             ::flock(lock, LOCK_EX);
+             const fs::path err = m / "build.err";
+             const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+             const int none = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+             const pid_t pid = test_support::start_process({(test_support::build_dir() / "vorxkit").string(), "build",
+                                                            m.src().string(), "-o", m.issue().string()},
+                                                           {none, none, out});
+             // Held until the build says that it waits.
+             while (test_support::read_text(err).find("waiting") == std::string::npos) ::usleep(10000);
+             ::close(lock);
+             const int code = test_support::wait_process(pid);
+             ::close(out);
+             ::close(none);
+             return KitRun{code, "", test_support::read_text(err)};
+         },
+         0,
+         [](const NewMagazine& m) {
+             return "vorxkit build: waiting for the build in " + m.issue().string() + " to finish\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewMagazine m;
+        const KitRun r = c.run(m);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err << r.out;
+        EXPECT_NE((r.err + r.out).find(c.said(m)), std::string::npos) << r.err << r.out;
     }
 }
 

@@ -16,14 +16,13 @@
 #include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
+#include "host/app/window_loader.h"
 #include "host/files/folder_files.h"
 #include "host/files/installation.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
 #include "host/headless/headless_host.h"
 #include "host/shared/wav_file.h"
-#include "host/window/speech_dispatcher.h"
-#include "host/window/window_host.h"
 
 namespace host {
 
@@ -133,31 +132,20 @@ int run_reader(const Options& options, void (*program)()) {
 
     ConsoleOutput console(stdout, ::isatty(STDOUT_FILENO) == 1);
     std::unique_ptr<ReaderHost> host;
-    const WindowHost* window_host = nullptr;  // host, when it is the window
     bool device_sound = false;
     if (options.headless) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
         if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
-        auto window = std::make_unique<WindowHost>(
-            console, &wav, script,
-            WindowSettings{options.scale, options.fullscreen, options.directory, options.reduced_motion});
-        std::string error;
-        if (!window->open(error)) {
-            std::fprintf(stderr, "vorx: %s\n", error.c_str());
+        OpenedWindow window = open_window(console, &wav, script,
+                                          WindowSettings{options.scale, options.fullscreen, options.directory,
+                                                         options.reduced_motion, options.speak});
+        if (!window.host) {
+            std::fprintf(stderr, "vorx: %s\n", window.error.c_str());
             return vorx::reader_exit::no_display;
         }
-        device_sound = window->has_sound();
-        if (options.speak) {
-            std::string why;
-            if (auto speaker = open_speech_dispatcher(why))
-                window->speak_with(std::move(speaker));
-            else
-                std::fprintf(stderr, "vorx: no speech service answers (%s): reading without speech\n",
-                             vorx::shown_text(why).c_str());
-        }
-        window_host = window.get();
-        host = std::move(window);
+        device_sound = window.sound;
+        host = std::move(window.host);
     }
 
     machine::MachineOptions machine_options;
@@ -208,6 +196,8 @@ int run_reader(const Options& options, void (*program)()) {
     machine::MachinePtr machine;
     int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
     host->finish(*machine);
+    // The script's pictures still being written (the program ended before the script took them).
+    if (script && !script->finish_writes()) exit_code = vorx::reader_exit::script_failed;
     std::fflush(stdout);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
     // Named as the user named it; the current directory (where the desktop entry starts the
@@ -228,8 +218,8 @@ int run_reader(const Options& options, void (*program)()) {
         std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f",
                      static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall,
                      process_seconds());
-        if (window_host)
-            std::fprintf(stderr, " presented %llu", static_cast<unsigned long long>(window_host->presented()));
+        if (!options.headless)
+            std::fprintf(stderr, " presented %llu", static_cast<unsigned long long>(host->presented()));
         std::fputc('\n', stderr);
     }
     return exit_code;

@@ -12,42 +12,14 @@
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "common/shown_text.h"
+#include "common/zip_layout.h"
 
 namespace host {
 
 namespace {
 
-// The name's parts between slashes (a backslash counts as one: zips made on DOS and Windows
-// use it).
-std::vector<std::string> parts_of(const std::string& name) {
-    std::vector<std::string> parts(1);
-    for (char c : name) {
-        if (c == '/' || c == '\\')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    }
-    return parts;
-}
-
-// The name with each backslash as a slash and the letters in lower case: what tells two names
-// apart for DOS and for an extraction alike.
-std::string twin_key(const std::string& name) {
-    std::string key = vorx::ascii_lower(name);
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return std::string(vorx::trim_end(key, "/"));
-}
-
 std::string in_mib(uint64_t bytes) {
     return bytes % (uint64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-bool leads_outside(const std::string& name) {
-    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
-    if (name.size() >= 2 && name[1] == ':') return true;  // a drive
-    for (const std::string& p : parts_of(name))
-        if (p == "..") return true;
-    return false;
 }
 
 }  // namespace
@@ -82,51 +54,18 @@ std::shared_ptr<ZipFiles> ZipFiles::open(const std::string& path, std::string& e
     std::shared_ptr<ZipFiles> files(new ZipFiles);
     files->zip_ = z;
 
-    // Every name is checked, whatever folder it stands in.
-    struct File {
-        std::vector<std::string> parts;
-        uint64_t index;
-    };
-    std::vector<File> all;
-    std::set<std::string> seen;
+    // The magazine's files as the kit takes them too (common/zip_layout.h).
+    std::vector<vorx::ZipName> names;
     const zip_int64_t count = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        if (!raw) continue;
-        const std::string name = raw;
-        if (leads_outside(name)) {
-            error = "holds " + vorx::quoted_text(name) + ", a name outside the zip";
-            return nullptr;
-        }
-        if (!seen.insert(twin_key(name)).second) {
-            error = "holds the name " + vorx::quoted_text(name) + " twice";
-            return nullptr;
-        }
-        if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder, or no name
-        all.push_back({parts_of(name), uint64_t(i)});
-    }
-
-    // The magazine stands at the root, or in the one folder that holds vorx.AVD.
-    std::string folder;
-    bool at_root = false;
-    std::vector<std::string> folders;
-    for (const File& f : all) {
-        if (vorx::ascii_lower(f.parts.back()) != "vorx.avd") continue;
-        if (f.parts.size() == 1)
-            at_root = true;
-        else if (f.parts.size() == 2)
-            folders.push_back(f.parts[0]);
-    }
-    if (!at_root && folders.size() > 1) {
-        error = "holds vorx.AVD in more than one folder (" + vorx::quoted_text(folders[0]) + ", " +
-                vorx::quoted_text(folders[1]) + ")";
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW)) names.push_back({raw, uint64_t(i)});
+    const vorx::ZipMagazine magazine = vorx::magazine_in_zip(names);
+    if (!magazine.error.empty()) {
+        error = magazine.error;
         return nullptr;
     }
-    if (!at_root && folders.size() == 1) folder = folders[0];
-    for (const File& f : all) {
-        const bool here = folder.empty() ? f.parts.size() == 1 : f.parts.size() == 2 && f.parts[0] == folder;
-        if (!here) continue;
-        const std::string& name = f.parts.back();
+    for (const vorx::ZipName& f : magazine.files) {
+        const std::string& name = f.name;
         // What it holds, as the zip declares it: never more than the reader takes of such a file.
         zip_stat_t st;
         zip_stat_init(&st);

@@ -33,6 +33,8 @@ public:
 
     // Called once after the run, with the machine's last state.
     virtual void finish(machine::Machine& machine) { take_sound(machine); }
+    // The pictures the host has put before the reader's eyes (a window's; none headless).
+    virtual uint64_t presented() const { return 0; }
 
     // The run opens at the screen the link leads to.
     void open_at(const Link& link) { replay_.emplace(link); }

@@ -17,9 +17,11 @@ namespace {
 
 namespace screen = vorx::screen;
 
+// As the export's pages show the byte (common/code_page.h: 127 as ⌂), but the control bytes,
+// which read as spaces.
 std::string decode(uint8_t byte, vorx::CodePage page = vorx::CodePage::cp852) {
     if (byte < 32) return " ";
-    return vorx::encode_utf8(vorx::to_unicode(page, byte));
+    return vorx::encode_utf8(vorx::shown_character(page, byte));
 }
 
 // A page's lines without its trailing empty ones, after those already in `out`.

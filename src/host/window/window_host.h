@@ -36,6 +36,8 @@ struct WindowSettings {
     // Only resting pictures: the machine runs its slides and fades as ever (its time, its sound),
     // but the window keeps the last picture of the program waiting for input until it waits again.
     bool reduced_motion = false;
+    // Each screen at rest read aloud through speech-dispatcher (reading_aloud.h).
+    bool speak = false;
 };
 
 class WindowHost : public CommandLineHost {
@@ -50,7 +52,7 @@ public:
     // --speak: each screen at rest read aloud by `speaker` (reading_aloud.h).
     void speak_with(std::unique_ptr<Speaker> speaker) { speaker_ = std::move(speaker); }
     // The pictures put in the window so far.
-    uint64_t presented() const { return presented_; }
+    uint64_t presented() const override { return presented_; }
 
     void frame(machine::Machine& machine) override;
     void begin_run() override;

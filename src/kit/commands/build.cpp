@@ -55,9 +55,11 @@ const char* const build_help =
     "as it stands. Typographic characters the code page lacks are written as their nearest, one\n"
     "warning a text; every other character it lacks is named with its file, line and column, all\n"
     "of them, before the build fails. The result is checked as 'vorxkit check' does before\n"
-    "anything is written; on any failure FOLDER is left as it was. A line says what the\n"
-    "typesetting did (\"typesetting: 12 one-letter words moved to the next line, 30 words\n"
-    "hyphenated\").\n";
+    "anything is written; on any failure FOLDER is left as it was. FOLDER is neither SOURCE's\n"
+    "folder nor inside it nor holding it. The build keeps a record of what it wrote in FOLDER\n"
+    "(.vorxkit-built) and removes only that: a simply.mod no build wrote stays, with a warning.\n"
+    "A line says what the typesetting did (\"typesetting: 12 one-letter words moved to the next\n"
+    "line, 30 words hyphenated\").\n";
 
 }  // namespace
 
@@ -71,7 +73,12 @@ int build_command(const Args& args) {
     MagazineFiles files = build_magazine(p.positional[0], warnings);
     for (const std::string& w : warnings)
         std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
-    write_magazine(files, out);
+    const std::vector<std::string> kept = write_magazine(files, out, [&] {
+        std::fprintf(stderr, "vorxkit build: waiting for the build in %s to finish\n", vorx::shown_text(out).c_str());
+        std::fflush(stderr);
+    });
+    for (const std::string& w : kept)
+        std::fprintf(stderr, "vorxkit build: warning: %s\n", vorx::shown_lines(w).c_str());
     for (const std::string& n : files.notes) std::printf("%s\n", vorx::shown_lines(n).c_str());
     std::printf("%s: vorx.AVD %zu bytes, vorx.cfg%s\n", vorx::shown_text(out).c_str(), files.archive.size(),
                 files.module.empty() ? "" : ", simply.mod");

@@ -102,6 +102,7 @@ int pictures_command(const Args& args) {
         }
     } else {
         Palette16 pal = palette();
+        report.palette = "the palette " + p.values["--palette"];
         std::vector<Image> images;
         try {
             for (const std::string& s : sources) images.push_back(decode_picture_png(read_file(s), s, kind));

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "kit/formats/disk_faults.h"
+
 namespace kit {
 
 namespace fs = std::filesystem;
@@ -22,6 +24,11 @@ Bytes read_file(const fs::path& path, uint64_t max_bytes) {
     Bytes bytes(size_t(in.size()));
     in.read_at(0, bytes.data(), bytes.size());
     return bytes;
+}
+
+std::string text_without_mark(const Bytes& bytes) {
+    const size_t mark = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    return std::string(bytes.begin() + std::ptrdiff_t(mark), bytes.end());
 }
 
 void write_file_atomic(const fs::path& path, const Bytes& bytes) {
@@ -127,6 +134,7 @@ void write_file_atomic(const fs::path& path, const std::function<void(const Piec
     produce([&](const uint8_t* data, size_t count) {
         size_t done = 0;
         while (done < count) {
+            if (const int injected = injected_write_error()) fail("write failed", injected);
             ssize_t n = ::write(fd, data + done, count - done);
             if (n < 0) {
                 if (errno == EINTR) continue;

@@ -33,6 +33,10 @@ constexpr uint64_t text_source_limit = uint64_t(1) << 20;
 // is larger than max_bytes.
 Bytes read_file(const std::filesystem::path& path, uint64_t max_bytes = default_read_limit);
 
+// The text of a text source (the manifest, the palette's list, the contents, an article) as
+// an editor saved it: a UTF-8 byte order mark at its start is taken and dropped, in every one.
+std::string text_without_mark(const Bytes& bytes);
+
 // A temporary file of the kit's own in `dir`, locked (flock) by this process while it lives, so
 // that a clean-up tells it from one a stopped process left (see owned_by_a_running_process).
 // Where the file system has unnamed files (O_TMPFILE) it has no name until replace() gives it

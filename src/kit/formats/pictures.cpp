@@ -129,9 +129,9 @@ const char* kind_word(PictureKind kind) {
 
 std::string ColourReport::summary(const std::string& what) const {
     if (pixels_off == 0) return {};
-    std::string s = what + ": " + std::to_string(pixels_off) + " pixels in " + std::to_string(colours_off) +
-                    " colours are not in the palette and were " +
-                    (dithered ? "dithered with its colours:" : "mapped to the nearest:");
+    std::string s = what + ": " + std::to_string(pixels_off) + " pixel" + (pixels_off == 1 ? "" : "s") + " in " +
+                    std::to_string(colours_off) + " colour" + (colours_off == 1 ? "" : "s") + " not in " + palette +
+                    (dithered ? " were dithered with its colours:" : " were mapped to the nearest:");
     for (auto& [c, i] : mapped) s += ' ' + rgb_text(c) + "->" + std::to_string(i);
     if (colours_off > mapped.size()) s += " ...";
     return s;
@@ -201,7 +201,7 @@ Palette16 read_palette_source(const std::filesystem::path& path) {
     if (std::any_of(bytes.begin(), bytes.end(),
                     [](uint8_t b) { return b < 0x20 && b != '\n' && b != '\r' && b != '\t'; }))
         throw KitError(name + ": not a palette: a 48-byte palette entry, a PNG or a text list of 16 colours");
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::istringstream in(text_without_mark(bytes));
     std::string line;
     size_t count = 0;
     int number = 0;
@@ -471,6 +471,8 @@ Bytes title_to_entry(const Image& image, ColourReport& report, ColourMapping map
             return pack(decoded);
         }
         if (order.size() > 256) {
+            report.palette =
+                "the title's 256 colours (its " + std::to_string(order.size()) + " colours, the 256 most used kept)";
             std::stable_sort(order.begin(), order.end(), [&](const Rgb& a, const Rgb& b) { return uses[a] > uses[b]; });
             order.resize(256);
         }

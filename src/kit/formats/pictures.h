@@ -70,6 +70,9 @@ struct ColourReport {
     bool dithered = false;  // the colours off the palette were dithered, not mapped to the nearest
     std::vector<std::pair<Rgb, uint8_t>> mapped;  // 8-bit colour -> index it got (first few)
     size_t colours_off = 0;
+    // What the colours were matched against, for the summary: "the palette palette.txt"; a
+    // title's conversion names its own 256 colours.
+    std::string palette = "the palette";
     std::string summary(const std::string& what) const;  // empty when everything fitted
 };
 

@@ -15,16 +15,20 @@
 #include <sstream>
 
 #include "common/ascii_text.h"
+#include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "kit/formats/archive_writer.h"
 #include "kit/formats/article_text.h"
 #include "kit/formats/colour_reduction.h"
 #include "kit/formats/config_writer.h"
 #include "kit/formats/contents_table.h"
+#include "kit/formats/disk_faults.h"
 #include "kit/formats/hyphenation.h"
 #include "kit/formats/module_check.h"
+#include "kit/formats/own_folder.h"
 #include "kit/formats/page_language.h"
 #include "kit/formats/pictures.h"
+#include "kit/magazine/build_record.h"
 #include "kit/magazine/check.h"
 #include "kit/magazine/contents_layout.h"
 #include "kit/magazine/font.h"
@@ -50,8 +54,7 @@ Manifest read_manifest(const fs::path& file) {
         "rate_value", "dma",        "irq",       "port",       "colour_scheme",  "code_page",
         "language",   "typography", "hyphenate", "dither",     "font_code_page",
     };
-    Bytes bytes = read_file(file, text_source_limit);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::istringstream in(text_without_mark(read_file(file, text_source_limit)));
     Manifest values;
     std::string line;
     int number = 0;
@@ -213,8 +216,14 @@ void add_banding_warning(const Sources& s, const Image& image, const Palette16& 
 Bytes picture_entry(const Sources& s, const std::string& key, const fs::path& file, PictureKind kind,
                     const Palette16& palette, std::vector<std::string>& warnings) {
     Bytes bytes = read_file(file);
-    if (!is_png(bytes)) return bytes;
+    if (!is_png(bytes)) {
+        // A file named as a PNG is meant as one: never taken as an entry as it stands.
+        if (vorx::ascii_lower(file.extension().string()) == ".png")
+            throw at_line(s, key, file.string() + ": not a PNG file");
+        return bytes;
+    }
     ColourReport report;
+    report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
         const Image image = decode_picture_png(bytes, file.string(), kind);
@@ -245,6 +254,7 @@ Bytes sections_entry(const Sources& s, const Palette16& palette, std::vector<std
         }
     }
     ColourReport report;
+    report.palette = "the palette " + path_of(s, "palette").string();
     Bytes entry;
     try {
         entry = sections_to_entry(six, palette, report, s.mapping);
@@ -287,9 +297,9 @@ KitError at_contents_line(const Texts& t, const ContentsRecord& r, const std::st
 }
 
 std::vector<ContentsRecord> contents_records(const fs::path& file, CodePage page, EncodeReport& report) {
-    Bytes text = read_file(file, text_source_limit);
+    const std::string text = text_without_mark(read_file(file, text_source_limit));
     try {
-        return parse_contents(std::string(text.begin(), text.end()), page, report);
+        return parse_contents(text, page, report);
     } catch (const KitError& e) {
         throw KitError(file.string() + ": " + e.what());
     }
@@ -334,11 +344,10 @@ void add_articles(const Sources& s, Texts& t, std::vector<Entry>& entries, std::
         if (source.empty()) throw at_contents_line(t, r, "no article " + (articles / r.file_name).string());
         check_article_name(s, t, r, key);
         check_inside_source(s.base, source);
-        Bytes text = read_file(source, text_source_limit);
+        const std::string text = text_without_mark(read_file(source, text_source_limit));
         reports.emplace_back(source.string());
         try {
-            entries.push_back({r.file_name, make_article(std::string(text.begin(), text.end()), s.page, reports.back(),
-                                                         s.typesetting, &t.typeset)});
+            entries.push_back({r.file_name, make_article(text, s.page, reports.back(), s.typesetting, &t.typeset)});
         } catch (const KitError& e) {
             throw KitError(source.string() + ": " + e.what());
         }
@@ -482,6 +491,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     const Config config = setup_of(s);
     files.article_sources = texts.article_sources;
     files.code_page = s.page;
+    files.source_folder = s.base;
     files.archive = build_archive(entries);
     auto cfg = config_bytes(config);
     files.config.assign(cfg.begin(), cfg.end());
@@ -494,26 +504,8 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
 
 namespace {
 
-const char* const magazine_outputs[] = {"vorx.AVD", "vorx.cfg", "simply.mod"};
-
-bool is_left_temporary(const std::string& name);
-
-// Staging folders and temporary files of builds that ended without removing them (killed):
-// removed. Called with
-// the output folder's lock held, so no build is making one; one still locked is left alone.
-void remove_left_staging(const fs::path& folder) {
-    std::error_code ec;
-    std::vector<fs::path> left;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (is_staging_name(it->path().filename().string()) || is_left_temporary(it->path().filename().string()))
-            left.push_back(it->path());
-    for (const fs::path& p : left) {
-        const fs::file_status st = fs::symlink_status(p, ec);
-        const bool staging = is_staging_name(p.filename().string());
-        if ((staging ? !fs::is_directory(st) : !fs::is_regular_file(st)) || owned_by_a_running_process(p)) continue;
-        fs::remove_all(p, ec);
-    }
-}
+const char* const magazine_outputs[] = {vorx::format::archive_file, vorx::format::config_file,
+                                        vorx::format::module_file};
 
 // The temporary files of write_file_atomic for the build's files, left in the folder itself by
 // a kit stopped while it wrote one there (another command: the build writes in its staging folder).
@@ -535,7 +527,7 @@ std::vector<Problem> foreign_files(const fs::path& folder) {
         names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        bool ours = false;
+        bool ours = name == build_record_name;
         for (const char* f : magazine_outputs) ours = ours || vorx::ascii_lower(name) == vorx::ascii_lower(f);
         if (ours) continue;
         const bool owned = owned_by_a_running_process(folder / name);
@@ -560,19 +552,6 @@ std::vector<Problem> foreign_files(const fs::path& folder) {
     return out;
 }
 
-FolderLock::FolderLock(const fs::path& folder, bool exclusive, bool wait) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    const int how = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
-    int r;
-    while ((r = ::flock(fd_, how)) != 0 && errno == EINTR) {}
-    held_ = r == 0;
-}
-
-FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool is_staging_name(const std::string& name) {
     const std::string prefix = staging_prefix;
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
@@ -594,6 +573,26 @@ void refuse_unreadable(const MagazineFiles& files) {
     throw KitError(text);
 }
 
+// Whether `outer` is `inner` or one of the folders it lies in.
+bool holds_or_is(const fs::path& outer, const fs::path& inner) {
+    auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
+}
+
+// The output folder is neither the source folder, nor inside it, nor a folder holding it: a
+// build there would mix the magazine with its sources (and a source's simply.mod is the
+// editor's music).
+void refuse_source_folder(const fs::path& source, const fs::path& folder) {
+    if (source.empty()) return;
+    std::error_code ec;
+    const fs::path s = fs::weakly_canonical(fs::absolute(source, ec), ec);
+    const fs::path o = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    const std::string hint = "; build into a folder of its own beside it";
+    if (s == o) throw KitError(folder.string() + ": the source folder itself" + hint);
+    if (holds_or_is(s, o)) throw KitError(folder.string() + ": inside the source folder " + source.string() + hint);
+    if (holds_or_is(o, s)) throw KitError(folder.string() + ": holds the source folder " + source.string() + hint);
+}
+
 void make_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -602,85 +601,156 @@ void make_folder(const fs::path& folder) {
 
 // Every target a plain file or nothing, before anything is made.
 void check_targets_are_plain(const fs::path& folder) {
-    for (const char* f : magazine_outputs) {
+    for (const std::string f : {magazine_outputs[0], magazine_outputs[1], magazine_outputs[2], build_record_name}) {
         struct stat st {};
         if (::lstat((folder / f).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
             throw KitError((folder / f).string() + ": not a plain file; refusing to replace it");
     }
 }
 
-// A new staging folder in the folder.
-fs::path make_staging(const fs::path& folder) {
-    std::string pattern = (folder / (std::string(staging_prefix) + "XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) throw KitError(folder.string() + ": cannot write there: " + std::strerror(errno));
-    return name.data();
-}
+// The names in the staging folder: the new files under their own, the records, and the files
+// that stood in the folder before, kept to be put back.
+std::string kept_name(const std::string& name) { return "old-" + name; }
+constexpr char record_moving[] = "record-moving";
+constexpr char record_done[] = "record-done";
 
-// A folder removed with all it holds when the build ends, however it ends.
-struct RemovedAtEnd {
-    fs::path dir;
-    ~RemovedAtEnd() {
-        std::error_code e;
-        fs::remove_all(dir, e);
+// A build stopped while it moved its files in (its record says so, its staging folder is still
+// there): the files that stood before put back, those it had moved in removed, its record too.
+// With the folder's lock held, so no build is running here.
+void put_back_stopped_build(const fs::path& folder) {
+    const std::optional<BuildRecord> record = read_build_record(folder);
+    if (!record || !record->moving || !is_staging_name(record->staging)) return;
+    const fs::path staging = folder / record->staging;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(staging, ec))) return;
+    std::set<std::string> names = {build_record_name};
+    for (const RecordedFile& f : record->files) names.insert(f.name);
+    for (const RecordedFile& f : record->before) names.insert(f.name);
+    for (const std::string& name : names) {
+        if (name.find('/') != std::string::npos) continue;
+        const fs::path kept = staging / kept_name(name);
+        output_step();
+        if (fs::exists(fs::symlink_status(kept, ec)))
+            ::rename(kept.c_str(), (folder / name).c_str());
+        else
+            ::unlink((folder / name).c_str());
     }
-};
-
-// The new files, written and flushed in the staging folder.
-void write_staged(const MagazineFiles& files, const fs::path& staging) {
-    write_file_atomic(staging / "vorx.AVD", files.archive);
-    write_file_atomic(staging / "vorx.cfg", files.config);
-    if (!files.module.empty()) write_file_atomic(staging / "simply.mod", files.module);
+    sync_folder(folder);
 }
 
-// One of the folder's files as the build replaces it.
+// What builds stopped before their end left: a build half moved in put back, their staging
+// folders and temporary files removed (none a running process locks).
+void clear_stopped_builds(const fs::path& folder) {
+    put_back_stopped_build(folder);
+    remove_left_folders(folder, staging_prefix);
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (is_left_temporary(it->path().filename().string())) left.push_back(it->path());
+    for (const fs::path& p : left)
+        if (fs::is_regular_file(fs::symlink_status(p, ec)) && !owned_by_a_running_process(p)) fs::remove(p, ec);
+}
+
+// One of the folder's names as the build replaces it.
 struct Output {
     std::string name;
-    bool is_new = false;  // made by this build (else: removed by it)
+    std::string staged;  // the name in the staging folder it is moved in from; empty: removed
     bool had_old = false;
     bool moved = false;
 };
 
-// The files in the folder now, kept (linked, or copied where links cannot be made) in the
-// staging folder beside the new ones, so that a move that fails puts back those moved before it.
-std::vector<Output> keep_old_files(const fs::path& folder, const fs::path& staging) {
+// The folder's files after the build: its own, the record last; a simply.mod it no longer
+// makes removed only where an earlier build wrote it, as it stands (else kept, with a warning).
+std::vector<Output> plan_outputs(const MagazineFiles& files, const fs::path& folder,
+                                 const std::optional<BuildRecord>& earlier, std::vector<std::string>& warnings) {
     std::error_code ec;
+    auto stands = [&](const std::string& name) { return fs::exists(fs::symlink_status(folder / name, ec)); };
     std::vector<Output> outputs;
+    outputs.push_back({build_record_name, record_moving, stands(build_record_name)});
     for (const char* f : magazine_outputs) {
-        Output o{f, fs::exists(staging / f)};
-        o.had_old = fs::exists(fs::symlink_status(folder / f, ec));
-        if (!o.is_new && !o.had_old) continue;
-        if (o.had_old && ::link((folder / f).c_str(), (staging / ("old-" + o.name)).c_str()) != 0) {
-            fs::copy_file(folder / f, staging / ("old-" + o.name), ec);
-            if (ec) throw KitError((folder / f).string() + ": cannot keep it while it is replaced: " + ec.message());
+        const bool made = f != std::string(vorx::format::module_file) || !files.module.empty();
+        if (made) {
+            outputs.push_back({f, f, stands(f)});
+        } else if (stands(f)) {
+            if (earlier && recorded_as_it_stands(*earlier, folder, f)) {
+                outputs.push_back({f, "", true});
+            } else {
+                warnings.push_back((folder / f).string() +
+                                   ": kept: this build has no music, and no build wrote this file here (with no "
+                                   "sound device in vorx.cfg the reader leaves it unplayed)");
+            }
         }
-        outputs.push_back(o);
     }
+    outputs.push_back({build_record_name, record_done, outputs.front().had_old});
     return outputs;
+}
+
+// The new files, written and flushed in the staging folder, and the two records: the one that
+// says the files are being moved in (with what stood before), and the one once they are.
+void write_staged(const MagazineFiles& files, const fs::path& folder, const fs::path& staging,
+                  const std::vector<Output>& outputs) {
+    BuildRecord done, moving;
+    auto stage = [&](const char* name, const Bytes& bytes) {
+        write_file_atomic(staging / name, bytes);
+        done.files.push_back(recorded_file(name, bytes));
+    };
+    stage(vorx::format::archive_file, files.archive);
+    stage(vorx::format::config_file, files.config);
+    if (!files.module.empty()) stage(vorx::format::module_file, files.module);
+    moving = done;
+    moving.moving = true;
+    moving.staging = staging.filename().string();
+    for (const Output& o : outputs)
+        if (o.name != build_record_name && o.had_old)
+            if (std::optional<RecordedFile> now = standing_file(folder, o.name)) moving.before.push_back(*now);
+    const std::string moving_text = record_text(moving), done_text = record_text(done);
+    write_file_atomic(staging / record_moving, Bytes(moving_text.begin(), moving_text.end()));
+    write_file_atomic(staging / record_done, Bytes(done_text.begin(), done_text.end()));
+}
+
+// The files in the folder now, kept (linked, or copied where links cannot be made) in the
+// staging folder, so that a move that fails, or the next build after a stopped one, puts back
+// those moved before it.
+void keep_old_files(const std::vector<Output>& outputs, const fs::path& folder, const fs::path& staging) {
+    std::error_code ec;
+    for (const Output& o : outputs) {
+        if (!o.had_old || fs::exists(staging / kept_name(o.name), ec)) continue;
+        if (::link((folder / o.name).c_str(), (staging / kept_name(o.name)).c_str()) != 0) {
+            fs::copy_file(folder / o.name, staging / kept_name(o.name), ec);
+            if (ec)
+                throw KitError((folder / o.name).string() + ": cannot keep it while it is replaced: " + ec.message());
+        }
+    }
+    if (const int err = sync_folder(staging))
+        throw KitError(staging.string() + ": cannot be flushed: " + std::strerror(err));
 }
 
 // The folder's files as they were before the moves made so far.
 void put_back(const std::vector<Output>& outputs, const fs::path& folder, const fs::path& staging) {
-    for (const Output& o : outputs) {
-        if (!o.moved) continue;
-        if (o.had_old)
-            ::rename((staging / ("old-" + o.name)).c_str(), (folder / o.name).c_str());
+    std::error_code ec;
+    std::set<std::string> done;
+    for (auto o = outputs.rbegin(); o != outputs.rend(); ++o) {
+        if (!o->moved || !done.insert(o->name).second) continue;
+        const fs::path kept = staging / kept_name(o->name);
+        if (fs::exists(kept, ec))
+            ::rename(kept.c_str(), (folder / o->name).c_str());
         else
-            ::unlink((folder / o.name).c_str());
+            ::unlink((folder / o->name).c_str());
     }
 }
 
-// Each new file moved into the folder, each one the build no longer makes removed; on a
-// failure, what was moved is put back.
+// Each new file moved into the folder, each one the build no longer makes removed, the record
+// first (saying the files are being moved) and last (saying they are in); on a failure, what was
+// moved is put back.
 void move_in(std::vector<Output>& outputs, const fs::path& folder, const fs::path& staging) {
     for (Output& o : outputs) {
-        const int r = o.is_new ? ::rename((staging / o.name).c_str(), (folder / o.name).c_str())
-                               : ::unlink((folder / o.name).c_str());
+        output_step();
+        const int r = o.staged.empty() ? ::unlink((folder / o.name).c_str())
+                                       : ::rename((staging / o.staged).c_str(), (folder / o.name).c_str());
         if (r != 0) {
             const int err = errno;
             put_back(outputs, folder, staging);
-            throw KitError((folder / o.name).string() + ": cannot " + (o.is_new ? "write" : "remove") + ": " +
+            throw KitError((folder / o.name).string() + ": cannot " + (o.staged.empty() ? "remove" : "write") + ": " +
                            std::strerror(err));
         }
         o.moved = true;
@@ -689,24 +759,27 @@ void move_in(std::vector<Output>& outputs, const fs::path& folder, const fs::pat
 
 }  // namespace
 
-void write_magazine(const MagazineFiles& files, const fs::path& folder) {
+std::vector<std::string> write_magazine(const MagazineFiles& files, const fs::path& folder,
+                                        const std::function<void()>& waiting) {
     refuse_unreadable(files);
+    refuse_source_folder(files.source_folder, folder);
     make_folder(folder);
     // One build at a time in a folder: the lock is held from before the staging folder is made
     // until the last file is in place and the folder synced.
-    FolderLock lock(folder, true, true);
+    FolderLock lock(folder, true, true, waiting);
     if (!lock.held()) throw KitError(folder.string() + ": cannot lock the folder: " + std::strerror(errno));
-    remove_left_staging(folder);
+    clear_stopped_builds(folder);
     check_targets_are_plain(folder);
-    const fs::path staging = make_staging(folder);
-    FolderLock own(staging, true, false);  // marks it as a running build's
-    const RemovedAtEnd cleanup{staging};
-    write_staged(files, staging);
-    std::vector<Output> outputs = keep_old_files(folder, staging);
-    move_in(outputs, folder, staging);
+    std::vector<std::string> warnings;
+    std::vector<Output> outputs = plan_outputs(files, folder, read_build_record(folder), warnings);
+    OwnFolder staging(folder, staging_prefix);
+    write_staged(files, folder, staging.path(), outputs);
+    keep_old_files(outputs, folder, staging.path());
+    move_in(outputs, folder, staging.path());
     if (const int err = sync_folder(folder))
         throw KitError(folder.string() +
                        ": the magazine is in place, but the folder cannot be flushed: " + std::strerror(err));
+    return warnings;
 }
 
 }  // namespace kit

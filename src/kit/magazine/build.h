@@ -28,11 +28,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/code_page.h"
+#include "kit/formats/folder_lock.h"
 #include "kit/formats/kit_files.h"
 #include "kit/magazine/check.h"
 
@@ -46,6 +48,9 @@ struct MagazineFiles {
     // the texts: for tools that show the result beside its sources.
     std::map<std::string, std::filesystem::path> article_sources;
     CodePage code_page = CodePage::cp852;
+    // The manifest's folder, which no build writes into, nor into a folder inside it or holding
+    // it (empty: none to keep apart).
+    std::filesystem::path source_folder;
     // What the build did that is no fault: the typesetting line, a font moved to the texts'
     // code page.
     std::vector<std::string> notes;
@@ -57,32 +62,20 @@ struct MagazineFiles {
 MagazineFiles build_magazine(const std::filesystem::path& manifest, std::vector<std::string>& warnings);
 
 // Writes the magazine into folder (made if need be), after it has passed check_magazine
-// (KitError with the problems otherwise, and the folder not touched). The folder's three
-// files become this build's as one step as far as builds go: the build holds an flock on the
+// (KitError with the problems otherwise, and the folder not touched), and when the folder is
+// neither the source folder, nor inside it, nor holding it. The build holds an flock on the
 // folder itself from before its staging folder (`.vorxkit-build-XXXXXX`, in the folder) is made
-// until every file is in place, so builds into one folder take turns. The new files are written
-// and flushed in the staging folder, then moved in; simply.mod is removed when the build has no
-// music; the folder is synced after. No other file is touched, except staging folders that
-// builds stopped before their end left (no running build locks them), which are removed. On any
-// failure the folder's files are left as they were (a file moved in is moved out again).
-void write_magazine(const MagazineFiles& files, const std::filesystem::path& folder);
-
-// The lock builds take on their output folder: an flock on the folder itself (no lock file),
-// held while the object lives. Exclusive for a build; shared for what reads a magazine folder
-// (check), which then never sees a build half moved in. wait: block until it is had (else
-// held() says whether it was).
-class FolderLock {
-public:
-    FolderLock(const std::filesystem::path& folder, bool exclusive, bool wait);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
+// until every file is in place, so builds into one folder take turns; `waiting` is called when
+// it has waited a second for another's. The new files are written and flushed in the staging
+// folder beside the files they replace (kept by hard links), then moved in between two writes of
+// the build's record (build_record.h): a build stopped in the middle is told by the record and
+// put back by the next one. The build removes only what an earlier build wrote: a simply.mod
+// that this build does not make is removed when the record lists it as it stands, else kept
+// (with a warning). The folder is synced after. No other file is touched, except what builds
+// stopped before their end left (no running build locks it), which is removed. On any failure
+// the folder's files are left as they were (a file moved in is moved out again). The warnings.
+std::vector<std::string> write_magazine(const MagazineFiles& files, const std::filesystem::path& folder,
+                                        const std::function<void()>& waiting = {});
 
 // The staging folders' names: staging_prefix and six characters.
 inline constexpr char staging_prefix[] = ".vorxkit-build-";

@@ -52,17 +52,28 @@ std::string shown_title(const std::string& title, CodePage page) {
 
 bool has_section_picture(int page) { return page >= 0 && page <= 6 && page != 2; }
 
+// "2", "2 and 4", "2, 3 and 4".
+std::string listed(const std::vector<int>& numbers) {
+    std::string s;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    return s;
+}
+
 std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& records, CodePage code_page) {
     std::vector<LayoutWarning> out;
+    std::vector<int> empty_pages;
+    size_t first_empty = 0;
     for (int page = 0; page < contents_pages; ++page) {
         const size_t first = size_t(page) * page_lines;
         const size_t end = std::min(records.size(), first + page_lines);
         bool any = false;
         for (size_t k = first; k < end; ++k)
             any = any || shows_text(records[k]) || records[k].kind == LayoutRecord::article;
-        if (!any && first < records.size())
-            out.push_back({first, "contents page " + std::to_string(page) + " (records " + std::to_string(first + 1) +
-                                      " to " + std::to_string(end) + ") shows no line at all"});
+        if (!any && first < records.size()) {
+            if (empty_pages.empty()) first_empty = first;
+            empty_pages.push_back(page);
+        }
         for (size_t k = first; k < end; ++k) {
             const LayoutRecord& r = records[k];
             const size_t line = k - first;
@@ -77,6 +88,15 @@ std::vector<LayoutWarning> layout_warnings(const std::vector<LayoutRecord>& reco
                 out.push_back({k, "article " + quoted_title(r, code_page) + " on " + place(k) +
                                       " has no text: its pages are empty"});
         }
+    }
+    // Pages that show nothing, in one line (a short issue leaves several), at the first of them.
+    if (empty_pages.size() == 1) {
+        const size_t first = size_t(empty_pages[0]) * page_lines;
+        out.push_back({first, "contents page " + listed(empty_pages) + " (records " + std::to_string(first + 1) +
+                                  " to " + std::to_string(std::min(records.size(), first + page_lines)) +
+                                  ") shows no line at all"});
+    } else if (!empty_pages.empty()) {
+        out.push_back({first_empty, "contents pages " + listed(empty_pages) + " show no line at all"});
     }
     // Records past page 6 are never shown (the table holds 111, pages 0..6 show 119 lines).
     std::stable_sort(out.begin(), out.end(),

@@ -8,7 +8,8 @@
 //   just under the picture, as the sample's do, and is not warned about.
 // - The line the selection bar starts on (line 6 of page 0) holding no article: Enter there does
 //   nothing until the reader moves the bar.
-// - A contents page (the reader always has seven, 0 to 6) that shows no line at all.
+// - The contents pages (the reader always has seven, 0 to 6) that show no line at all, in one
+//   warning.
 // - An article whose text is empty: its pages show nothing.
 #pragma once
 

@@ -1,7 +1,5 @@
 #include "kit/reader/temporary_folder.h"
 
-#include <stdlib.h>
-
 #include "kit/formats/kit_files.h"
 
 namespace kit {
@@ -9,14 +7,13 @@ namespace kit {
 namespace fs = std::filesystem;
 
 TemporaryFolder::TemporaryFolder(const std::string& tag) {
-    std::string pattern = (fs::temp_directory_path() / ("vorxkit-" + tag + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw KitError("cannot make a temporary folder in " + pattern);
-    path_ = pattern;
+    const fs::path dir = fs::temp_directory_path();
+    const std::string prefix = "vorxkit-" + tag + "-";
+    // What runs stopped by a kill left of this kind, first: none a running one holds.
+    remove_left_folders(dir, prefix);
+    folder_ = std::make_unique<OwnFolder>(dir, prefix);
 }
 
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
+TemporaryFolder::~TemporaryFolder() = default;
 
 }  // namespace kit

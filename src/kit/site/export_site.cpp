@@ -87,7 +87,7 @@ std::map<int, std::vector<std::string>> find_places(const MagazineInput& magazin
     for (const Article& a : articles)
         if (!a.missing)
             wanted.push_back({a.record, a.contents_page, a.contents_line, std::max<int>(1, int(a.pages.size()))});
-    return article_links(find_reader(), magazine.origin, wanted, links_note);
+    return article_links(find_reader(), magazine, wanted, links_note);
 }
 
 // The magazine's files, for the web reader.

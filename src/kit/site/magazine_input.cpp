@@ -9,6 +9,7 @@
 #include "common/magazine_format.h"
 #include "common/module_limits.h"
 #include "common/shown_text.h"
+#include "common/zip_layout.h"
 
 namespace kit {
 
@@ -22,23 +23,11 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-// The zip's member named like `name` (letter case aside) at the top or one folder down, as a
-// zip of a magazine's folder holds it; -1 when there is none.
-zip_int64_t find_member(zip_t* zip, const std::string& name, std::string& folder) {
-    const std::string wanted = vorx::ascii_lower(name);
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* n = zip_get_name(zip, zip_uint64_t(i), 0);
-        if (!n) continue;
-        std::string member = n;
-        size_t slash = member.rfind('/');
-        std::string dir = slash == std::string::npos ? "" : member.substr(0, slash + 1);
-        std::string base = slash == std::string::npos ? member : member.substr(slash + 1);
-        if (vorx::ascii_lower(base) != wanted || std::count(dir.begin(), dir.end(), '/') > 1) continue;
-        if (!folder.empty() && dir != folder) continue;
-        folder = dir;
-        return i;
-    }
+// The zip's magazine file named like `name` (letter case aside), among those the reader takes
+// (common/zip_layout.h); -1 when there is none.
+zip_int64_t find_member(const vorx::ZipMagazine& magazine, const std::string& name) {
+    for (const vorx::ZipName& f : magazine.files)
+        if (vorx::ascii_lower(f.name) == vorx::ascii_lower(name)) return zip_int64_t(f.index);
     return -1;
 }
 
@@ -78,18 +67,23 @@ MagazineInput open_zip(const fs::path& path) {
         zip_error_fini(&e);
         throw KitError(path.string() + ": not a zip that can be read (" + why + ")");
     }
-    std::string folder;
-    zip_int64_t archive = find_member(zip.get(), vorx::format::archive_file, folder);
+    std::vector<vorx::ZipName> names;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW))
+            names.push_back({raw, uint64_t(i)});
+    const vorx::ZipMagazine found = vorx::magazine_in_zip(names);
+    if (!found.error.empty()) throw KitError(path.string() + ": " + found.error);
+    zip_int64_t archive = find_member(found, vorx::format::archive_file);
     if (archive < 0) throw KitError(path.string() + ": the zip holds no " + vorx::format::archive_file);
     MagazineInput in;
     in.name = vorx::shown_text(path.stem().string());
-    in.origin = path;
     in.archive_bytes = read_member(zip.get(), archive, path.string());
     in.archive = reader_of(in.archive_bytes, path.string());
-    zip_int64_t config = find_member(zip.get(), vorx::format::config_file, folder);
+    zip_int64_t config = find_member(found, vorx::format::config_file);
     if (config >= 0)
         in.config = read_member(zip.get(), config, path.string() + ": " + vorx::format::config_file, config_limit);
-    zip_int64_t module = find_member(zip.get(), vorx::format::module_file, folder);
+    zip_int64_t module = find_member(found, vorx::format::module_file);
     if (module >= 0)
         in.module = read_member(zip.get(), module, path.string() + ": " + vorx::format::module_file, module_limit);
     return in;
@@ -115,7 +109,6 @@ MagazineInput open_magazine(const fs::path& path) {
     std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
     MagazineInput in;
     in.name = name.empty() ? "magazine" : vorx::shown_text(name);
-    in.origin = folder.empty() ? fs::path(".") : folder;
     in.archive_bytes = read_file(archive);
     in.archive = reader_of(in.archive_bytes, archive.string());
     if (fs::exists(folder / vorx::format::config_file, ec))

@@ -1,6 +1,8 @@
 // A stored magazine as the reader finds it: a folder holding vorx.AVD (with vorx.cfg and
-// simply.mod beside it), the archive file itself, or a zip of the folder. Only the archive is
-// required; the other two files are taken when they are there.
+// simply.mod beside it), the archive file itself (under any name, with the setup and the module
+// beside it), or a zip of the folder, whose files are those the reader takes from it
+// (common/zip_layout.h). Only the archive is required; the other two files are taken when they
+// are there.
 #pragma once
 
 #include <filesystem>
@@ -12,9 +14,8 @@
 namespace kit {
 
 struct MagazineInput {
-    std::string name;              // the folder's or the zip's name without extension: "issue-3"
-    std::filesystem::path origin;  // the folder or the zip, as the reader is started on it
-    Bytes archive_bytes;           // the whole of vorx.AVD
+    std::string name;     // the folder's or the zip's name without extension: "issue-3"
+    Bytes archive_bytes;  // the whole of vorx.AVD
     ArchiveReader archive;
     Bytes config;  // empty when there is none
     Bytes module;  // empty when there is none

@@ -11,17 +11,6 @@
 
 namespace kit {
 
-namespace {
-
-// The symbols a DOS font draws for bytes 1..31 and 127.
-constexpr char16_t control_glyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-
-}  // namespace
-
 int section_picture_of_page(int page) {
     // Picture i belongs to the contents page whose number plus one is entry i.
     constexpr int table[6] = {1, 2, 4, 6, 5, 7};
@@ -34,15 +23,7 @@ int section_picture_of_page(int page) {
 std::string decode_shown_text(CodePage page, const std::string& bytes) {
     std::u32string text;
     text.reserve(bytes.size());
-    for (char ch : bytes) {
-        uint8_t b = uint8_t(ch);
-        if (b < 32)
-            text.push_back(control_glyphs[b]);
-        else if (b == 127)
-            text.push_back(0x2302);
-        else
-            text.push_back(to_unicode(page, b));
-    }
+    for (char ch : bytes) text.push_back(shown_character(page, uint8_t(ch)));
     return encode_utf8(text);
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/ascii_text.h"
+#include "common/magazine_format.h"
 #include "common/reader_exit_codes.h"
 #include "kit/formats/kit_files.h"
 #include "kit/reader/contents_navigation.h"
@@ -72,6 +73,8 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     if (place.record > 0) {
         press_keys(script, steps_to_line(ContentsView(), place.contents_page, place.contents_line));
         press_key(script, open_article_key);
+    } else {
+        press_keys(script, place.contents_steps);
     }
     for (int p = 0; p < links_wanted(place); ++p) {
         if (p) press_key(script, next_article_page_key);
@@ -80,9 +83,18 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     return script.text;
 }
 
-std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const fs::path& magazine,
+std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const MagazineInput& input,
                                                       const std::vector<ArticlePlace>& places, std::string& why_not) {
+    std::vector<std::vector<std::string>> found = place_links(reader, input, places, why_not);
     std::map<int, std::vector<std::string>> links;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (!found[i].empty()) links[places[i].record] = std::move(found[i]);
+    return links;
+}
+
+std::vector<std::vector<std::string>> place_links(const fs::path& reader, const MagazineInput& input,
+                                                  const std::vector<ArticlePlace>& places, std::string& why_not) {
+    std::vector<std::vector<std::string>> links(places.size());
     if (reader.empty()) {
         why_not = "no reader (vorx) beside vorxkit or on PATH";
         return links;
@@ -94,13 +106,31 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         why_not = "no temporary folder";
         return links;
     }
+    const fs::path magazine = work->path() / "magazine";
+    try {
+        std::error_code ec;
+        fs::create_directory(magazine, ec);
+        write_file_atomic(magazine / vorx::format::archive_file, input.archive_bytes);
+        if (!input.config.empty()) write_file_atomic(magazine / vorx::format::config_file, input.config);
+        if (!input.module.empty()) write_file_atomic(magazine / vorx::format::module_file, input.module);
+    } catch (const KitError& e) {
+        why_not = e.what();
+        return links;
+    }
     const size_t jobs = parallel_readers();
     bool stop = false;
     for (size_t from = 0; from < places.size() && !stop; from += jobs) {
         const size_t to = std::min(places.size(), from + jobs);
         std::vector<StartedReader> running;
-        for (size_t i = from; i < to; ++i)
-            running.push_back(start_links_reader(reader, magazine, places[i], work->path() / std::to_string(i)));
+        try {
+            for (size_t i = from; i < to; ++i)
+                running.push_back(start_links_reader(reader, magazine, places[i], work->path() / std::to_string(i)));
+        } catch (const KitError& e) {
+            // The script could not be written (a full temporary folder): no links from here on.
+            for (const StartedReader& r : running) wait_reader(r);
+            if (why_not.empty()) why_not = e.what();
+            break;
+        }
         std::vector<int> codes;
         for (const StartedReader& r : running) codes.push_back(wait_reader(r).exit_code);
         for (size_t i = from; i < to; ++i) {
@@ -113,7 +143,7 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
                 if (no_reader_will_do(code)) stop = true;
                 continue;
             }
-            links[place.record] = std::move(queries);
+            links[i] = std::move(queries);
         }
     }
     return links;

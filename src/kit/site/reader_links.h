@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/reader/contents_navigation.h"
+#include "kit/site/magazine_input.h"
+
 namespace kit {
 
 struct ArticlePlace {
@@ -18,17 +21,26 @@ struct ArticlePlace {
     int contents_page = 0;  // 0..6
     int contents_line = 0;  // 0..16
     int pages = 1;          // links wanted: with the article's page 0, 1, ... on the left
+    // Record 0 only: the keys that move the contents' bar from the start before the link is
+    // written (none: pages 0 and 1 in view, the bar where the reader puts it).
+    std::vector<ContentsStep> contents_steps = {};
 };
 
 // The script that opens the article at `place` from the reader's start and writes the link of
-// each page p to link_folder/p (record 0: the contents, page 0 and 1 in view).
+// each page p to link_folder/p (record 0: the contents, after the place's contents_steps).
 std::string article_script(const ArticlePlace& place, const std::filesystem::path& link_folder);
 
-// For each place, the links' queries ("at=VALUE", without "?"), one a page. Places the reader
-// could not reach are left out, and `why_not` says the first reason; nothing at all when the
-// reader cannot be run on this magazine (a folder or a zip).
+// For each place, the links' queries ("at=VALUE", without "?"), one a page, from the reader run
+// on exactly the magazine's files as read (copied into a folder of their own: never the folder
+// or zip they came from, which may hold others). Places the reader could not reach are left
+// out, and `why_not` says the first reason; nothing at all when the reader cannot be run.
 std::map<int, std::vector<std::string>> article_links(const std::filesystem::path& reader,
-                                                      const std::filesystem::path& magazine,
+                                                      const MagazineInput& magazine,
                                                       const std::vector<ArticlePlace>& places, std::string& why_not);
+
+// The same, by the places' order: each place's queries, none where the reader could not reach
+// it (for several places of one record, such as the contents' views).
+std::vector<std::vector<std::string>> place_links(const std::filesystem::path& reader, const MagazineInput& magazine,
+                                                  const std::vector<ArticlePlace>& places, std::string& why_not);
 
 }  // namespace kit

@@ -172,6 +172,9 @@ std::vector<ShelfIssue> make_shelf(const std::vector<std::string>& paths, const 
             progress(count + magazine.name + ": " + std::to_string(summary.articles) + " articles" +
                      (summary.missing ? ", " + std::to_string(summary.missing) + " without their entry" : ""));
         } catch (const std::exception& e) {
+            // A write into the shelf that failed (a full disk) is no fault of the issue's: the
+            // whole shelf is given up, and the old one stays.
+            if (out->broken()) throw;
             issue.error = e.what();
             progress(count + paths[i] + ": skipped: " + issue.error);
         }

@@ -123,8 +123,9 @@ TEST(ScreenText, TheTextScreenIsReadFromItsCharacterBuffer) {
     for (size_t i = 0; i < row2.size(); ++i) screen.cells[2 * (160 + i)] = uint8_t(row2[i]);
     screen.cells[2 * 800] = 0x07;  // row 10: a control byte shows as a space
     screen.cells[2 * 801] = 'x';
+    screen.cells[2 * 802] = 0x7F;  // and byte 127 as the house the font draws, as the export shows it
     EXPECT_EQ(host::text_screen_lines(screen), (std::vector<std::string>{"Wybierz kolor ekranu:", "", "1 - gówienkowy",
-                                                                         "", "", "", "", "", "", "", " x"}));
+                                                                         "", "", "", "", "", "", "", " x⌂"}));
 }
 
 TEST(ScreenText, ABlackScreenAndAPictureOfAnotherSizeShowNoText) {

@@ -16,6 +16,7 @@
 #include "kit/magazine/check.h"
 #include "support/run_vorxkit.h"
 #include "support/sample_copy.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST(HostileFiles, ListAndCheckReadTheDirectoryAndTheEntriesTheyNeedOnly) {
     EXPECT_LT(used, 8u << 20) << used;
     KitRun r = vorxkit({"list", (dir / "vorx.AVD").string()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// A magazine folder whose archive is far larger than the reader takes (a sparse gigabyte) is
+// refused by preview before anything is copied into the temporary folder.
+TEST(HostileFiles, PreviewCopiesNoArchiveBeyondTheReadersBound) {
+    SampleCopy dir;
+    add_sparse_tail(dir / "vorx.AVD", uint64_t(1) << 30);
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    KitRun r;
+    {
+        const ScopedEnv tmpdir("TMPDIR", tmp.string());
+        r = vorxkit({"preview", dir.path().string(), "-o", (dir / "pages").string()});
+    }
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("vorx.AVD: " + std::to_string(fs::file_size(dir / "vorx.AVD")) + " bytes"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("more than the 65536 KiB the reader takes"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_FALSE(fs::exists(dir / "pages"));
 }
 
 // A packed title whose codes run on for ever (each F9 FF FF xx asks for 65,535 bytes): the

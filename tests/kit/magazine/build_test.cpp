@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -111,12 +112,12 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The names in a folder that are the build's leftovers.
+// The names in a folder that are the build's leftovers (its record of what it wrote aside).
 std::vector<std::string> leftovers(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
-        if (n[0] == '.') out.push_back(n);
+        if (n[0] == '.' && n != ".vorxkit-built") out.push_back(n);
     }
     return out;
 }
@@ -196,6 +197,68 @@ TEST(KitBuild, TheFolderHoldsOneBuildAndWhatElseWasThere) {
     expected["notes.txt"] = snapshot(out.path())["notes.txt"];
     EXPECT_EQ(snapshot(out.path()), expected);
     EXPECT_EQ(out.read("notes.txt"), "the editor's notes");
+}
+
+// A build never writes into its source folder, nor inside it, nor into a folder holding it, and
+// removes only what an earlier build wrote: a simply.mod it did not write stays, with a warning.
+TEST(KitBuild, NothingOfTheSourceIsLost) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& source)> output;
+        const char* said;   // the refusal, or the warning of a build that succeeds ("" for none)
+        bool module_stays;  // the output's simply.mod, where the build is not refused
+        std::function<void(const fs::path& out, const fs::path& with_music)> before = {};
+    };
+    const Case cases[] = {
+        {"the source itself", [](const fs::path& s) { return s; }, "the source folder itself", true},
+        {"the source, named with a dot", [](const fs::path& s) { return s / "."; }, "the source folder itself", true},
+        {"its articles", [](const fs::path& s) { return s / "articles"; }, "inside the source folder", true},
+        {"a new folder inside it", [](const fs::path& s) { return s / "issue"; }, "inside the source folder", true},
+        {"the folder holding it", [](const fs::path& s) { return s.parent_path(); }, "holds the source folder", true},
+        {"a simply.mod of the editor's", [](const fs::path& s) { return s.parent_path() / "out"; },
+         "simply.mod: kept: this build has no music, and no build wrote this file here", true,
+         [](const fs::path& out, const fs::path&) { write_text(out / "simply.mod", "the editor's music"); }},
+        {"a simply.mod a build wrote, changed since", [](const fs::path& s) { return s.parent_path() / "out"; },
+         "simply.mod: kept", true,
+         [](const fs::path& out, const fs::path& with_music) {
+             ASSERT_EQ(build(with_music, out).exit_code, 0);
+             write_text(out / "simply.mod", "the editor's music");
+         }},
+        {"a simply.mod a build wrote", [](const fs::path& s) { return s.parent_path() / "out"; }, "", false,
+         [](const fs::path& out, const fs::path& with_music) { ASSERT_EQ(build(with_music, out).exit_code, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir dir("vorx-build-source");
+        const fs::path source = dir / "src", music = dir / "music";
+        fs::copy(build_dir() / "sample-src", source, fs::copy_options::recursive);
+        fs::copy(build_dir() / "sample-src", music, fs::copy_options::recursive);
+        // The source without music, its simply.mod kept in the folder (the editor's).
+        std::ifstream in(source / "magazine.txt");
+        std::string manifest;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("music", 0) != 0 && line.rfind("sound_device", 0) != 0) manifest += line + "\n";
+        write_text(source / "magazine.txt", manifest);
+        const std::string module = read_text(source / "simply.mod");
+        const fs::path out = c.output(source);
+        if (c.before) c.before(out, music);
+        const std::string module_before = fs::exists(out / "simply.mod") ? read_text(out / "simply.mod") : "";
+        const bool refused = std::string(c.said).find("source") != std::string::npos;
+        const Snapshot source_before = snapshot(source);
+        const KitRun r = build(source, out);
+        EXPECT_EQ(r.exit_code, refused ? 1 : 0) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        if (refused) {
+            EXPECT_EQ(snapshot(source), source_before);
+            EXPECT_FALSE(fs::exists(source / "issue"));
+        }
+        EXPECT_EQ(read_text(source / "simply.mod"), module);
+        if (refused) continue;
+        EXPECT_EQ(fs::exists(out / "simply.mod"), c.module_stays);
+        if (c.module_stays) {
+            EXPECT_EQ(read_text(out / "simply.mod"), module_before);
+        }
+    }
 }
 
 // Whether a process waits (blocked) for an flock on the file with this inode: /proc/locks shows

@@ -12,6 +12,8 @@
 #include "kit/formats/png_image.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
+#include "support/web_build.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -207,15 +209,6 @@ TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
         EXPECT_TRUE(fs::is_regular_file(out / "pictures" / ("section-" + std::to_string(i) + ".png")));
 }
 
-// A web build with the files a shelf copies, for the tests that do not open a browser.
-fs::path fake_web_build(const test_support::TempDir& dir) {
-    const fs::path web = dir / "web";
-    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js",
-                          "sample/vorx.AVD"})
-        write_text(web / f, std::string("// ") + f + "\n");
-    return web;
-}
-
 // What an HTML checker says of a page: nothing for a valid page.
 std::string html_check(const fs::path& page) {
     const fs::path report = page.parent_path() / ".tidy";
@@ -239,7 +232,8 @@ TEST(KitExport, PagesAreValidHtml) {
     EXPECT_NE(read_text(out / "article-7.html").find("<title>&lt;b&gt;Tytuł&lt;/b&gt; &amp;"), std::string::npos);
     // The shelf's page, and the pages of the sample magazine's export.
     const fs::path shelf = m / "shelf";
-    KitRun r = vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m).string()});
+    KitRun r =
+        vorxkit({"site", sample_dir().string(), "-o", shelf.string(), "--web", fake_web_build(m.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(html_check(shelf / "index.html"), "");
     for (auto& e : fs::directory_iterator(shelf / "issues" / "sample"))
@@ -304,6 +298,41 @@ TEST(KitExport, ReadsAZipAndWritesAZip) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// Export takes the magazine the reader takes (the archive named, under any name; from a zip the
+// files the reader's own rule picks) and makes the links to the reader from exactly those bytes:
+// its pages are those of the same magazine exported from a folder of its own.
+TEST(KitExport, ExportsAndLinksTheMagazineTheReaderReads) {
+    TestIssue a("Pierwszy"), b("Drugi tytuł");
+    const fs::path web = fake_web_build(a.path());
+    auto export_of = [&](const fs::path& magazine, const std::string& name) {
+        const fs::path out = a / ("site-" + name);
+        const KitRun r = vorxkit({"export", magazine.string(), "-o", out.string(), "--web", web.string()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return r.exit_code == 0 ? read_text(out / "index.html") + read_text(out / "article-7.html") : "";
+    };
+    const std::string expected = export_of(b.issue(), "expected");
+    ASSERT_NE(expected.find("&amp;at="), std::string::npos) << "no links to the reader's places";
+    ASSERT_NE(expected, export_of(a.issue(), "other"));
+    const kit::Bytes archive_a = read_bytes(a.issue() / "vorx.AVD"), archive_b = read_bytes(b.issue() / "vorx.AVD"),
+                     config = read_bytes(a.issue() / "vorx.cfg");
+    // Another archive beside a folder's vorx.AVD.
+    fs::copy_file(b.issue() / "vorx.AVD", a.issue() / "other.AVD");
+    EXPECT_EQ(export_of(a.issue() / "other.AVD", "named"), expected);
+    // A zip with a magazine in a folder, named first, and one at its root, which the reader takes.
+    // (Named as the folders are: the export's title is the magazine's name.)
+    fs::create_directories(a / "zipped");
+    write_bytes(
+        a / "zipped" / "issue.zip",
+        stored_zip({{"x/vorx.AVD", archive_a}, {"x/vorx.cfg", config}, {"vorx.AVD", archive_b}, {"vorx.cfg", config}}));
+    EXPECT_EQ(export_of(a / "zipped" / "issue.zip", "zip"), expected);
+    // A name that leads out of the zip, which the reader refuses.
+    write_bytes(a / "out.zip", stored_zip({{"../vorx.AVD", archive_a}, {"vorx.cfg", config}}));
+    const KitRun r = vorxkit({"export", (a / "out.zip").string(), "-o", (a / "refused").string(), "--no-reader"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("holds '../vorx.AVD', a name outside the zip"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(a / "refused"));
+}
+
 TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     TestIssue m;
     const fs::path out = m / "site";
@@ -328,12 +357,12 @@ TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
     EXPECT_TRUE(fs::exists(out / "article-7.html"));
     // Nothing is left beside it.
     for (auto& e : fs::directory_iterator(m.path()))
-        EXPECT_EQ(e.path().filename().string().find(".site."), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".vorxkit-", 0), std::string::npos) << e.path();
 }
 
 TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     TestIssue a("Błyskały gwiazdy"), b("Cisza");
-    const fs::path web = fake_web_build(a);
+    const fs::path web = fake_web_build(a.path());
     write_text(a / "broken" / "vorx.AVD", "\x05");  // shorter than its header
     const fs::path out = a / "shelf";
     KitRun r = vorxkit({"site", a.issue().string(), (a / "broken").string(), b.issue().string(), "-o", out.string(),
@@ -378,7 +407,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
     fs::create_directories(odd);
     for (const char* f : {"vorx.AVD", "vorx.cfg"}) fs::copy_file(a.issue() / f, odd / f);
     const fs::path out = a / "shelf";
-    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a).string()});
+    KitRun r = vorxkit({"site", odd.string(), "-o", out.string(), "--web", fake_web_build(a.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[1/1] numer\\x1B]0;x\\x07\\xFF: 2 articles"), std::string::npos) << r.err;
@@ -390,7 +419,7 @@ TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {
 
 TEST(KitSite, NothingWrittenWhenNoIssueCanBeMade) {
     test_support::TempDir dir("vorx-site");
-    const fs::path web = fake_web_build(dir);
+    const fs::path web = fake_web_build(dir.path());
     KitRun r = vorxkit({"site", (dir / "none").string(), "-o", (dir / "shelf").string(), "--web", web.string()});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_FALSE(fs::exists(dir / "shelf"));
@@ -435,7 +464,7 @@ TEST(KitSite, AnInstalledKitFindsTheInstalledReaderOrNamesItsPackage) {
     EXPECT_NE(r.err.find("(" + web.string() + " lacks some of its files)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("install the package vorx-web"), std::string::npos) << r.err;
     fs::remove(web);
-    fs::rename(fake_web_build(dir), web);
+    fs::rename(fake_web_build(dir.path()), web);
     r = site("shelf");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(dir / "shelf" / "reader" / "vorx.wasm"));

@@ -10,6 +10,7 @@
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
 #include "support/scoped_env.h"
+#include "support/web_build.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
     {
         const ScopedEnv tmpdir("TMPDIR", tmp.string());
         std::string why_not;
-        EXPECT_THROW(kit::article_links(reader, dir.path(), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not), kit::KitError);
+        EXPECT_THROW(
+            kit::article_links(reader, kit::open_magazine(sample_dir()), {{0, 0, 0, 1}, {7, 0, 6, 2}}, why_not),
+            kit::KitError);
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "left behind: " << fs::directory_iterator(tmp)->path();
 }
@@ -89,14 +92,6 @@ TEST(KitReaderLinks, NoTemporaryFolderStaysWhenALinkIsTooLong) {
 }  // namespace
 
 namespace {
-
-// A web build with the files an export copies.
-fs::path fake_web_build(const test_support::TempDir& dir) {
-    const fs::path web = dir / "web";
-    for (const char* f : {"index.html", "reader.js", "vorx.js", "vorx.wasm", "search/minisearch.js", "search/shelf.js"})
-        write_text(web / f, std::string("// ") + f + "\n");
-    return web;
-}
 
 // The reader's link of the page's anchor with the given text after `from`.
 std::string link_after(const std::string& html, size_t from, const std::string& text) {
@@ -118,8 +113,8 @@ TEST(KitReaderLinks, TheExportsLinksOpenTheReaderAtEachPage) {
     }
     write_text(dir / "src" / "articles" / "first.txt", text);
     ASSERT_EQ(vorxkit({"build", (dir / "src").string(), "-o", (dir / "issue").string()}).exit_code, 0);
-    KitRun r = vorxkit(
-        {"export", (dir / "issue").string(), "-o", (dir / "site").string(), "--web", fake_web_build(dir).string()});
+    KitRun r = vorxkit({"export", (dir / "issue").string(), "-o", (dir / "site").string(), "--web",
+                        fake_web_build(dir.path()).string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err.find("open the magazine at its start"), std::string::npos) << r.err;
 
