@@ -14,6 +14,8 @@ RUN_PACKAGES += libzip-dev
 RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
 # The kit's live preview server (vorxkit serve).
 RUN_PACKAGES += libcpp-httplib-dev
+# The window's reading aloud (--speak) through speech-dispatcher's client library.
+RUN_PACKAGES += libspeechd-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick
@@ -210,6 +212,8 @@ test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/phone_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/place_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/access_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/lighthouse_test.js build-web
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/serve/serve_test.js build-web/www build
 

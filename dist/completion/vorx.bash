@@ -14,7 +14,7 @@ _vorx() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
-      --scale --fullscreen --at --resume --volume --help --version" -- "$cur"))
+      --scale --fullscreen --at --resume --volume --reduced-motion --speak --help --version" -- "$cur"))
   else
     # The magazine: a folder (or a zipped one).
     COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))

@@ -10,7 +10,8 @@ const char usage_text[] =
     "usage: vorx [OPTIONS] [MAGAZINE]\n"
     "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
     "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
-    "         [--at LINK] [--resume] [--volume PERCENT] [--help] [--version]\n"
+    "         [--at LINK] [--resume] [--volume PERCENT] [--reduced-motion] [--speak] [--help]\n"
+    "         [--version]\n"
     "\n"
     "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window;\n"
     "MAGAZINE may be a .zip of the magazine's files, read in place (the setup kept in\n"
@@ -29,13 +30,16 @@ const char usage_text[] =
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
     "  --resume              open where the last reading of this magazine stopped\n"
     "  --volume PERCENT      the sound's level in the window, 0 to 100 (Ctrl+M mutes)\n"
+    "  --reduced-motion      the window shows only resting pictures: no slides, no fades\n"
+    "  --speak               read the screen's text aloud (speech-dispatcher), an article to its end\n"
     "  --help                this text\n"
     "  --version             the reader's version\n"
     "\n"
     "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown, Ctrl+L\n"
-    "the link to the screen, Ctrl+M mutes the sound. Script commands: press KEY, down KEY, up KEY,\n"
-    "type TEXT, mouse X Y, button left|right down|up, click left|right, wait N, idle, shot FILE.png,\n"
-    "record DIR, record off, text FILE, link FILE, quit.\n";
+    "the link to the screen, Ctrl+M mutes the sound and F1 shows the keys of the screen. Script\n"
+    "commands: press KEY, down KEY, up KEY, type TEXT, mouse X Y, button left|right down|up,\n"
+    "click left|right, wait N, idle, shot FILE.png, record DIR, record off, text FILE, link FILE,\n"
+    "quit.\n";
 
 namespace {
 
@@ -146,6 +150,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             ok = flag(o.stats, true);
         } else if (name == "--fullscreen") {
             ok = flag(o.fullscreen, true);
+        } else if (name == "--reduced-motion") {
+            ok = flag(o.reduced_motion, true);
+        } else if (name == "--speak") {
+            ok = flag(o.speak, true);
         } else if (name == "--help" || name == "-h") {
             ok = flag(o.help, true);
         } else if (name == "--version") {

@@ -24,6 +24,8 @@ struct Options {
     std::optional<Link> at;  // --at: the screen to open at
     bool resume = false;     // --resume: open at the place kept for the magazine
     int volume = 100;        // --volume: the sound's level in the window, in percent
+    bool reduced_motion = false;
+    bool speak = false;
     bool help = false;
     bool version = false;  // --version: say it and end
 };

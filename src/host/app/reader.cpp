@@ -201,9 +201,9 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
         if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
-        OpenedWindow window =
-            open_window(console, &wav, script,
-                        WindowSettings{options.scale, options.fullscreen, options.directory, options.volume});
+        OpenedWindow window = open_window(console, &wav, script,
+                                          WindowSettings{options.scale, options.fullscreen, options.directory,
+                                                         options.volume, options.reduced_motion, options.speak});
         if (!window.host) {
             std::fprintf(stderr, "vorx: %s\n", window.error.c_str());
             return vorx::reader_exit::no_display;
@@ -298,9 +298,12 @@ int run_reader(const Options& options, void (*program)()) {
     if (options.stats) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         double virtual_seconds = double(machine::virtual_dots(*machine)) / double(machine::dot_clock_hz);
-        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f\n",
+        std::fprintf(stderr, "frames %llu virtual %.3f wall %.3f process %.3f",
                      static_cast<unsigned long long>(machine::frame_number(*machine)), virtual_seconds, wall,
                      process_seconds());
+        if (!options.headless)
+            std::fprintf(stderr, " presented %llu", static_cast<unsigned long long>(host->presented()));
+        std::fputc('\n', stderr);
     }
     return exit_code;
 }

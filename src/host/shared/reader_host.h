@@ -37,6 +37,8 @@ public:
 
     // Called once after the run, with the machine's last state.
     virtual void finish(machine::Machine& machine) { take_sound(machine); }
+    // The pictures the host has put before the reader's eyes (a window's; none headless).
+    virtual uint64_t presented() const { return 0; }
 
     // The run opens at the screen the link leads to.
     void open_at(const Link& link, ReplayBounds bounds = {}) { replay_.emplace(link, bounds); }
@@ -69,6 +71,12 @@ protected:
     std::string screen_text(machine::Machine& machine) { return text_of_lines(screen_lines(machine, glyphs_)); }
     // "" when the way here is too long for a link (link_fits).
     std::string screen_link(machine::Machine& machine);
+    // Those lines by page (screen_text.h).
+    std::vector<std::vector<std::string>> screen_text_pages(machine::Machine& machine) {
+        return screen_pages(machine, glyphs_);
+    }
+    // The language tag of the magazine's texts ("pl" without its font).
+    std::string text_language() const { return glyphs_ ? glyphs_->language() : ReaderFont().language; }
 
 private:
     void watch_place(machine::Machine& machine);

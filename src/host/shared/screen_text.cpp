@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include "common/archive_reader.h"
 #include "common/ascii_text.h"
@@ -52,6 +53,13 @@ std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive)
             font.code_page = vorx::read_code_page(reader);
         } catch (const vorx::Failure&) {
             // A code page the kit does not know: the text is read as 852, the reader's own.
+        }
+        if (const vorx::DirectoryRecord* languages = reader.find("LANGUAGE.TXT")) {
+            const vorx::Bytes tags = reader.read(*languages, 64);
+            std::string tag(tags.begin(), std::find_if(tags.begin(), tags.end(),
+                                                       [](uint8_t b) { return !(std::isalnum(b) || b == '-'); }));
+            if (tag.size() >= 2 && tag.size() <= 35 && std::isalpha(uint8_t(tag[0])) && std::isalpha(uint8_t(tag[1])))
+                font.language = tag;
         }
         return font;
     } catch (const vorx::Failure&) {
@@ -140,27 +148,42 @@ std::string page_line(const machine::Picture& picture, const GlyphMatcher& glyph
     return std::string(vorx::trim_end(text, " "));
 }
 
-std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
-    std::vector<std::string> out;
+std::vector<std::vector<std::string>> reading_pages(const machine::Picture& picture, const GlyphMatcher& glyphs) {
+    std::vector<std::vector<std::string>> out;
     if (!is_reading_screen(picture) || all_black(picture)) return out;
     for (int side = 0; side < 2; ++side) {
         std::vector<std::string> page;
         for (int i = 0; i < screen::lines_per_page; ++i) page.push_back(page_line(picture, glyphs, side, i));
-        add_page(out, std::move(page));
+        out.emplace_back();
+        add_page(out.back(), std::move(page));
     }
     return out;
 }
 
-std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs) {
+std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& page : reading_pages(picture, glyphs))
+        out.insert(out.end(), page.begin(), page.end());
+    return out;
+}
+
+std::vector<std::vector<std::string>> screen_pages(machine::Machine& machine, const GlyphMatcher* glyphs) {
     switch (machine::video_mode(machine)) {
     case 0x03:
-        return text_screen_lines(machine::text_screen(machine));
+        return {text_screen_lines(machine::text_screen(machine))};
     case 0x10:
-        if (glyphs) return page_lines(machine::picture(machine), *glyphs);
+        if (glyphs) return reading_pages(machine::picture(machine), *glyphs);
         return {};
     default:
         return {};
     }
+}
+
+std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& page : screen_pages(machine, glyphs))
+        out.insert(out.end(), page.begin(), page.end());
+    return out;
 }
 
 std::string text_of_lines(const std::vector<std::string>& lines) {

@@ -33,11 +33,13 @@ namespace host {
 struct ReaderFont {
     std::array<std::array<uint8_t, 12>, 256> glyphs{};
     vorx::CodePage code_page = vorx::CodePage::cp852;
+    std::string language = "pl";  // the language tag of the magazine's texts (for reading aloud)
 };
 
-// The font in the archive's bytes (its "FNT.FNT" entry, 256 glyphs of 16 rows, and the code page
-// its entry "codepage.txt" names); nothing when the archive cannot be read or the font entry is
-// missing or shorter than 4096 bytes.
+// The font in the archive's bytes (its "FNT.FNT" entry, 256 glyphs of 16 rows, the code page its
+// entry "codepage.txt" names, and the language the first line of "language.txt" gives, Polish
+// without one); nothing when the archive cannot be read or the font entry is missing or shorter
+// than 4096 bytes.
 std::optional<ReaderFont> font_from_archive(const std::vector<uint8_t>& archive);
 // The font of the magazine as the machine's DOS finds its files (vorx.AVD in the folder, or among
 // the packed files).
@@ -52,6 +54,7 @@ public:
     // glyphs look alike the printable ASCII one is taken, then the higher half, then the rest.
     uint8_t match(const std::array<uint8_t, 12>& ink, const std::array<uint8_t, 12>& unknown) const;
     vorx::CodePage code_page() const { return font_.code_page; }
+    const std::string& language() const { return font_.language; }
 
 private:
     ReaderFont font_;
@@ -70,6 +73,11 @@ std::string page_line(const machine::Picture& picture, const GlyphMatcher& glyph
 std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs);
 // The lines the machine's screen shows now (no page lines without a font).
 std::vector<std::string> screen_lines(machine::Machine& machine, const GlyphMatcher* glyphs);
+// The same lines by page: the reading screen's two (either may be empty), the text screen's one,
+// none where no text shows.
+std::vector<std::vector<std::string>> screen_pages(machine::Machine& machine, const GlyphMatcher* glyphs);
+// The two pages of a 640x350 reading screen (none for a picture of another size or all black).
+std::vector<std::vector<std::string>> reading_pages(const machine::Picture& picture, const GlyphMatcher& glyphs);
 
 // Lines as one text, each followed by a line end.
 std::string text_of_lines(const std::vector<std::string>& lines);

@@ -32,7 +32,7 @@ function(vorx_web_page target)
     -sEXIT_RUNTIME=0)
   set(page_files index.html reader.js picture.js machine_client.js machine_worker.js machine.js drawing.js sound.js
     zip.js place.js history.js bookmarks.js volume.js embed.js
-    touch.js manifest.webmanifest)
+    touch.js manifest.webmanifest words.js textview.js speech.js help.js motion.js)
   foreach(page ${page_files})
     configure_file(${PROJECT_SOURCE_DIR}/src/host/web/page/${page} ${VORX_WEB_OUT}/${page} COPYONLY)
   endforeach()

@@ -26,6 +26,7 @@
 #include "host/shared/picture_rows.h"
 #include "host/shared/reader_host.h"
 #include "host/shared/scaled_picture.h"
+#include "host/shared/shown_screen.h"
 #include "host/web/web_keys.h"
 #include "machine/host_interface.h"
 #include "program/shell/shell.h"
@@ -79,15 +80,19 @@ EM_JS(void, page_link_asked, (char* text, int size), {
     stringToUTF8(Module.vorxPage.linkAsked() || "", text, size);
     Module.vorxPage.linkTaken();
 });
-// The text the screen shows now and the link to it, when they change; with where it stands in the
-// magazine when it is a screen of the magazine at rest (place 1: the contents or an article's
-// title, its left page from 1, the words for it), else place 0.
-EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length, int place,
-                          int contents, const char* title, int page, const char* words), {
-    Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length),
-                           place ? { contents: contents !== 0, title: UTF8ToString(title), page: page,
-                                     words: UTF8ToString(words) } : null);
-});
+// The text the screen shows now and the link to it, when they change; with the number of the
+// text's lines on the left page, the kind of screen and the language of its text; and where it
+// stands in the magazine when it is a screen of the magazine at rest (place 1: the contents or an
+// article's title, its left page from 1, the words for it), else place 0.
+EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length, int left_lines,
+                          const char* kind, const char* language, int place, int contents, const char* title,
+                          int page, const char* words),
+      {
+          Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length),
+                                 place ? { contents: contents !== 0, title: UTF8ToString(title), page: page,
+                                           words: UTF8ToString(words) } : null,
+                                 { left: left_lines, kind: UTF8ToString(kind), language: UTF8ToString(language) });
+      });
 // Whether the page is hidden: the machine then stands still, its virtual time with it.
 EM_JS(int, page_paused, (), { return Module.vorxPage.paused() ? 1 : 0; });
 // Where the replay of the link stands ("replaying", "reached", "missed") and, when it missed, why.
@@ -108,7 +113,21 @@ enum EventKind {
     button = 4,        // button (0 left, 1 right), down
     close = 5,         // another magazine is asked for: the run ends as a window closed
     focus_lost = 6,    // the page lost the keyboard: what is held goes up
+    motion = 7,        // reduced (1) or full (0): pictures only while the program waits, or all
 };
+
+const char* kind_name(ShownScreen s) {
+    switch (s) {
+    case ShownScreen::setup_dialog:
+        return "dialog";
+    case ShownScreen::contents:
+        return "contents";
+    case ShownScreen::article:
+        return "article";
+    default:
+        return "other";
+    }
+}
 
 constexpr const char* magazine_directory = "/magazine";
 
@@ -162,6 +181,8 @@ private:
         Pacer pacer;
     };
     Run run_;
+    // Reduced motion (the page's): the picture shown only while the program waits for input.
+    bool reduced_motion_ = false;
 };
 
 namespace {
@@ -195,7 +216,10 @@ void WebHost::tell_screen_at_rest(machine::Machine& machine) {
 }
 
 void WebHost::tell_screen(machine::Machine& machine) {
-    std::string text = screen_text(machine);
+    const std::vector<std::vector<std::string>> pages = screen_text_pages(machine);
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& page : pages) lines.insert(lines.end(), page.begin(), page.end());
+    std::string text = text_of_lines(lines);
     std::string link = screen_link(machine);
     if (run_.told_any && text == run_.told_text && link == run_.told_link) return;
     run_.told_any = true;
@@ -206,8 +230,11 @@ void WebHost::tell_screen(machine::Machine& machine) {
     const bool here = kept && !run_.told_link.empty() && link_query(kept->link) == run_.told_link;
     const ScreenPlace where = here ? kept->where : ScreenPlace{};
     const std::string words = here ? kept->words : std::string();
+    const int left = pages.empty() ? 0 : int(pages.front().size());
+    const ShownScreen kind = shown_screen(machine, input_log().in_dialog());
     page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()),
-                here ? 1 : 0, where.contents ? 1 : 0, where.title.c_str(), where.page, words.c_str());
+                left, kind_name(kind), text_language().c_str(), here ? 1 : 0, where.contents ? 1 : 0,
+                where.title.c_str(), where.page, words.c_str());
 }
 
 void WebHost::finish(machine::Machine& machine) {
@@ -314,6 +341,9 @@ bool WebHost::take_input(machine::Machine& machine) {
         case focus_lost:
             run_.held.release_all(machine);
             break;
+        case motion:
+            reduced_motion_ = v[0] != 0;
+            break;
         case close:
             machine::request_close(machine, vorx::reader_exit::host_closed);
             run_.closing = true;
@@ -335,6 +365,8 @@ bool WebHost::present(machine::Machine& machine) {
     const bool scaled_here = page_scaled_area(area) != 0;
     const bool area_changed = scaled_here && (area[0] != run_.scaled.width || area[1] != run_.scaled.height);
     if (run_.shown_any && serial == run_.shown_serial && !area_changed) return false;
+    // In motion the last resting picture stays (a new size of the canvas is drawn at rest).
+    if (reduced_motion_ && run_.shown_any && !machine::waiting_for_input(machine)) return false;
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
     run_.shown_serial = serial;

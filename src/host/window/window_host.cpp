@@ -9,6 +9,8 @@
 
 #include "common/reader_exit_codes.h"
 #include "host/shared/scaled_picture.h"
+#include "host/shared/shown_screen.h"
+#include "host/window/key_help.h"
 #include "host/window/picture_folder.h"
 #include "host/window/sdl_keys.h"
 
@@ -54,6 +56,7 @@ void WindowHost::FreeSurface::operator()(SDL_Surface* s) const { SDL_FreeSurface
 WindowHost::~WindowHost() {
     staging_.reset();
     audio_.close();
+    if (help_texture_) SDL_DestroyTexture(help_texture_);
     if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -164,6 +167,7 @@ void WindowHost::frame(machine::Machine& machine) {
         const PaceClock::duration dropped = take_input(pacer_, machine::virtual_dots(machine), Clock::now());
         audio_.skip(uint64_t(std::chrono::duration<double>(dropped).count() * machine::audio_rate_hz));
     }
+    if (speaker_) read_screen_aloud(machine);
 
     // A new picture made while the machine ran ahead waits for its frame's time (picture_due).
     bool new_picture = redraw_ || machine::picture_serial(machine) != shown_serial_;
@@ -189,6 +193,7 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         break;
     case SDL_KEYDOWN: {
         if (event.key.repeat) break;  // the machine's keyboard repeats by itself
+        stop_speaking();
         SDL_Scancode sc = event.key.keysym.scancode;
         bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
@@ -200,6 +205,14 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
             break;
         }
         if (copy_shortcut(machine, event)) break;
+        if (!help_lines_.empty()) {  // the panel takes the keys while it is shown
+            if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_F1) close_help();
+            break;
+        }
+        if (sc == SDL_SCANCODE_F1) {
+            open_help(machine);
+            break;
+        }
         if (auto key = pc_key(sc)) held_.key_down(machine, *key);
         break;
     }
@@ -217,6 +230,16 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
         int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (button < 0) break;
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (down) stop_speaking();
+        if (down && !help_lines_.empty()) {
+            close_help();
+            button_closed_help_[button] = true;
+            break;
+        }
+        if (!down && button_closed_help_[button]) {
+            button_closed_help_[button] = false;
+            break;
+        }
         MousePoint p = mouse_point(area_in_window(), event.button.x, event.button.y);
         input_log().mouse_move(machine, p.x, p.scan_line);
         held_.button(machine, button, down);
@@ -240,7 +263,9 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
     case SDL_RENDER_DEVICE_RESET:  // the textures are gone with the device: made again
         if (texture_) SDL_DestroyTexture(texture_);
         if (scaled_texture_) SDL_DestroyTexture(scaled_texture_);
-        texture_ = scaled_texture_ = nullptr;
+        if (help_texture_) SDL_DestroyTexture(help_texture_);
+        texture_ = scaled_texture_ = help_texture_ = nullptr;
+        help_texture_stale_ = true;
         redraw_ = true;
         break;
     default:
@@ -295,6 +320,8 @@ bool WindowHost::present(machine::Machine& machine) {
     uint64_t serial = machine::picture_serial(machine);
     picture_held_ = false;
     if (!redraw_ && serial == shown_serial_) return false;  // nothing new: leave the window as it is
+    // In motion the last resting picture stays (a window uncovered meanwhile is drawn at rest).
+    if (settings_.reduced_motion && !machine::waiting_for_input(machine)) return false;
     if (redraw_) {
         // The display's refresh: where it is slower than the machine's frames, pictures at its rate.
         SDL_DisplayMode mode{};
@@ -311,6 +338,7 @@ bool WindowHost::present(machine::Machine& machine) {
     bool drawn = renderer_ ? present_with_renderer(picture) : present_on_surface(picture);
     shown_serial_ = serial;
     redraw_ = false;
+    if (drawn) ++presented_;
     return drawn;
 }
 
@@ -349,6 +377,9 @@ bool WindowHost::present_on_surface(const machine::Picture& picture) {
             SDL_BlitSurface(staging_.get(), &from, surface, &to);
         }
     }
+    // The panel over whatever rows were drawn (those under it that were not still hold it).
+    const bool help = !help_lines_.empty();
+    if (help) put_help_on_surface(surface, a);
     if (everything) {
         SDL_UpdateWindowSurface(window_);
         return true;
@@ -356,6 +387,7 @@ bool WindowHost::present_on_surface(const machine::Picture& picture) {
     if (spans.empty()) return false;
     std::vector<SDL_Rect> rects;
     for (const RowSpan& r : spans) rects.push_back({a.x, a.y + r.first, a.w, r.end - r.first});
+    if (help) rects.push_back({help_panel_.rect.x, help_panel_.rect.y, help_panel_.rect.w, help_panel_.rect.h});
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     return true;
 }
@@ -428,6 +460,7 @@ bool WindowHost::present_with_renderer(const machine::Picture& picture) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+    if (!help_lines_.empty()) put_help_with_renderer(a);
     SDL_RenderPresent(renderer_);
     return true;
 }
@@ -452,6 +485,88 @@ void WindowHost::pace(machine::Machine& machine, bool quiet) {
         if (SDL_WaitEventTimeout(nullptr, int(left))) return;  // an event: the next frame takes it now
     }
     std::this_thread::sleep_until(when);
+}
+
+void WindowHost::read_screen_aloud(machine::Machine& machine) {
+    if (!input_log().at_rest()) return;
+    const uint64_t serial = machine::picture_serial(machine);
+    if (serial != read_serial_) {
+        read_text_ = screen_text(machine);
+        read_serial_ = serial;
+    }
+    const ShownScreen screen = shown_screen(machine, input_log().in_dialog());
+    switch (read_aloud(reading_, screen, read_text_, speaker_->finished())) {
+    case ReadStep::say:
+        speaker_->say(read_text_, text_language());
+        break;
+    case ReadStep::turn_page: {
+        const machine::KeyCode right{0x4D, true};
+        held_.key_down(machine, right);
+        held_.key_up(machine, right);  // in the next frame (held_input.h)
+        break;
+    }
+    case ReadStep::none:
+        break;
+    }
+}
+
+void WindowHost::stop_speaking() {
+    if (!speaker_ || !reading_.speaking) return;
+    speaker_->stop();
+    stop_reading(reading_);
+}
+
+void WindowHost::open_help(machine::Machine& machine) {
+    help_lines_ = key_help(shown_screen(machine, input_log().in_dialog()), help_language());
+    help_area_ = Rect{};
+    redraw_ = true;
+}
+
+void WindowHost::close_help() {
+    help_lines_.clear();
+    redraw_ = true;  // the picture under the panel again
+}
+
+const HelpPanel& WindowHost::help_panel_for(const Rect& a) {
+    if (help_panel_.pixels.empty() || a.x != help_area_.x || a.y != help_area_.y || a.w != help_area_.w ||
+        a.h != help_area_.h) {
+        help_panel_ = draw_help_panel(help_lines_, a, PixelFormat32{});
+        help_area_ = a;
+        help_texture_stale_ = true;
+    }
+    return help_panel_;
+}
+
+void WindowHost::put_help_on_surface(SDL_Surface* surface, const Rect& a) {
+    const HelpPanel& panel = help_panel_for(a);
+    const Rect& r = panel.rect;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(panel.pixels.data()), r.w, r.h, 32,
+                                                           r.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!from) return;
+    SDL_Rect to{r.x, r.y, r.w, r.h};
+    SDL_BlitSurface(from, nullptr, surface, &to);
+    SDL_FreeSurface(from);
+}
+
+void WindowHost::put_help_with_renderer(const Rect& a) {
+    const HelpPanel& panel = help_panel_for(a);
+    const Rect& r = panel.rect;
+    int tw = 0, th = 0;
+    if (help_texture_ && (SDL_QueryTexture(help_texture_, nullptr, nullptr, &tw, &th) != 0 || tw != r.w || th != r.h)) {
+        SDL_DestroyTexture(help_texture_);
+        help_texture_ = nullptr;
+    }
+    if (!help_texture_) {
+        help_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+        help_texture_stale_ = true;
+        if (!help_texture_) return;
+    }
+    if (help_texture_stale_) {
+        SDL_UpdateTexture(help_texture_, nullptr, panel.pixels.data(), r.w * 4);
+        help_texture_stale_ = false;
+    }
+    SDL_Rect to{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, help_texture_, nullptr, &to);
 }
 
 void WindowHost::toggle_fullscreen() {

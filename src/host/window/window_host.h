@@ -16,6 +16,9 @@
 #include "host/shared/picture_rows.h"
 #include "host/shared/scaled_picture.h"
 #include "host/window/audio_queue.h"
+#include "host/window/help_panel.h"
+#include "host/window/reading_aloud.h"
+#include "host/window/speaker.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -31,6 +34,11 @@ struct WindowSettings {
     bool fullscreen = false;
     std::string picture_folder = ".";
     int volume = 100;  // the sound's level, in percent
+    // Only resting pictures: the machine runs its slides and fades as ever (its time, its sound),
+    // but the window keeps the last picture of the program waiting for input until it waits again.
+    bool reduced_motion = false;
+    // Each screen at rest read aloud through speech-dispatcher (reading_aloud.h).
+    bool speak = false;
 };
 
 class WindowHost : public CommandLineHost {
@@ -42,6 +50,10 @@ public:
     // Opens the window and the audio device; false with a reason when there is no display.
     bool open(std::string& error);
     bool has_sound() const { return audio_.is_open(); }
+    // --speak: each screen at rest read aloud by `speaker` (reading_aloud.h).
+    void speak_with(std::unique_ptr<Speaker> speaker) { speaker_ = std::move(speaker); }
+    // The pictures put in the window so far.
+    uint64_t presented() const override { return presented_; }
 
     void frame(machine::Machine& machine) override;
     void begin_run() override;
@@ -63,6 +75,17 @@ private:
     void pace(machine::Machine& machine, bool quiet);
     void toggle_fullscreen();
     Rect area_in_window() const;
+    // At rest: the screen's text said, or the page turned at the end of an article's screen.
+    void read_screen_aloud(machine::Machine& machine);
+    // The reader's key or button: what is said stops.
+    void stop_speaking();
+    // F1: the keys of the screen shown, in a panel over the picture until Esc, F1 or a click.
+    void open_help(machine::Machine& machine);
+    void close_help();
+    // The panel laid out for the picture's area `a` (again when the area changed).
+    const HelpPanel& help_panel_for(const Rect& a);
+    void put_help_on_surface(SDL_Surface* surface, const Rect& a);
+    void put_help_with_renderer(const Rect& a);
 
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
@@ -87,6 +110,7 @@ private:
     bool video_ready_ = false;
 
     uint64_t shown_serial_ = 0;  // picture_serial of the picture last put in the window
+    uint64_t presented_ = 0;
     bool redraw_ = true;
     // Pictures at most at the display's rate (its refresh period; zero when it is 70 Hz or more).
     PictureRate picture_rate_;
@@ -98,6 +122,20 @@ private:
     Clock::time_point replay_events_at_{};
 
     HeldInput held_;
+
+    std::unique_ptr<Speaker> speaker_;
+    ReadingAloud reading_;
+    uint64_t read_serial_ = 0;  // picture_serial when the screen's text was last read off it
+    std::string read_text_;
+
+    // The help panel, while it is shown: its lines, its picture for the area it was laid out in,
+    // and (with a renderer) that picture as a texture.
+    std::vector<HelpLine> help_lines_;
+    HelpPanel help_panel_;
+    Rect help_area_;
+    SDL_Texture* help_texture_ = nullptr;
+    bool help_texture_stale_ = true;
+    bool button_closed_help_[2] = {false, false};  // its release goes nowhere either
 
     Pacer pacer_;
 };

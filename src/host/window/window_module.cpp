@@ -1,5 +1,10 @@
 #include "host/window/window_module.h"
 
+#include <cstdio>
+
+#include "common/shown_text.h"
+#include "host/window/speech_dispatcher.h"
+
 namespace host {
 
 namespace {
@@ -10,6 +15,14 @@ OpenedWindow open_window(ConsoleOutput console, WavWriter* wav, std::optional<Sc
     OpenedWindow opened;
     if (!window->open(opened.error)) return opened;
     opened.sound = window->has_sound();
+    if (settings.speak) {
+        std::string why;
+        if (auto speaker = open_speech_dispatcher(why))
+            window->speak_with(std::move(speaker));
+        else
+            std::fprintf(stderr, "vorx: no speech service answers (%s): reading without speech\n",
+                         vorx::shown_text(why).c_str());
+    }
     opened.host = std::move(window);
     return opened;
 }

@@ -16,7 +16,7 @@ std::vector<std::string> split(const std::string& s) {
 TEST(Options, ReadTheCommandLine) {
     auto p = host::parse_options(split(
         "--dir mag --headless --script=- --no-mouse --no-player --audio-out a.wav --trace t.txt --stats --scale 3 "
-        "--fullscreen --resume --volume 40"));
+        "--fullscreen --resume --volume 40 --reduced-motion --speak"));
     ASSERT_EQ(p.error, "");
     const host::Options& o = p.options;
     EXPECT_EQ(o.directory, "mag");
@@ -31,6 +31,8 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.resume);
     EXPECT_EQ(o.volume, 40);
+    EXPECT_TRUE(o.reduced_motion);
+    EXPECT_TRUE(o.speak);
 
     auto d = host::parse_options({});
     ASSERT_EQ(d.error, "");
@@ -42,6 +44,7 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_FALSE(d.options.resume);
     EXPECT_EQ(d.options.volume, 100);
     EXPECT_EQ(host::parse_options({"--volume=0%"}).options.volume, 0);
+    EXPECT_FALSE(d.options.reduced_motion || d.options.speak);
 }
 
 TEST(Options, BadCommandLinesAreRefused) {

@@ -2,6 +2,7 @@
 // lines the magazine holds; and the glyph matching on its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "common/code_page.h"
@@ -176,6 +177,61 @@ TEST(ScreenText, AMagazineInMazoviaIsReadInMazovia) {
             EXPECT_EQ(shown, "ą");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The language of the texts, for reading them aloud: the first line of the archive's
+// language.txt (the build writes the magazine's tag there), Polish without one or for a line that
+// is no tag.
+TEST(ScreenText, TheMagazinesLanguageIsTheFirstLineOfItsLanguageEntry) {
+    struct Case {
+        const char* entry;  // nullptr: no entry
+        const char* language;
+    } cases[] = {
+        {nullptr, "pl"}, {"en\r\n", "en"}, {"en-GB\r\nARTICLE1.TXT pl\r\n", "en-GB"},
+        {"x\r\n", "pl"}, {"\r\n", "pl"},   {"1a\r\n", "pl"},
+    };
+    for (const Case& c : cases) {
+        std::vector<kit::Entry> entries = {{"fnt.fnt", vorx::Bytes(4096, 0)}};
+        if (c.entry) entries.push_back({"language.txt", vorx::Bytes(c.entry, c.entry + std::strlen(c.entry))});
+        std::optional<host::ReaderFont> read = host::font_from_archive(kit::build_archive(entries));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->language, c.language) << (c.entry ? c.entry : "no entry");
+        EXPECT_EQ(host::GlyphMatcher(*read).language(), c.language);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// By page: the two pages of a spread apart, each without its trailing empty lines, and together
+// the lines of the screen.
+TEST(ScreenText, TheReadingScreensPagesStandApart) {
+    SampleCopy sample;
+    harness::Run run;
+    run.options.directory = sample.path().string();
+    run.options.sound = false;
+    run.options.player = false;
+    run.steps = harness::steps(
+        "idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress right\nidle\nshot s\ntext t\n");
+    run.start(&vorx::program_main);
+    auto font = host::magazine_font(sample.path().string(), nullptr);
+    ASSERT_TRUE(font);
+    const host::GlyphMatcher glyphs(*font);
+    const auto pages = host::reading_pages(run.shots["s"], glyphs);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_FALSE(pages[0].empty());
+    ASSERT_FALSE(pages[1].empty());
+    EXPECT_EQ(pages[0].back(), "Prawy przycisk zamyka artykuł.");
+    EXPECT_EQ(pages[1].front(), "ZNACZKI NA DOLE");
+    std::vector<std::string> both = pages[0];
+    both.insert(both.end(), pages[1].begin(), pages[1].end());
+    EXPECT_EQ(host::page_lines(run.shots["s"], glyphs), both);
+    EXPECT_EQ(host::text_of_lines(both), run.texts["t"]);
 }
 
 }  // namespace

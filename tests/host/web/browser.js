@@ -26,8 +26,10 @@ const flags = [
   '--autoplay-policy=user-gesture-required',
 ];
 
+const chromiumPath = () => onPath('chromium');
+
 async function launch() {
-  return chromium.launch({ executablePath: onPath('chromium'), headless: true, args: flags });
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: flags });
 }
 
 // The browser, a server of `root` and a fresh page in a context of its own (its own storage),
@@ -49,4 +51,4 @@ async function open(root, device = { viewport: { width: 1280, height: 1000 } }) 
   };
 }
 
-module.exports = { launch, open, flags };
+module.exports = { launch, open, flags, chromiumPath };

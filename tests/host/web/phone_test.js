@@ -90,9 +90,11 @@ test('a tap on the picture starts the sound too, and "Sound on" goes', async () 
 });
 
 // The picture's area and whether the bar shows.
+// `bar`: whether the bar takes its room under the picture (in full screen it stands over the
+// picture's corner with Copy link, Sound on and Exit full screen alone).
 const area = (page) => page.evaluate(() => ({
   screen: document.getElementById('screen').getBoundingClientRect().height,
-  bar: getComputedStyle(document.getElementById('bar')).display !== 'none',
+  bar: ((s) => s.display !== 'none' && s.position !== 'fixed')(getComputedStyle(document.getElementById('bar'))),
   keys: document.getElementById('keys').getBoundingClientRect().height,
 }));
 
@@ -122,11 +124,13 @@ test('full screen: the Fullscreen API for the whole page, or the page filling th
       }
       const full = await area(page);
       assert.strictEqual(full.bar, false, 'the bar is out of the way');
+      assert.ok(await named(page, 'Copy link').isVisible() && await named(page, 'Exit full screen').isVisible(),
+                'Copy link and Exit full screen stay within reach');
+      assert.strictEqual(await named(page, 'Open a magazine').isVisible(), false);
       assert.ok(full.screen > normal.screen, `the picture's area grows (${normal.screen} to ${full.screen})`);
       assert.ok(full.keys > 100 && await named(page, 't').isVisible(), 'the buttons stay');
-      if (missing) await tapButton(page, 'Exit full screen');
-      else await page.evaluate(() => document.exitFullscreen());
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display !== 'none');
+      await tapButton(page, 'Exit full screen');
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).position !== 'fixed');
       // The status the page mirrors comes with the machine's next wake-up: wait for a frame past
       // the one before (a machine stopped by the change would never give one).
       await page.waitForFunction((frame) => window.vorx.status().frame > frame, before.frame, { polling: 20 });

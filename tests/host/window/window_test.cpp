@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "host/shared/link.h"
 #include "host/shared/picture_layout.h"
 #include "host/shared/scaled_picture.h"
+#include "host/window/help_panel.h"
 #include "kit/formats/png_image.h"
 #include "support/magazine.h"
 #include "support/run_vorx.h"
@@ -475,6 +477,212 @@ TEST_F(WindowHost, CtrlMMutesTheSound) {
     ASSERT_NO_FATAL_FAILURE(wait_until_said("vorx: the sound is on\n"));
     EXPECT_EQ(vorx->stop(SIGTERM), 130);
     EXPECT_EQ(said(), "vorx: the sound is muted (Ctrl+M turns it on)\nvorx: the sound is on\n");
+}
+
+// The pictures a run in the window put there, from its --stats line.
+int presented_of(const std::string& said) {
+    const std::string word = " presented ";
+    const size_t at = said.rfind(word);
+    return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + word.size());
+}
+
+// With --reduced-motion the machine slides and fades as ever (the same frames), but the window
+// keeps the resting picture until the program waits again: each press is one change of the
+// window (the first moves the bar to the right page, the second turns), where without it the
+// turn's slide is some forty, and the screen at rest is the same.
+TEST_F(WindowHost, WithReducedMotionATurnIsOneChange) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    const std::string contents = "idle\npress n\nidle\n", two_presses = "press right\nidle\npress right\nidle\n";
+    auto headless = test_support::run_headless(mag.path(), contents + two_presses + "shot h.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+
+    struct Run {
+        std::vector<std::string> options;
+        std::string script;
+        int presented = 0;
+    };
+    Run runs[] = {{{"--stats"}, contents},
+                  {{"--stats"}, contents + two_presses},
+                  {{"--stats", "--reduced-motion"}, contents},
+                  {{"--stats", "--reduced-motion"}, contents + two_presses}};
+    for (Run& run : runs) {
+        std::vector<std::string> arguments = {"--dir", mag.path().string()};
+        arguments.insert(arguments.end(), run.options.begin(), run.options.end());
+        start_window(run.script + "quit\n", arguments);
+        ASSERT_EQ(vorx->wait(), 130) << said();
+        run.presented = presented_of(said());
+        ASSERT_GT(run.presented, 0) << said();
+    }
+    EXPECT_GE(runs[1].presented - runs[0].presented, 30) << "without reduced motion";
+    EXPECT_EQ(runs[3].presented - runs[2].presented, 2) << "with reduced motion";
+
+    // At rest the window shows what it shows without reduced motion: the headless picture.
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(contents + two_presses + "shot w.png\nwait 100000000\n", "w.png", {"--reduced-motion"}));
+    EXPECT_EQ(kit::read_png(work / "w.png").pixels, kit::read_png(work / "h.png").pixels);
+    const fs::path taken = work / "window.png";
+    ASSERT_EQ(take_window(taken), 0);
+    EXPECT_TRUE(kit::read_png(taken).pixels == window_of(kit::read_png(work / "h.png"), 1280, 960))
+        << "the window at rest differs from the headless picture";
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+}
+
+// F1 shows the keys of the screen in a panel the host draws over the scaled picture: the window
+// is the headless picture with the panel in its middle, while the machine's picture stays as it
+// was; the keys go to the panel (Enter opens nothing), Esc or a click closes it.
+TEST_F(WindowHost, F1ShowsTheKeysOverThePictureUntilEscOrAClick) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    const std::string contents = "idle\npress n\nidle\n";
+    auto headless = test_support::run_headless(mag.path(), contents + "shot h.png\n", {}, work.path());
+    ASSERT_EQ(headless.exit_code, 130) << headless.err;
+    const std::vector<kit::Rgb> plain = window_of(kit::read_png(work / "h.png"), 1280, 960);
+    std::vector<kit::Rgb> with_help = plain;
+    const host::HelpPanel panel =
+        host::draw_help_panel(host::key_help(host::ShownScreen::contents, host::HelpLanguage::english),
+                              host::picture_area(1280, 960), host::PixelFormat32{});
+    for (int y = 0; y < panel.rect.h; ++y)
+        for (int x = 0; x < panel.rect.w; ++x) {
+            const uint32_t p = panel.pixels[size_t(y) * size_t(panel.rect.w) + size_t(x)];
+            with_help[size_t(panel.rect.y + y) * 1280 + size_t(panel.rect.x + x)] = {uint8_t(p >> 16), uint8_t(p >> 8),
+                                                                                     uint8_t(p)};
+        }
+
+    ASSERT_NO_FATAL_FAILURE(open_window(contents + "shot ready.png\nwait 100000000\n", "ready.png", {},
+                                        {{"LANGUAGE", std::nullopt}, {"LC_ALL", "C"}}));
+    int taken = 0;
+    auto shows = [&](const std::vector<kit::Rgb>& expected) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (!vorx->running()) return false;
+            const fs::path file = work / ("window-" + std::to_string(taken++) + ".png");
+            if (take_window(file) != 0) return false;
+            if (kit::read_png(file).pixels == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows(plain));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key F1"), 0);
+    EXPECT_TRUE(shows(with_help)) << "the panel over the picture";
+    ASSERT_EQ(xdotool("key Return key Escape"), 0);
+    EXPECT_TRUE(shows(plain)) << "Esc closes the panel";
+    // An article would have faded in by now, had Enter reached the magazine.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(shows(plain)) << "Enter went to the magazine";
+    ASSERT_EQ(xdotool("key F1"), 0);
+    EXPECT_TRUE(shows(with_help));
+    // The click's place may move the magazine's pointer: the panel's rows are looked at.
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 640 480 click 1"), 0);
+    bool gone = false;
+    for (int attempt = 0; attempt < 100 && !gone && vorx->running(); ++attempt) {
+        const fs::path file = work / ("window-" + std::to_string(taken++) + ".png");
+        ASSERT_EQ(take_window(file), 0);
+        const kit::Image shown = kit::read_png(file);
+        gone = true;
+        for (int y = panel.rect.y; y < panel.rect.y + panel.rect.h && gone; ++y)
+            for (int x = panel.rect.x; x < panel.rect.x + panel.rect.w && gone; ++x)
+                if (shown.pixels[size_t(y) * 1280 + size_t(x)] == with_help[size_t(y) * 1280 + size_t(x)] &&
+                    shown.pixels[size_t(y) * 1280 + size_t(x)] != plain[size_t(y) * 1280 + size_t(x)])
+                    gone = false;
+    }
+    EXPECT_TRUE(gone) << "a click closes the panel";
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+}
+
+// --speak through the stand-in for speech-dispatcher's library (tests/stubs/speechd): the calls
+// it was given, one a line, and the environment that loads it and says where to write them.
+class SpeakingWindow : public WindowHost {
+protected:
+    test_support::Environment speech_env(const std::string& say_ms) {
+        return {{"LD_LIBRARY_PATH", (test_support::build_dir() / "tests" / "stubs").string()},
+                {"SPEECH_STUB_LOG", (work / "speech.log").string()},
+                {"SPEECH_STUB_SAY_MS", say_ms},
+                {"SPEECH_STUB_ABSENT", std::nullopt},
+                // A state folder of the window's own: the headless runs before keep no place there
+                // that the window would then offer to go on at.
+                {"XDG_STATE_HOME", (work / "window-state").string()}};
+    }
+    std::vector<std::string> speech_calls() const {
+        std::vector<std::string> lines;
+        std::istringstream in(fs::exists(work / "speech.log") ? test_support::read_text(work / "speech.log") : "");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    void wait_for_calls(size_t count) {
+        while (speech_calls().size() < count) {
+            ASSERT_TRUE(vorx->running()) << "vorx ended after " << speech_calls().size() << " speech calls";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // The screens of the sample's first article under the bar, as the speaker is given them, and
+    // the headless picture of its last.
+    void take_article_screens() {
+        auto headless = test_support::run_headless(mag.path(),
+                                                   article +
+                                                       "text t1\npress right\nidle\ntext t2\npress right\nidle\n"
+                                                       "text t3\nshot h3.png\npress right\nidle\ntext t4\n",
+                                                   {}, work.path());
+        ASSERT_EQ(headless.exit_code, 130) << headless.err;
+        for (const char* name : {"t1", "t2", "t3"}) {
+            std::string text = test_support::read_text(work / name);
+            std::replace(text.begin(), text.end(), '\n', '|');
+            says.push_back("say " + text);
+        }
+        ASSERT_EQ(test_support::read_text(work / "t4"), test_support::read_text(work / "t3"))
+            << "the article is three screens long";
+    }
+    const std::string article = "idle\npress n\nidle\npress enter\nidle\n";
+    std::vector<std::string> says;
+};
+
+// Each screen at rest is said in the magazine's language; at the end of an article's screen the
+// page turns as Right turns it and the next is said, to the article's end, where the reading
+// stops.
+TEST_F(SpeakingWindow, ReadsAnArticleToItsEndTurningItsPages) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    ASSERT_NO_FATAL_FAILURE(take_article_screens());
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(article + "shot ready.png\nwait 100000000\n", "ready.png", {"--speak"}, speech_env("50")));
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(5));
+    // The last turn changes nothing: the window shows the article's last pages and says no more.
+    ASSERT_EQ(take_window(work / "window.png"), 0);
+    for (int attempt = 0; attempt < 100 && kit::read_png(work / "window.png").pixels !=
+                                               window_of(kit::read_png(work / "h3.png"), 1280, 960);
+         ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_EQ(take_window(work / "window.png"), 0);
+    }
+    EXPECT_TRUE(kit::read_png(work / "window.png").pixels == window_of(kit::read_png(work / "h3.png"), 1280, 960));
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    const std::vector<std::string> expected = {"open", "language pl", says[0], says[1], says[2], "close"};
+    EXPECT_EQ(speech_calls(), expected);
+    EXPECT_EQ(said(), "");
+}
+
+// A key of the reader's stops what is said, and the reading on: the page stays.
+TEST_F(SpeakingWindow, AKeyStopsTheReading) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    ASSERT_NO_FATAL_FAILURE(take_article_screens());
+    ASSERT_NO_FATAL_FAILURE(
+        open_window(article + "shot ready.png\nwait 100000000\n", "ready.png", {"--speak"}, speech_env("3000")));
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(3));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key Up"), 0);  // nothing in an article
+    ASSERT_NO_FATAL_FAILURE(wait_for_calls(4));
+    // Longer than the utterance would have lasted.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    const std::vector<std::string> expected = {"open", "language pl", says[0], "cancel", "close"};
+    EXPECT_EQ(speech_calls(), expected);
+}
+
+// Where no speech service answers the reader says so in one line and reads on without it.
+TEST_F(SpeakingWindow, WithoutASpeechServiceOneLineSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    test_support::Environment env = speech_env("50");
+    env.push_back({"SPEECH_STUB_ABSENT", "1"});
+    start_window("idle\nquit\n", {mag.path().string(), "--speak"}, env);
+    EXPECT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "vorx: no speech service answers (the stub's service is away): reading without speech\n");
+    EXPECT_TRUE(speech_calls().empty());
 }
 
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration

@@ -369,7 +369,9 @@ self.vorxMachineSide = function (port, canvas, options) {
         tell();
       },
       ended,
-      screen(text, link, place) { post({ type: 'screen', text, link, place }); },
+      screen(text, link, place, about) {
+        post({ type: 'screen', text, link, place, left: about.left, kind: about.kind, language: about.language });
+      },
       paused() { return paused; },
       linkState(state, why) { post({ type: 'link', state, why }); },
       linkAsked() { return linkAsked; },

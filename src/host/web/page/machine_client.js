@@ -36,8 +36,10 @@
 //   machine.on(name, handler)    the machine's events, each handler called with one argument:
 //     'status'     machine.state, at each of the host's wake-ups that changed it
 //     'console'    text the program wrote to its console
-//     'screen'     { text, link, place } of the screen come to rest; place, on a screen of the
-//                  magazine: { link, contents, title, page, words } (null elsewhere)
+//     'screen'     { text, link, place, left, kind, language } of the screen come to rest: its
+//                  text, the link to it; place, on a screen of the magazine: { link, contents,
+//                  title, page, words } (null elsewhere); the lines of the text on the left page,
+//                  'dialog' | 'contents' | 'article' | 'other', the language tag of the text
 //     'link'       { state, why } of the replay of ?at= ('replaying', 'reached', 'missed')
 //     'installed'  { key, title } a magazine's files are in place and the program starts on it
 //     'ended'      { exitCode, next } the program ended (next: another magazine follows at once)
@@ -112,7 +114,8 @@ window.vorxMachineClient = function (options) {
       break;
     case 'console': emit('console', m.text); break;
     case 'screen':
-      emit('screen', { text: m.text, link: m.link, place: m.place ? Object.assign({ link: m.link }, m.place) : null });
+      emit('screen', { text: m.text, link: m.link, place: m.place ? Object.assign({ link: m.link }, m.place) : null,
+                       left: m.left, kind: m.kind, language: m.language });
       break;
     case 'link': emit('link', { state: m.state, why: m.why }); break;
     case 'installed': emit('installed', { key: m.key, title: m.title }); break;

@@ -10,6 +10,9 @@
   const query = new URLSearchParams(location.search);
   const embedded = query.has('embed');
   // A page opened from disk may start no worker: it runs the machine itself, to say it must be served.
+  const words = window.vorxWords;
+  const t = words.t;
+  words.apply(document);
   const machine = window.vorxMachineClient({ canvas, webgl: query.get('webgl'), linkAsked: query.get('at'),
                                               worker: query.get('worker') !== '0' && location.protocol !== 'file:' });
   // Where the picture stands (picture.js): the machine draws it at the size laid out.
@@ -33,7 +36,6 @@
   // "Exit full screen".
   function filled(on) {
     document.body.classList.toggle('filled', on);
-    document.getElementById('leave').hidden = !on;
     if (on) window.scrollTo(0, 0);
     window.dispatchEvent(new Event('resize'));
   }
@@ -52,7 +54,11 @@
       filled(true);
     }
   }
-  document.getElementById('leave').addEventListener('click', (e) => { e.currentTarget.blur(); filled(false); });
+  document.getElementById('leave').addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    if (document.fullscreenElement || document.webkitFullscreenElement) toggleFullScreen();
+    else filled(false);
+  });
 
   function two(n) { return String(n).padStart(2, '0'); }
 
@@ -78,20 +84,27 @@
   // --- Input: to the machine, for the host's next frame (it wakes the host when it waits).
   function push(e) { if (running) machine.send(e); }
 
+  // A form field's keys are its own, and so are Enter and Space on a focused button (the bar's,
+  // the text view's): they press it, and never reach the magazine.
+  const fieldKey = (e) => e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement;
+  const buttonKey = (e) => e.target instanceof HTMLButtonElement &&
+                           (e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space');
   window.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement) return;
+    if (fieldKey(e) || buttonKey(e)) return;
     startSound();
     if (e.code === 'F11' || e.code === 'F12') {
       e.preventDefault();
       if (!e.repeat) (e.code === 'F11' ? toggleFullScreen : savePicture)();
       return;
     }
+    if (textShortcut(e)) return;
     if (!running || browserKey(e)) return;
     e.preventDefault();
     if (e.repeat) return;  // the machine's keyboard repeats a held key itself
     push({ kind: 1, code: e.code });
   });
   window.addEventListener('keyup', (e) => {
+    if (fieldKey(e) || buttonKey(e)) return;
     if (!running || e.code === 'F11' || e.code === 'F12' || e.code === 'Tab') return;
     e.preventDefault();
     push({ kind: 2, code: e.code });
@@ -133,7 +146,7 @@
   let soundAllowed = false;  // the context has run: the browser lets this page play
   const soundButton = document.getElementById('sound');
   function noSound(why) {
-    hint.textContent = 'No sound: ' + why;
+    hint.textContent = t('no.sound', { why });
     hint.hidden = false;
     soundButton.hidden = true;
   }
@@ -200,27 +213,23 @@
     message.hidden = !text;
   }
   function missingFiles(m) {
-    const where = m.address || 'the files chosen';
-    if (!m.files.has('vorx.cfg')) {
-      return where + ' has no vorx.cfg, the reader\'s setup file. Make one in the magazine\'s folder with ' +
-             '"vorxkit config -o vorx.cfg" (no music, the usual colours; "vorxkit config --help" for the rest), ' +
-             'or copy one from another magazine.';
-    }
-    if (!m.files.has('vorx.AVD')) return where + ' has no vorx.AVD, the magazine\'s archive.';
+    const where = m.address || t('files.chosen');
+    if (!m.files.has('vorx.cfg')) return t('missing.cfg', { where });
+    if (!m.files.has('vorx.AVD')) return t('missing.avd', { where });
     return '';
   }
 
   // A folder of this site (its address as given, relative to the page), or files chosen or dropped.
   async function load(source, link) {
-    stateLine.textContent = 'Loading…';
+    stateLine.textContent = t('loading');
     say('');
     let asked = source;
     if (typeof source === 'string') {
       const folderOrZip = source.endsWith('/') || /\.zip$/i.test(source) ? source : source + '/';
       const base = new URL(folderOrZip, location.href);
       if (base.origin !== location.origin) {
-        const err = new Error('a magazine is read from this site only: ' + base.href);
-        stateLine.textContent = 'Cannot read the magazine: ' + err.message;
+        const err = new Error(t('this.site.only', { address: base.href }));
+        stateLine.textContent = t('cannot.read', { why: err.message });
         throw err;
       }
       asked = base.href;
@@ -231,17 +240,14 @@
     } catch (err) {
       if (err.notFound) {
         // A page opened from disk may fetch nothing: it must be served.
-        const served = 'This page must be served, not opened as a file: run python3 -m http.server in the ' +
-                       "site's folder and open http://localhost:8000/";
-        const why = err.reached ? 'Not found: ' + err.address + ' (neither vorx.AVD nor vorx.cfg is there).'
-                  : location.protocol === 'file:' ? served
-                  : 'Cannot reach ' + err.address + ': no network, and this magazine is not kept for reading offline.';
-        stateLine.textContent = 'Not found';
+        const why = err.reached ? t('not.found.at', { address: err.address })
+                  : location.protocol === 'file:' ? t('must.be.served')
+                  : t('cannot.reach', { address: err.address });
+        stateLine.textContent = t('not.found');
         say(why);
         err.message = why;
       } else {
-        stateLine.textContent = 'Cannot read the magazine';
-        say('Cannot read the magazine: ' + err.message);
+        stateLine.textContent = t('cannot.read', { why: err.message });
       }
       registerWorker();
       throw err;
@@ -267,6 +273,7 @@
     status.link = null;
     showScreen('', '');
     running = true;
+    motion.tell();  // the web host of this magazine is a new one
     stateLine.textContent = title;
     if (touch) touch.update();
   });
@@ -279,7 +286,7 @@
     status.waiting = false;
     if (touch) touch.update();
     if (next) return;  // another magazine follows at once
-    stateLine.textContent = 'The reader has ended (exit code ' + exitCode + ').';
+    stateLine.textContent = t('ended', { code: exitCode });
     again.hidden = false;
   });
 
@@ -323,19 +330,63 @@
     return new URL(location.pathname + '?' + parts.join('&'), location.href).href;
   }
   function linkAddress() { return addressOf(screenLink); }
-  machine.on('screen', ({ text, link }) => showScreen(text, link));
+  machine.on('screen', (shown) => {
+    showScreen(shown.text, shown.link);
+    const screen = { text: screenText, left: shown.left, kind: shown.kind || 'other', language: shown.language || 'pl' };
+    textRegion.lang = screen.language;
+    textView.show(screen);
+    speech.screen(screen);
+    help.screen(screen.kind);
+  });
+
+  // Ctrl+C with nothing selected copies the screen's text, as the window does; Ctrl+A selects the
+  // text (the text view's where it is shown), never the page's buttons. True when it was one.
+  function textShortcut(e) {
+    if (!e.ctrlKey || e.altKey || e.metaKey || e.repeat) return false;
+    if (e.code === 'KeyA') {
+      e.preventDefault();
+      const range = document.createRange();
+      range.selectNodeContents(textView.shown() ? pagesView : textRegion);
+      const selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+      return true;
+    }
+    if (e.code === 'KeyC' && String(window.getSelection()).length === 0 && screenText) {
+      e.preventDefault();
+      navigator.clipboard.writeText(screenText).then(() => { stateLine.textContent = t('text.copied'); }, () => {});
+      return true;
+    }
+    return false;
+  }
+
+  // --- Reading for everyone: the text view, reading aloud, reduced motion, help on keys.
+  const pagesView = document.getElementById('pages');
+  const textView = window.vorxTextView({
+    aside: document.getElementById('textview'), pages: pagesView, button: document.getElementById('textshown'),
+    smaller: document.getElementById('smaller'), larger: document.getElementById('larger'), words,
+  });
+  const speech = window.vorxSpeech({
+    button: document.getElementById('read'), voices: document.getElementById('voice'), words,
+    turn() {
+      push({ kind: 1, code: 'ArrowRight' });
+      push({ kind: 2, code: 'ArrowRight' });
+    },
+  });
+  const help = window.vorxHelp({ button: document.getElementById('keyhelp'), panel: document.getElementById('help'), words });
+  const motion = window.vorxMotion({ button: document.getElementById('motion'), send: (e) => machine.send(e) });
   machine.on('link', ({ state, why }) => {
     status.link = state;
-    if (state === 'missed') say('This link leads nowhere in this magazine (' + why + '): it opens at its start.');
+    if (state === 'missed') say(t('link.missed', { why }));
   });
   async function copyLink() {
     const address = linkAddress();
     if (!address) return;
     try {
       await navigator.clipboard.writeText(address);
-      stateLine.textContent = 'Link copied';
+      stateLine.textContent = t('link.copied');
     } catch (err) {
-      window.prompt('The link to this screen:', address);  // no clipboard for this page
+      window.prompt(t('link.prompt'), address);  // no clipboard for this page
     }
   }
   linkButton.addEventListener('click', (e) => { e.currentTarget.blur(); copyLink(); });
@@ -354,7 +405,7 @@
     registerWorker();
     if (touch) touch.update();
   });
-  machine.on('abort', ({ what }) => { stateLine.textContent = 'The reader stopped: ' + what; });
+  machine.on('abort', ({ what }) => { stateLine.textContent = t('stopped', { what }); });
 
   // The machine client itself, for tests: where the machine runs, its files.
   window.vorxMachine = machine;
@@ -436,4 +487,5 @@
 
   const asked = query.get('magazine');
   load(asked || 'sample/').catch(() => {});
+  document.body.classList.remove('starting');  // the words in place: the page may show
 })();
