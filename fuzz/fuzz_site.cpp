@@ -19,8 +19,10 @@ namespace {
 
 // Keeps nothing; checks that every page is UTF-8.
 struct CheckedOutput : kit::SiteOutput {
-    using kit::SiteOutput::put;
-    void put(const std::string& path, const kit::Bytes& bytes) override {
+    void commit() override {}
+
+protected:
+    void write(const std::string& path, const kit::Bytes& bytes) override {
         if (path.size() < 5 || path.compare(path.size() - 5, 5, ".html") != 0) return;
         for (size_t i = 0; i < bytes.size();) {
             const uint8_t b = bytes[i];
@@ -31,7 +33,6 @@ struct CheckedOutput : kit::SiteOutput {
             i += n;
         }
     }
-    void commit() override {}
 };
 
 }  // namespace
