@@ -12,6 +12,8 @@ RUN_PACKAGES += libzip-dev
 # The kit's typesetting (libhyphen and the Polish patterns) and its pictures of many colours
 # (libimagequant: dithering, proposed palettes).
 RUN_PACKAGES += libhyphen-dev hyphen-pl libimagequant-dev
+# The kit's live preview server (vorxkit serve).
+RUN_PACKAGES += libcpp-httplib-dev
 # What the tests, benchmarks, fuzz targets and the package check add (`make test`).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev clang libclang-rt-14-dev dosbox nasm xvfb xdotool \
                  imagemagick
@@ -48,7 +50,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: format setup-web web web-run test-web bench-web bench-window setup setup-run setup-deb setup-install build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
+.PHONY: format setup-web web web-run test-web bench-web bench-shelf bench-window setup setup-run setup-deb setup-install build build-asan build-fuzz run test sample clean install deb test-deb test-deb-clean
 
 setup:
 	$(call install_missing,$(PACKAGES))
@@ -198,18 +200,34 @@ $(WEB_SERVE_NODE)/installed: tools/web/package.json tools/web/package-lock.json
 $(WEB_NODE)/installed: tests/host/web/package.json tests/host/web/package-lock.json
 	$(call npm_install,tests/host/web,$(WEB_NODE))
 
+# The headless readers the tests run keep their places in the build tree, not the user's.
+test-web: export XDG_STATE_HOME := $(CURDIR)/build-web/test-state
 test-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/serve_test.js
+	node tests/host/web/zip_test.js
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/reader_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/touch_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/phone_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/offline_test.js build-web build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/host/web/place_test.js build-web build
 	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/site/shelf_test.js build-web/www build
+	NODE_PATH=$(WEB_NODE_PATH) node tests/kit/serve/serve_test.js build-web/www build
 
 # The page's figures (docs/performance.md): transfer size, first title, idle CPU, keys at
 # random moments to the picture (median, 90th percentile), page turns against the clock.
 bench-web: web $(WEB_NODE)/installed
 	NODE_PATH=$(WEB_NODE_PATH) node bench/web_page.js build-web
+
+# The shelf at an archive's size (docs/performance.md): synthetic issues made into a shelf, one
+# added, searched in Chromium; ISSUES=10000 for the larger one.
+ISSUES ?= 1000
+bench-shelf: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/shelf_site.js build build-web/www $(ISSUES) $(JOBS)
+
+# The live preview's save-to-picture time on the sample's source (docs/performance.md).
+.PHONY: bench-serve
+bench-serve: web $(WEB_NODE)/installed
+	NODE_PATH=$(WEB_NODE_PATH) node bench/kit_serve.js build-web/www build
 
 # The window host's CPU under a virtual X display (Xvfb), and the X server's: the titles, the
 # contents waiting, ten page turns; keys at random moments to the window's pixels (median, 90th

@@ -1,7 +1,7 @@
 # Installing (`make install`, `cmake --install`, and the Debian package's build in debian/): the
-# reader and the kit, their manual pages, the sample magazine under share/vorx/sample with the
-# tour script beside it, the desktop entry with its icons and AppStream metadata, bash completion
-# for both programs.
+# reader with its window's module, the kit, their manual pages, the sample magazine under
+# share/vorx/sample with the tour script beside it, the desktop entry with its icons and
+# AppStream metadata, bash completion for both programs.
 include(GNUInstallDirs)
 include(${CMAKE_SOURCE_DIR}/dist/version.cmake)
 
@@ -14,6 +14,9 @@ install(CODE "
   configure_file(\"${CMAKE_SOURCE_DIR}/dist/desktop/vorx.desktop.in\" \"${CMAKE_BINARY_DIR}/dist/vorx.desktop\" @ONLY)")
 
 install(TARGETS vorx vorxkit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, private to the reader, where the installed reader looks for it
+# (src/host/CMakeLists.txt): PREFIX/lib/vorx, the package's /usr/lib/<triplet>/vorx.
+install(TARGETS vorx-window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/vorx)
 install(FILES dist/man/vorx.1 dist/man/vorxkit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/sample/vorx.AVD ${CMAKE_BINARY_DIR}/sample/vorx.cfg
               ${CMAKE_BINARY_DIR}/sample/simply.mod

@@ -10,10 +10,11 @@ _vorx() {
     --trace) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --scale) COMPREPLY=($(compgen -W "1 2 3 4 5 6" -- "$cur")); return ;;
     --at) return ;;
+    --volume) COMPREPLY=($(compgen -W "0 25 50 75 100" -- "$cur")); return ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "--dir --headless --script --no-mouse --no-player --audio-out --trace --stats
-      --scale --fullscreen --at --help --version" -- "$cur"))
+      --scale --fullscreen --at --resume --volume --help --version" -- "$cur"))
   else
     # The magazine: a folder (or a zipped one).
     COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X '!*.zip' -- "$cur"))
@@ -26,7 +27,7 @@ _vorxkit() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "new pack list extract config font pictures palette text contents build check preview export site serve --help --version" -- "$cur"))
     return
   fi
   command=${COMP_WORDS[1]}
@@ -37,9 +38,11 @@ _vorxkit() {
     text | contents) options="--back --code-page" ;;
     font) options="--encoding --code-page --from --back" ;;
     palette) options="--keep" ;;
-    build | preview) options="-o" ;;
-    export) options="-o --web --no-reader --language" ;;
-    site) options="-o --title --web" ;;
+    build) options="-o" ;;
+    preview) options="-o --web --no-reader" ;;
+    export) options="-o --web --no-reader --language --base-url" ;;
+    site) options="-o --title --web --language -j --base-url" ;;
+    serve) options="--port --web" ;;
     *) options="" ;;
   esac
   case $prev in

@@ -7,6 +7,7 @@
 #include "kit/formats/png_image.h"
 #include "sample/new_magazine.h"
 #include "support/run_vorx.h"
+#include "support/web_build.h"
 
 namespace {
 
@@ -98,6 +99,90 @@ TEST(Preview, EachPageIsTheReadersOwnPictureOfIt) {
     const size_t quotes = sheet.find("2 typographic characters");
     EXPECT_GT(quotes, sheet.find("src=\"007-first-1.png\""));
     EXPECT_LT(quotes, sheet.find("src=\"008-second-1.png\""));
+}
+
+// The links of the sheet's pages, in order: each picture's link and the picture.
+std::vector<std::pair<std::string, std::string>> sheet_links(const std::string& sheet) {
+    std::vector<std::pair<std::string, std::string>> links;
+    const std::regex page("<a href=\"([^\"]*)\"><img src=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), page); it != std::sregex_iterator(); ++it) {
+        std::string href = (*it)[1];
+        for (size_t at; (at = href.find("&amp;")) != std::string::npos;) href.replace(at, 5, "&");
+        links.push_back({href, (*it)[2]});
+    }
+    return links;
+}
+
+// The pixels of a page that differ from one half of a screen, but for the mouse's pointer,
+// which the web reader's screen shows and the preview's pictures, taken without a mouse, lack:
+// it stands at the top left corner of the right page, within 16 x 16 pixels.
+size_t differ_but_pointer(const kit::Image& page, const kit::Image& shown, int side) {
+    size_t differ = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            differ += page.at(x, y) != shown.at(x, y) && !(side == 1 && x < 16 && y < 16);
+    return differ;
+}
+
+TEST(Preview, EachPageLinksToTheWebReaderAtItself) {
+    SmallMagazine m;
+    const fs::path out = m / "preview";
+    KitRun p = vorxkit(
+        {"preview", m.src().string(), "-o", out.string(), "--web", test_support::fake_web_build(m.path()).string()});
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+    EXPECT_EQ(p.err.find("link"), std::string::npos) << p.err;
+    const std::string sheet = read_text(out / "index.html");
+    EXPECT_EQ(sheet.find("class=\"reader\""), std::string::npos) << "a note though every page links";
+    EXPECT_TRUE(fs::is_regular_file(out / "reader" / "vorx.wasm"));
+    EXPECT_FALSE(fs::exists(out / "reader" / "sample"));
+    ASSERT_EQ(m.build().exit_code, 0);
+    EXPECT_EQ(read_bytes(out / "magazine" / "vorx.AVD"), read_bytes(m.issue() / "vorx.AVD"));
+
+    // Every page links, and the reader opened at its link shows it.
+    const auto links = sheet_links(sheet);
+    ASSERT_EQ(links.size(), 7u + 5u);
+    for (const auto& [link, picture] : links) {
+        ASSERT_EQ(link.rfind("reader/index.html?magazine=../magazine/&at=", 0), 0u) << picture << ": " << link;
+        const fs::path shot = m / ("at-" + picture);
+        VorxRun v = run_headless(out / "magazine", "idle\nshot " + shot.string() + "\n", {"--at", link});
+        ASSERT_EQ(v.exit_code, 130) << picture << ": " << v.err;
+        const kit::Image page = kit::read_png(out / picture);
+        const size_t left = differ_but_pointer(page, page_of(shot, 0), 0);
+        const size_t right = differ_but_pointer(page, page_of(shot, 1), 1);
+        EXPECT_EQ(std::min(left, right), 0u) << picture << " is not on the screen its link opens";
+    }
+}
+
+// Without a web reader to copy the sheet says so once and links the pictures themselves; the
+// preview is made all the same.
+TEST(Preview, WithoutAWebReaderTheSheetSaysSo) {
+    SmallMagazine m;
+    const fs::path bin = m / "usr" / "bin";
+    fs::create_directories(bin);
+    for (const char* program : {"vorxkit", "vorx"}) fs::copy_file(build_dir() / program, bin / program);
+    const fs::path out = m / "preview";
+    const std::string cmd = shell_quote((bin / "vorxkit").string()) + " preview " + shell_quote(m.src().string()) +
+                            " -o " + shell_quote(out.string()) + " >/dev/null 2>" + shell_quote((m / "err").string());
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_text(m / "err");
+    EXPECT_NE(read_text(m / "err").find("vorxkit preview: The pages do not link to the web reader: no web build"),
+              std::string::npos)
+        << read_text(m / "err");
+    const std::string sheet = read_text(out / "index.html");
+    const size_t note = sheet.find("<p class=\"reader\">The pages do not link to the web reader: no web build");
+    EXPECT_NE(note, std::string::npos);
+    EXPECT_EQ(sheet.find("class=\"reader\"", note + 3 + 1), std::string::npos);
+    const auto links = sheet_links(sheet);
+    EXPECT_EQ(links.size(), 7u + 5u);
+    for (const auto& [link, picture] : links) EXPECT_EQ(link, picture);
+    EXPECT_FALSE(fs::exists(out / "reader"));
+    EXPECT_FALSE(fs::exists(out / "magazine"));
+
+    // Nor with --no-reader, which says nothing of it.
+    KitRun none = vorxkit({"preview", m.src().string(), "-o", out.string(), "--no-reader"});
+    ASSERT_EQ(none.exit_code, 0) << none.err;
+    EXPECT_EQ(read_text(out / "index.html").find("class=\"reader\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "reader"));
+    EXPECT_EQ(vorxkit({"preview", m.src().string(), "-o", out.string(), "--no-reader", "--web", "w"}).exit_code, 64);
 }
 
 TEST(Preview, AMagazineFolderPreviewsAsItsSources) {

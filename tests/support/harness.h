@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/reader_exit_codes.h"
 #include "host/headless/script.h"
 #include "host/headless/script_runner.h"
 #include "host/shared/screen_text.h"
@@ -210,6 +211,8 @@ public:
         }
         body() = std::move(program);
         exit_code = machine::run(m, &trampoline);
+        // As the reader: pictures still being written that fail end the run with 125.
+        if (runner_ && !runner_->finish_writes()) exit_code = vorx::reader_exit::script_failed;
         body() = nullptr;
         end_picture = machine::picture(m);  // the machine stays, for the test to look at
         if (keep_sound) take_sound(m);

@@ -2,6 +2,7 @@
 #include "common/shown_text.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace host {
 
@@ -9,7 +10,7 @@ const char usage_text[] =
     "usage: vorx [OPTIONS] [MAGAZINE]\n"
     "options: [--dir DIR] [--headless] [--script FILE|-] [--no-mouse] [--no-player]\n"
     "         [--audio-out FILE.wav] [--trace FILE] [--stats] [--scale N] [--fullscreen]\n"
-    "         [--at LINK] [--help] [--version]\n"
+    "         [--at LINK] [--resume] [--volume PERCENT] [--help] [--version]\n"
     "\n"
     "Reads the magazine in the folder MAGAZINE (default: the current directory) in a window;\n"
     "MAGAZINE may be a .zip of the magazine's files, read in place (the setup kept in\n"
@@ -26,13 +27,15 @@ const char usage_text[] =
     "  --scale N             first window size: N times 640x480 (default 2)\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 switches)\n"
     "  --at LINK             open at the screen a link names (an address or its ?at=... query)\n"
+    "  --resume              open where the last reading of this magazine stopped\n"
+    "  --volume PERCENT      the sound's level in the window, 0 to 100 (Ctrl+M mutes)\n"
     "  --help                this text\n"
     "  --version             the reader's version\n"
     "\n"
-    "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown and Ctrl+L\n"
-    "the link to the screen. Script commands: press KEY, down KEY, up KEY, type TEXT, mouse X Y,\n"
-    "button left|right down|up, click left|right, wait N, idle, shot FILE.png, record DIR,\n"
-    "record off, text FILE, link FILE, quit.\n";
+    "In the window F12 saves the picture as a PNG file, Ctrl+C copies the text shown, Ctrl+L\n"
+    "the link to the screen, Ctrl+M mutes the sound. Script commands: press KEY, down KEY, up KEY,\n"
+    "type TEXT, mouse X Y, button left|right down|up, click left|right, wait N, idle, shot FILE.png,\n"
+    "record DIR, record off, text FILE, link FILE, quit.\n";
 
 namespace {
 
@@ -117,6 +120,22 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                     ok = false;
                 }
             }
+        } else if (name == "--volume") {
+            auto v = value();
+            if ((ok = bool(v))) {
+                int n = 0;
+                std::string_view digits = *v;
+                if (!digits.empty() && digits.back() == '%') digits.remove_suffix(1);
+                auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+                if (ec != std::errc() || end != digits.data() + digits.size() || n < 0 || n > 100) {
+                    r.error = "--volume needs a whole number from 0 to 100, not " + vorx::quoted_text(*v);
+                    ok = false;
+                } else {
+                    o.volume = n;
+                }
+            }
+        } else if (name == "--resume") {
+            ok = flag(o.resume, true);
         } else if (name == "--headless") {
             ok = flag(o.headless, true);
         } else if (name == "--no-mouse") {
@@ -147,6 +166,10 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return r;
         }
         o.directory = *magazine;
+    }
+    if (o.resume && o.at) {
+        r.error = "--at and --resume: one screen to open at";
+        return r;
     }
     if (o.headless && !o.script) r.error = "--headless needs --script FILE (or --script - for standard input)";
     return r;

@@ -22,6 +22,8 @@ struct Options {
     int scale = 2;
     bool fullscreen = false;
     std::optional<Link> at;  // --at: the screen to open at
+    bool resume = false;     // --resume: open at the place kept for the magazine
+    int volume = 100;        // --volume: the sound's level in the window, in percent
     bool help = false;
     bool version = false;  // --version: say it and end
 };

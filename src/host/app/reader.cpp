@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -16,13 +17,14 @@
 #include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
 #include "host/app/magazine_hints.h"
+#include "host/app/window_loader.h"
 #include "host/files/folder_files.h"
 #include "host/files/installation.h"
+#include "host/files/place_file.h"
 #include "host/files/state_folder.h"
 #include "host/files/zip_files.h"
 #include "host/headless/headless_host.h"
 #include "host/shared/wav_file.h"
-#include "host/window/window_host.h"
 
 namespace host {
 
@@ -86,6 +88,68 @@ void say_from_start(const std::string& why) {
                  vorx::shown_text(why).c_str());
 }
 
+// The place kept for the magazine (place_file.h), in `folder` (its state folder; "" when there
+// is none): what the command line does with it before the run, and the new one kept after.
+struct Place {
+    std::string folder;
+    std::string magazine;  // named as the user named it
+    uint64_t archive_hash = 0;
+    bool has_archive = false;
+    std::optional<PlaceFile> kept;
+};
+
+void drop_with_note(Place& place, const std::string& why) {
+    std::fprintf(stderr, "vorx: the place kept for %s %s: dropped\n", vorx::shown_text(place.magazine).c_str(),
+                 vorx::shown_text(why).c_str());
+    drop_place(place.folder);
+    place.kept.reset();
+}
+
+// Reads the place kept and drops one that is not this magazine's. Returns the link to open at
+// for --resume (nothing: the magazine's start).
+std::optional<Link> take_place(Place& place, bool resume, bool told_where_to_open) {
+    if (!place.folder.empty()) {
+        std::string damaged;
+        place.kept = read_place(place.folder, damaged);
+        if (!damaged.empty()) {
+            place.kept = PlaceFile{};
+            drop_with_note(place, "cannot be read (" + damaged + ")");
+        }
+    }
+    std::optional<Link> link;
+    if (place.kept && (!place.has_archive || place.kept->magazine != place.archive_hash))
+        drop_with_note(place, "was made on another version of the magazine");
+    if (place.kept) {
+        std::string why;
+        link = decode_link(place.kept->link, why);
+        if (!link) drop_with_note(place, "cannot be read (" + why + ")");
+    }
+    if (resume && !link) {
+        std::fprintf(stderr, "vorx: --resume: no place is kept for %s: reading it from its start\n",
+                     vorx::shown_text(place.magazine).c_str());
+    } else if (!resume && link && !told_where_to_open) {
+        std::fprintf(stderr, "vorx: --resume goes on at %s\n", vorx::shown_text(place.kept->words).c_str());
+    }
+    return resume ? link : std::nullopt;
+}
+
+// After the run: the last screen of the magazine at rest, kept as the place.
+void keep_place(const Place& place, const ReaderHost& host, StateFolder& state) {
+    if (place.folder.empty() || !place.has_archive || !host.place()) return;
+    if (state.path.empty()) {
+        const std::string refused = open_state_folder(place.folder, state);
+        const std::string why = !refused.empty() ? refused : state.not_made;
+        if (!why.empty()) {
+            std::fprintf(stderr, "vorx: the place is not kept: %s\n", vorx::shown_text(why).c_str());
+            return;
+        }
+    }
+    std::string error;
+    const PlaceFile file{link_query(host.place()->link), place.archive_hash, host.place()->words};
+    if (!write_place(place.folder, file, error))
+        std::fprintf(stderr, "vorx: the place is not kept: %s\n", vorx::shown_text(error).c_str());
+}
+
 }  // namespace
 
 int run_reader(const Options& options, void (*program)()) {
@@ -137,15 +201,15 @@ int run_reader(const Options& options, void (*program)()) {
         host = std::make_unique<HeadlessHost>(console, &wav, script);
         if (script) script->picture_only_for_steps();  // nothing else looks at the pictures
     } else {
-        auto window = std::make_unique<WindowHost>(
-            console, &wav, script, WindowSettings{options.scale, options.fullscreen, options.directory});
-        std::string error;
-        if (!window->open(error)) {
-            std::fprintf(stderr, "vorx: %s\n", error.c_str());
+        OpenedWindow window =
+            open_window(console, &wav, script,
+                        WindowSettings{options.scale, options.fullscreen, options.directory, options.volume});
+        if (!window.host) {
+            std::fprintf(stderr, "vorx: %s\n", window.error.c_str());
             return vorx::reader_exit::no_display;
         }
-        device_sound = window->has_sound();
-        host = std::move(window);
+        device_sound = window.sound;
+        host = std::move(window.host);
     }
 
     machine::MachineOptions machine_options;
@@ -182,25 +246,46 @@ int run_reader(const Options& options, void (*program)()) {
     machine_options.trace = trace.get();
     machine_options.sound = device_sound || wav.is_open();
 
-    // The magazine's font, for the text of its pages (Ctrl+C, `text`).
+    // Named as the user named it; the current directory (where the desktop entry starts the
+    // reader on the installed sample) by its path.
+    const std::string named = options.directory == "." ? fs::current_path(ec).string() : options.directory;
+
+    // The magazine's archive: its font, for the text of its pages (Ctrl+C, `text`), and its hash,
+    // which a place kept for it was made on.
+    Place place;
+    place.folder = !state.path.empty() ? state.path : state_folder(options.directory);
+    place.magazine = named;
     std::optional<GlyphMatcher> glyphs;
-    if (auto font = magazine_font(machine_options.directory, machine_options.packed.get())) glyphs.emplace(*font);
+    if (machine::FileBytes archive = machine::read_magazine_file(
+            machine_options.directory, machine_options.packed.get(), "VORX.AVD", machine::memory_file_limit)) {
+        place.has_archive = true;
+        place.archive_hash = magazine_hash(*archive);
+        if (auto font = font_from_archive(*archive)) glyphs.emplace(*font);
+    }
     host->read_text_with(glyphs ? &*glyphs : nullptr);
     if (script) {
         script->use_input_log(host->input_log());
         script->read_text_with(glyphs ? &*glyphs : nullptr);
     }
+    const std::optional<Link> resume_at = take_place(place, options.resume, bool(options.at));
+    std::function<void(const std::string&)> from_start = &say_from_start;
     if (options.at) host->open_at(*options.at);
+    if (resume_at) {
+        host->open_at(*resume_at);
+        from_start = [&place](const std::string& why) {
+            drop_with_note(place, "leads nowhere now (" + why + "); reading it from its start");
+        };
+    }
 
     auto started = std::chrono::steady_clock::now();
     machine::MachinePtr machine;
-    int exit_code = run_program(*host, machine_options, program, machine, &say_from_start);
+    int exit_code = run_program(*host, machine_options, program, machine, from_start);
     host->finish(*machine);
+    // The script's pictures still being written (the program ended before the script took them).
+    if (script && !script->finish_writes()) exit_code = vorx::reader_exit::script_failed;
     std::fflush(stdout);
+    keep_place(place, *host, state);
     std::fputs(vorx::shown_lines(hint).c_str(), stderr);
-    // Named as the user named it; the current directory (where the desktop entry starts the
-    // reader on the installed sample) by its path.
-    const std::string named = options.directory == "." ? fs::current_path(ec).string() : options.directory;
     std::fputs(vorx::shown_lines(close_state_folder(state, named, !hint.empty())).c_str(), stderr);
 
     if (wav.is_open()) {

@@ -8,6 +8,10 @@
 #ifndef VORX_DATA_FROM_PROGRAM
 #error "VORX_DATA_FROM_PROGRAM is set by the build"
 #endif
+// VORX_MODULES_FROM_PROGRAM likewise: from the programs' folder to the modules' folder.
+#ifndef VORX_MODULES_FROM_PROGRAM
+#error "VORX_MODULES_FROM_PROGRAM is set by the build"
+#endif
 
 namespace host {
 
@@ -15,6 +19,10 @@ namespace fs = std::filesystem;
 
 std::string data_folder_beside(const std::string& program) {
     return (fs::path(program).parent_path() / VORX_DATA_FROM_PROGRAM).lexically_normal().string();
+}
+
+std::string module_folder_beside(const std::string& program) {
+    return (fs::path(program).parent_path() / VORX_MODULES_FROM_PROGRAM).lexically_normal().string();
 }
 
 std::string installation_data_folder(const std::string& program) {

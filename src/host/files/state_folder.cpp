@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/files/place_file.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -54,12 +56,14 @@ std::string make_folders(const std::string& path) {
     }
 }
 
+// Files of the setup: the reader's place (place_file.h) is none.
 bool holds_files(const std::string& path) {
     DIR* d = ::opendir(path.c_str());
     if (!d) return false;
     bool any = false;
     while (const dirent* e = ::readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) any = true;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && !is_place_file_name(e->d_name))
+            any = true;
     ::closedir(d);
     return any;
 }

@@ -66,6 +66,13 @@ Step wait_step(uint64_t frames) {
     return s;
 }
 
+// The frames a press, a click or a typed capital holds its key or button down.
+Step held_step(uint64_t frames) {
+    Step s = wait_step(frames);
+    s.held = true;
+    return s;
+}
+
 Step button_step(int button, bool down) {
     Step s = make(Step::Kind::button);
     s.button = button;
@@ -75,7 +82,7 @@ Step button_step(int button, bool down) {
 
 void add_press(std::vector<Step>& steps, machine::KeyCode key) {
     steps.push_back(key_step(Step::Kind::key_down, key));
-    steps.push_back(wait_step(1));
+    steps.push_back(held_step(1));
     steps.push_back(key_step(Step::Kind::key_up, key));
 }
 
@@ -129,11 +136,11 @@ LineResult parse_line(std::string_view line) {
             }
             if (typed->shift) {
                 r.steps.push_back(key_step(Step::Kind::key_down, left_shift));
-                r.steps.push_back(wait_step(1));
+                r.steps.push_back(held_step(1));
             }
             add_press(r.steps, typed->key);
             if (typed->shift) {
-                r.steps.push_back(wait_step(1));
+                r.steps.push_back(held_step(1));
                 r.steps.push_back(key_step(Step::Kind::key_up, left_shift));
             }
         }
@@ -165,7 +172,7 @@ LineResult parse_line(std::string_view line) {
             return r;
         }
         r.steps.push_back(button_step(*b, true));
-        r.steps.push_back(wait_step(2));
+        r.steps.push_back(held_step(2));
         r.steps.push_back(button_step(*b, false));
     } else if (command == "wait") {
         if (!need(1, "wait FRAMES")) return r;

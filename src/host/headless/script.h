@@ -38,6 +38,7 @@ struct Step {
     int button = 0;          // button: 0 left, 1 right
     bool down = false;       // button
     uint64_t frames = 0;     // wait
+    bool held = false;       // wait: the frames of a press, a click or a typed capital (held down)
     std::string path;        // shot, record, text, link
 };
 

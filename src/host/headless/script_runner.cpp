@@ -10,6 +10,7 @@
 
 #include "common/reader_exit_codes.h"
 #include "common/shown_text.h"
+#include "host/files/rewritten_file.h"
 #include "host/shared/png_file.h"
 
 namespace host {
@@ -25,6 +26,10 @@ ScriptRunner::ScriptRunner(std::vector<Step> steps, uint64_t idle_limit)
     quit.kind = Step::Kind::quit;
     steps_.push_back(idle);
     steps_.push_back(quit);
+    // A script that writes pictures has a thread ready for them while the machine starts.
+    if (std::any_of(steps_.begin(), steps_.end(),
+                    [](const Step& s) { return s.kind == Step::Kind::shot || s.kind == Step::Kind::record; }))
+        writes_.start_early();
 }
 
 void ScriptRunner::close(machine::Machine& machine, int exit_code) {
@@ -35,18 +40,65 @@ void ScriptRunner::close(machine::Machine& machine, int exit_code) {
 void ScriptRunner::fail(machine::Machine& machine, const std::string& message) {
     if (closed_) return;
     std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(message).c_str());
+    closed_failing_ = true;
     close(machine, vorx::reader_exit::script_failed);
 }
 
-void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
-    if (step.line > 0)
-        fail(machine, "script line " + std::to_string(step.line) + ": " + message);
-    else
-        fail(machine, "after the script: " + message);
+std::string ScriptRunner::message_start(const Step& step) {
+    return step.line > 0 ? "script line " + std::to_string(step.line) + ": " : "after the script: ";
 }
 
-bool ScriptRunner::put_picture(const std::string& path, const machine::Picture& picture, std::string& error) {
-    return sink_ ? sink_(path, picture, error) : write_png(path, picture, error);
+void ScriptRunner::fail_step(machine::Machine& machine, const Step& step, const std::string& message) {
+    fail(machine, message_start(step) + message);
+}
+
+bool ScriptRunner::put_picture(machine::Machine& machine, const std::string& path, const machine::Picture& picture,
+                               const std::string& failing) {
+    std::string error;
+    if (sink_) {
+        if (sink_(path, picture, error)) return true;
+        fail(machine, failing + error);
+        return false;
+    }
+    if (!writable_picture(picture)) {
+        fail(machine, failing + "no picture to write");
+        return false;
+    }
+    // A few pictures on their way at most: a recording waits here for the oldest, whose outcome
+    // is taken then.
+    constexpr size_t most_pending = 8;
+    while (writes_.pending() >= most_pending) {
+        if (std::string failure = writes_.take_oldest(); !failure.empty()) {
+            fail(machine, failure);
+            return false;
+        }
+    }
+    std::FILE* file = open_rewritten(path);
+    if (!file) {
+        fail(machine, failing + path + ": " + std::strerror(errno));
+        return false;
+    }
+    writes_.add([file, path, picture = machine::Picture(picture), failing] {
+        std::string error;
+        return write_png_file(file, path, picture, error) ? std::string() : failing + error;
+    });
+    return true;
+}
+
+bool ScriptRunner::take_writes(machine::Machine& machine) {
+    if (std::string failure = writes_.take_all(); !failure.empty()) {
+        fail(machine, failure);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptRunner::finish_writes() {
+    const std::string failure = writes_.take_all();
+    if (failure.empty() || closed_failing_) return true;
+    std::fprintf(stderr, "vorx: %s\n", vorx::shown_text(failure).c_str());
+    closed_failing_ = true;
+    return false;
 }
 
 bool ScriptRunner::put_text(const std::string& path, const std::string& text, std::string& error) {
@@ -126,18 +178,22 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
     if (record_dir_) {
         char name[32];
         std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(recorded_++));
-        std::string error;
-        if (!put_picture((fs::path(*record_dir_) / name).string(), machine::picture(machine), error)) {
-            fail(machine, "script line " + std::to_string(record_line_) + ": record: " + error);
+        if (!put_picture(machine, (fs::path(*record_dir_) / name).string(), machine::picture(machine),
+                         "script line " + std::to_string(record_line_) + ": record: "))
             return;
-        }
     }
 
     if (frames_ < resume_at_) return;
-    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_); idle != IdleWaitState::done) {
-        if (idle == IdleWaitState::too_long)
-            fail_step(machine, steps_[next_ - 1],
-                      "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
+    const IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_);
+    if (idle == IdleWaitState::waiting) return;
+    // The `idle` or the `wait` is over: the pictures written meanwhile are taken first.
+    if (take_writes_on_resuming_) {
+        take_writes_on_resuming_ = false;
+        if (!take_writes(machine)) return;
+    }
+    if (idle == IdleWaitState::too_long) {
+        fail_step(machine, steps_[next_ - 1],
+                  "idle: the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
         return;
     }
 
@@ -169,6 +225,7 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
         case Step::Kind::wait:
             if (step.frames == 0) break;
             resume_at_ = frames_ + step.frames;
+            if (!step.held) take_writes_on_resuming_ = true;
             return;
         case Step::Kind::idle:
             if (std::string held = held_down(); !held.empty()) {
@@ -176,15 +233,11 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
                 return;
             }
             start_idle_wait(idle_, frames_);
+            take_writes_on_resuming_ = true;
             return;
-        case Step::Kind::shot: {
-            std::string error;
-            if (!put_picture(step.path, machine::picture(machine), error)) {
-                fail_step(machine, step, "shot: " + error);
-                return;
-            }
+        case Step::Kind::shot:
+            if (!put_picture(machine, step.path, machine::picture(machine), message_start(step) + "shot: ")) return;
             break;
-        }
         case Step::Kind::record: {
             std::error_code ec;
             fs::create_directories(step.path, ec);
@@ -202,8 +255,20 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
             break;
         case Step::Kind::text:
         case Step::Kind::link: {
-            const std::string contents = step.kind == Step::Kind::text ? text_of_lines(screen_lines(machine, glyphs_))
-                                                                       : link_query(log_->link(machine)) + "\n";
+            std::string contents;
+            if (step.kind == Step::Kind::text) {
+                contents = text_of_lines(screen_lines(machine, glyphs_));
+            } else {
+                const Link link = log_->link(machine);
+                contents = link_query(link) + "\n";
+                if (!link_fits(link)) {
+                    fail_step(machine, step,
+                              "link: the way to this screen is too long for a link (" +
+                                  std::to_string(contents.size() - 1) + " characters, at most " +
+                                  std::to_string(link_length_limit) + ")");
+                    return;
+                }
+            }
             std::string error;
             if (!put_text(step.path, contents, error)) {
                 fail_step(machine, step, (step.kind == Step::Kind::text ? "text: " : "link: ") + error);
@@ -212,6 +277,7 @@ void ScriptRunner::run_steps(machine::Machine& machine) {
             break;
         }
         case Step::Kind::quit:
+            if (!take_writes(machine)) return;
             close(machine, vorx::reader_exit::host_closed);
             return;
         }

@@ -75,6 +75,8 @@ void InputLog::deliver(machine::Machine& machine, const LinkEvent& e) {
         break;
     case LinkEvent::Kind::mouse_move:
         machine::mouse_move(machine, e.x, e.y);
+        pointer_x_ = e.x;
+        pointer_y_ = e.y;
         break;
     case LinkEvent::Kind::button_down:
     case LinkEvent::Kind::button_up:
@@ -114,6 +116,7 @@ void InputLog::key_down(machine::Machine& machine, machine::KeyCode key) {
     keep_pending_move();
     keep(e, at);
     add_key(held_keys_, key);
+    last_press_ = Press{last_press_.count + 1, false, pointer_x_, pointer_y_};
 }
 
 void InputLog::key_up(machine::Machine& machine, machine::KeyCode key) {
@@ -158,6 +161,7 @@ void InputLog::button(machine::Machine& machine, int button, bool down) {
     keep_pending_move();
     keep(e, at);
     held_buttons_[button] = down;
+    if (down) last_press_ = Press{last_press_.count + 1, button == 0, pointer_x_, pointer_y_};
 }
 
 bool InputLog::at_rest() const {

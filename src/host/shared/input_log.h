@@ -48,6 +48,15 @@ public:
     // Still on the setup dialog's text screen, before the first graphics mode.
     bool in_dialog() const { return in_dialog_; }
 
+    // The last key or button pressed after the dialog: how many came before it and after,
+    // whether it was the left button, and where the pointer was then.
+    struct Press {
+        uint64_t count = 0;  // presses so far (0: none yet)
+        bool left_button = false;
+        int x = 0, y = 0;
+    };
+    const Press& last_press() const { return last_press_; }
+
 private:
     struct Moment {
         uint64_t frame = 0;
@@ -85,6 +94,8 @@ private:
     std::vector<machine::KeyCode> dialog_keys_;  // pressed in the dialog: their releases are not kept
     bool dialog_buttons_[2] = {false, false};
     uint64_t serial_ = 0;
+    int pointer_x_ = 0, pointer_y_ = 0;
+    Press last_press_;
 };
 
 }  // namespace host

@@ -132,6 +132,8 @@ std::string encode_link(const Link& link) {
 
 std::string link_query(const Link& link) { return "?at=" + encode_link(link); }
 
+bool link_fits(const Link& link) { return link_query(link).size() <= link_length_limit; }
+
 std::optional<Link> decode_link(std::string_view text, std::string& error) {
     const std::string_view value = at_value(text);
     if (value.empty()) {

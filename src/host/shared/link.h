@@ -59,11 +59,18 @@ struct Link {
 // the machine's time), and events.
 constexpr uint64_t link_frame_limit = 1'000'000;
 constexpr size_t link_event_limit = 100'000;
+// The longest link a host makes, in characters of its query "?at=VALUE": with the page's
+// address and the rest of a request it stays within the 8 KiB that web servers take in a
+// request's line and headers. The way to a screen that needs more makes no link
+// (link_fits): the hosts keep the last link that fitted, and say so where one is asked for.
+constexpr size_t link_length_limit = 6000;
 
 // The value of `at`.
 std::string encode_link(const Link& link);
 // "?at=VALUE".
 std::string link_query(const Link& link);
+// Whether the link's query is at most link_length_limit characters long.
+bool link_fits(const Link& link);
 // A link from a whole address, its query (with or without "?"), `at=VALUE` among other
 // parameters, or VALUE alone; nothing, with the reason, when it is none (a damaged value, an
 // unknown version, a key, place or button out of range, more than the limits above).

@@ -2,7 +2,24 @@
 
 namespace host {
 
-LinkReplay::LinkReplay(Link link, uint64_t idle_limit) : link_(std::move(link)), idle_limit_(idle_limit) {}
+namespace {
+
+// How often the wall clock is looked at, in frames.
+constexpr uint64_t clock_interval = 64;
+
+std::string count_text(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+LinkReplay::LinkReplay(Link link, ReplayBounds bounds)
+    : link_(std::move(link)), bounds_(bounds), started_(std::chrono::steady_clock::now()) {}
 
 void LinkReplay::miss(const std::string& why) {
     state_ = State::missed;
@@ -13,10 +30,15 @@ void LinkReplay::frame(machine::Machine& machine, InputLog& log) {
     if (state_ != State::running) return;
     ++frames_;
     if (machine::program_ended(machine)) return miss("the program ended on the way");
+    if (frames_ > bounds_.frames) return miss("its replay takes more than " + count_text(bounds_.frames) + " frames");
+    if (frames_ % clock_interval == 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() > bounds_.seconds)
+        return miss("its replay takes longer than " + count_text(uint64_t(bounds_.seconds)) + " seconds");
     if (frames_ < resume_at_) return;
-    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, idle_limit_); idle != IdleWaitState::done) {
+    if (IdleWaitState idle = idle_wait_frame(idle_, machine, frames_, bounds_.idle_frames);
+        idle != IdleWaitState::done) {
         if (idle == IdleWaitState::too_long)
-            miss("the program did not wait for input within " + std::to_string(idle_limit_) + " frames");
+            miss("the program did not wait for input within " + std::to_string(bounds_.idle_frames) + " frames");
         return;
     }
     for (;;) {

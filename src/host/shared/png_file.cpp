@@ -68,7 +68,36 @@ struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// One compressor for each thread that writes pictures (a compressor is used by one thread at a
+// time), kept for the thread's life: a recording writes a file every frame, and making one costs
+// more than many a compression (its tables are large). Null when out of memory.
+libdeflate_compressor* thread_compressor() {
+    thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(1));
+    return compressor.get();
+}
+
 }  // namespace
+
+void prepare_png_compressor() { thread_compressor(); }
+
+bool writable_picture(const machine::Picture& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           picture.pixels.size() == size_t(picture.width) * size_t(picture.height) && !picture.palettes.empty();
+}
+
+bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
+    if (!writable_picture(picture)) {
+        error = "no picture to write";
+        return false;
+    }
+    std::FILE* out = open_rewritten(path);
+    if (!out) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return write_png_file(out, path, picture, error);
+}
 
 // Shots and recorded frames: 8-bit indexed PNGs of the colours shown (16 or 256, or the colours
 // of a picture whose palette changed while it was drawn), rows unfiltered and compressed at the
@@ -76,9 +105,9 @@ struct CompressorFree {
 // compression several times faster than zlib's). A picture showing more than 256 colours
 // (possible only when its colours changed as it was drawn) is written as 8-bit RGB. Either way
 // the file decodes to the colours the picture shows.
-bool write_png(const std::string& path, const machine::Picture& picture, std::string& error) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != size_t(picture.width) * size_t(picture.height) || picture.palettes.empty()) {
+bool write_png_file(std::FILE* out, const std::string& path, const machine::Picture& picture, std::string& error) {
+    if (!writable_picture(picture)) {
+        std::fclose(out);
         error = "no picture to write";
         return false;
     }
@@ -95,18 +124,16 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
         raw.push_back(0);
         raw.insert(raw.end(), pixels + y * row_bytes, pixels + (y + 1) * row_bytes);
     }
-    // One compressor for the process: a recording writes a file every frame, and making one
-    // costs more than many a compression (its tables are large).
-    static const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
+    libdeflate_compressor* const compressor = thread_compressor();
     if (!compressor) {
+        std::fclose(out);
         error = path + ": out of memory";
         return false;
     }
     // The compressor's room, not zeroed first (it is larger than the raw rows).
-    const size_t room = libdeflate_zlib_compress_bound(compressor.get(), raw.size());
+    const size_t room = libdeflate_zlib_compress_bound(compressor, raw.size());
     const std::unique_ptr<uint8_t[]> compressed(new uint8_t[room]);
-    const size_t compressed_size =
-        libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.get(), room);
+    const size_t compressed_size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(), compressed.get(), room);
 
     std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
@@ -119,11 +146,6 @@ bool write_png(const std::string& path, const machine::Picture& picture, std::st
     chunk(file, "IDAT", compressed.get(), compressed_size);
     chunk(file, "IEND", nullptr, 0);
 
-    std::FILE* out = open_rewritten(path);
-    if (!out) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     const bool written =
         std::fwrite(file.data(), 1, file.size(), out) == file.size() && finish_rewritten(out, long(file.size()));
     if (std::fclose(out) != 0 || !written) {

@@ -6,10 +6,13 @@
 //   (link_replay.h): while it runs the host shows nothing, takes no input and drops the sound;
 // - the fresh start after a link that leads nowhere: the program once more, from the magazine's
 //   start, on a fresh machine (run_program);
-// - the magazine's glyphs, for the text the screen shows, and the link to the screen.
+// - the magazine's glyphs, for the text the screen shows, and the link to the screen;
+// - the reader's place: the link to the last screen of the magazine that came to rest, with
+//   where it stands in words (screen_place.h), for the host to keep when the run ends.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "host/shared/console_output.h"
 #include "host/shared/input_log.h"
 #include "host/shared/link_replay.h"
+#include "host/shared/screen_place.h"
 #include "host/shared/screen_text.h"
 #include "machine/host_interface.h"
 
@@ -35,7 +39,7 @@ public:
     virtual void finish(machine::Machine& machine) { take_sound(machine); }
 
     // The run opens at the screen the link leads to.
-    void open_at(const Link& link) { replay_.emplace(link); }
+    void open_at(const Link& link, ReplayBounds bounds = {}) { replay_.emplace(link, bounds); }
     // The replay missed (why), and the machine was closed to start again.
     bool link_missed() const { return replay_ && replay_->missed(); }
     std::string link_miss_reason() const { return replay_ ? replay_->why() : std::string(); }
@@ -43,6 +47,9 @@ public:
     virtual void begin_run();
     void read_text_with(const GlyphMatcher* glyphs) { glyphs_ = glyphs; }
     InputLog& input_log() { return log_; }
+    // The last screen of the magazine that came to rest with a link that fits (link_fits): a
+    // longer way leaves the place it had.
+    const std::optional<KeptPlace>& place() const { return place_; }
 
 protected:
     void flush_console() { console_.flush(); }
@@ -52,20 +59,30 @@ protected:
     // the sound dropped); a replay that misses closes the machine for a fresh start.
     bool replaying(machine::Machine& machine);
     bool link_replay_running() const { return replay_ && replay_->running(); }
+    // Closes the machine (as a window closed) while a link is replayed: the run ends there,
+    // with nothing of the replay shown and no fresh start.
+    void close_while_replaying(machine::Machine& machine, int exit_code);
     // The replay has just arrived (before the console it held back is written) or missed
     // (link_missed(); before the machine is closed).
     virtual void link_replay_over() {}
     // The lines the screen shows, and the link to it.
     std::string screen_text(machine::Machine& machine) { return text_of_lines(screen_lines(machine, glyphs_)); }
-    std::string screen_link(machine::Machine& machine) { return link_query(log_.link(machine)); }
+    // "" when the way here is too long for a link (link_fits).
+    std::string screen_link(machine::Machine& machine);
 
 private:
+    void watch_place(machine::Machine& machine);
+
     ConsoleOutput console_;
     std::vector<int16_t> sound_;
     std::string replay_console_;
     InputLog log_;
     std::optional<LinkReplay> replay_;
     const GlyphMatcher* glyphs_ = nullptr;
+    PlaceWatch watch_;
+    bool watched_any_ = false;
+    uint64_t watched_serial_ = 0, watched_log_serial_ = 0;
+    std::optional<KeptPlace> place_;
 };
 
 // Runs the program on a machine made with `options` for the host. When the link the host was to
@@ -73,6 +90,6 @@ private:
 // the host begins a fresh run and the program runs once more, on a fresh machine, from the
 // magazine's start. `machine` holds the last machine; returns the program's exit code.
 int run_program(ReaderHost& host, const machine::MachineOptions& options, void (*program)(),
-                machine::MachinePtr& machine, void (*from_start)(const std::string& why));
+                machine::MachinePtr& machine, const std::function<void(const std::string& why)>& from_start);
 
 }  // namespace host

@@ -116,31 +116,36 @@ std::vector<std::string> text_screen_lines(const machine::TextScreen& screen) {
     return out;
 }
 
+bool is_reading_screen(const machine::Picture& picture) {
+    return picture.width == screen::width && picture.height == screen::height &&
+           picture.pixels.size() == size_t(screen::width) * size_t(screen::height);
+}
+
+std::string page_line(const machine::Picture& picture, const GlyphMatcher& glyphs, int side, int line) {
+    if (!is_reading_screen(picture) || side < 0 || side > 1 || line < 0 || line >= screen::lines_per_page) return {};
+    const int top = screen::first_text_line + screen::cell_height * line;
+    std::string text;
+    for (int j = 0; j < screen::characters_per_line; ++j) {
+        const int left = screen::page_width * side + screen::text_left + screen::cell_width * j;
+        std::array<uint8_t, 12> ink{}, unknown{};
+        for (int r = 0; r < screen::cell_height; ++r) {
+            const uint8_t* row = &picture.pixels[size_t(top + r) * size_t(screen::width) + size_t(left)];
+            for (int x = 0; x < screen::cell_width; ++x) {
+                if (row[x] == screen::text_colour) ink[size_t(r)] |= uint8_t(0x80 >> x);
+                if (row[x] == screen::pointer_colour) unknown[size_t(r)] |= uint8_t(0x80 >> x);
+            }
+        }
+        text += decode(glyphs.match(ink, unknown), glyphs.code_page());
+    }
+    return std::string(vorx::trim_end(text, " "));
+}
+
 std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs) {
     std::vector<std::string> out;
-    if (picture.width != screen::width || picture.height != screen::height ||
-        picture.pixels.size() != size_t(screen::width) * size_t(screen::height))
-        return out;
-    if (all_black(picture)) return out;
+    if (!is_reading_screen(picture) || all_black(picture)) return out;
     for (int side = 0; side < 2; ++side) {
         std::vector<std::string> page;
-        for (int i = 0; i < screen::lines_per_page; ++i) {
-            const int top = screen::first_text_line + screen::cell_height * i;
-            std::string line;
-            for (int j = 0; j < screen::characters_per_line; ++j) {
-                const int left = screen::page_width * side + screen::text_left + screen::cell_width * j;
-                std::array<uint8_t, 12> ink{}, unknown{};
-                for (int r = 0; r < screen::cell_height; ++r) {
-                    const uint8_t* row = &picture.pixels[size_t(top + r) * size_t(screen::width) + size_t(left)];
-                    for (int x = 0; x < screen::cell_width; ++x) {
-                        if (row[x] == screen::text_colour) ink[size_t(r)] |= uint8_t(0x80 >> x);
-                        if (row[x] == screen::pointer_colour) unknown[size_t(r)] |= uint8_t(0x80 >> x);
-                    }
-                }
-                line += decode(glyphs.match(ink, unknown), glyphs.code_page());
-            }
-            page.push_back(std::string(vorx::trim_end(line, " ")));
-        }
+        for (int i = 0; i < screen::lines_per_page; ++i) page.push_back(page_line(picture, glyphs, side, i));
         add_page(out, std::move(page));
     }
     return out;

@@ -61,6 +61,11 @@ private:
 
 // The lines of the text screen.
 std::vector<std::string> text_screen_lines(const machine::TextScreen& screen);
+// Whether the picture is the 640x350 reading screen.
+bool is_reading_screen(const machine::Picture& picture);
+// Line `line` (0-16) of the left (`side` 0) or right page of a reading screen, its trailing
+// spaces cut.
+std::string page_line(const machine::Picture& picture, const GlyphMatcher& glyphs, int side, int line);
 // The lines of the two pages of a 640x350 reading screen.
 std::vector<std::string> page_lines(const machine::Picture& picture, const GlyphMatcher& glyphs);
 // The lines the machine's screen shows now (no page lines without a font).

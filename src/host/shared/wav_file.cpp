@@ -48,6 +48,9 @@ std::array<uint8_t, header_size> header(uint64_t data_bytes) {
 
 std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
+// A block handed to the worker: some 0.37 s of sound.
+constexpr size_t block_bytes = 64 * 1024;
+
 }  // namespace
 
 WavWriter::~WavWriter() {
@@ -65,44 +68,65 @@ bool WavWriter::open(const std::string& path, std::string& error) {
         error = reason(path);
         return false;
     }
+    // The header goes out with the first samples.
     auto h = header(0);
-    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) {
-        error = reason(path);
-        return false;
+    block_.assign(h.begin(), h.end());
+    return true;
+}
+
+bool WavWriter::hand_over(std::string& error) {
+    // Two blocks on their way at most: the oldest is waited for, and its outcome taken.
+    while (writes_.pending() >= 2) {
+        if (std::string failure = writes_.take_oldest(); !failure.empty()) {
+            error = failure;
+            return false;
+        }
     }
+    if (block_.empty()) return true;
+    writes_.add([file = file_, path = path_, block = std::move(block_)] {
+        return std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0
+                   ? std::string()
+                   : reason(path);
+    });
+    block_.clear();
+    block_.reserve(block_bytes + block_bytes / 8);
     return true;
 }
 
 bool WavWriter::write(const int16_t* samples, size_t count, std::string& error) {
     if (!file_ || count == 0) return true;
     // The file's samples are little-endian: on a little-endian host they are the bytes the
-    // machine gave, written as they stand.
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples);
+    // machine gave, taken as they stand.
     const size_t size = count * 2;
-    if constexpr (std::endian::native != std::endian::little) {
-        buffer_.resize(size);
-        for (size_t i = 0; i < count; ++i) put16(&buffer_[2 * i], uint16_t(samples[i]));
-        bytes = buffer_.data();
-    }
-    if (std::fwrite(bytes, 1, size, file_) != size) {
-        error = reason(path_);
-        return false;
-    }
+    const size_t at = block_.size();
+    block_.resize(at + size);
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&block_[at], samples, size);
+    else
+        for (size_t i = 0; i < count; ++i) put16(&block_[at + 2 * i], uint16_t(samples[i]));
     data_bytes_ += size;
-    return true;
+    return block_.size() < block_bytes || hand_over(error);
 }
 
 bool WavWriter::close(std::string& error) {
     if (!file_) return true;
-    auto h = header(data_bytes_);
-    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
-              finish_rewritten(file_, long(h.size() + data_bytes_));
-    if (!ok) error = reason(path_);
+    bool ok = hand_over(error);
+    if (std::string failure = writes_.take_all(); ok && !failure.empty()) {
+        error = failure;
+        ok = false;
+    }
+    if (ok) {
+        auto h = header(data_bytes_);
+        ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+             finish_rewritten(file_, long(h.size() + data_bytes_));
+        if (!ok) error = reason(path_);
+    }
     if (std::fclose(file_) != 0 && ok) {
         error = reason(path_);
         ok = false;
     }
     file_ = nullptr;
+    block_.clear();
     return ok;
 }
 

@@ -1,11 +1,16 @@
-// The machine's sound as a WAV file (PCM, 16-bit, stereo, 44,100 Hz), written as the run goes.
-// The header's sizes are filled in by close(); until then they stand at zero.
+// The machine's sound as a WAV file (PCM, 16-bit, stereo, 44,100 Hz), written as the run goes:
+// gathered in blocks that a worker thread of the writer's own writes in order. A block that
+// cannot be written fails a later write(), when a block after the next is handed over (at the
+// same point of every run), or else close(). The header's sizes are filled in by close(); until
+// then they stand at zero.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "host/shared/background_writes.h"
 
 namespace host {
 
@@ -26,10 +31,14 @@ public:
     uint64_t data_bytes() const { return data_bytes_; }
 
 private:
+    // Hands the block gathered so far to the worker; false with the error of an earlier one.
+    bool hand_over(std::string& error);
+
     std::FILE* file_ = nullptr;
     std::string path_;
     uint64_t data_bytes_ = 0;
-    std::vector<uint8_t> buffer_;  // little-endian samples on their way out
+    std::vector<uint8_t> block_;  // the header, then little-endian samples, on their way out
+    BackgroundWrites writes_{1};  // one thread: the blocks are written in their order
 };
 
 }  // namespace host

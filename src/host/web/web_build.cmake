@@ -1,7 +1,8 @@
 # The web build (emcmake cmake, driven by `make web`): the program, the machine and the web host
 # compiled to WebAssembly from the same layer folders as the native build, with libxmp built for
 # it beforehand (tools/web/build_libxmp) and the fonts the native build converted. Output:
-# index.html, reader.js, picture.js, machine_client.js, sound.js, touch.js, manifest.webmanifest,
+# index.html, reader.js, picture.js, machine_client.js, sound.js, touch.js, place.js, history.js,
+# bookmarks.js, volume.js, embed.js, zip.js, manifest.webmanifest,
 # vorx.svg (the icon), sw.js (the service worker), the machine's side (machine_worker.js, machine.js,
 # drawing.js), vorx.js and vorx.wasm in VORX_WEB_OUT.
 set(VORX_WEB_XMP_PREFIX "" CACHE PATH "libxmp built with emscripten (include/ and lib/libxmp.a)")
@@ -33,6 +34,7 @@ function(vorx_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,worker -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
     -sEXIT_RUNTIME=0)
   set(page_files index.html reader.js picture.js machine_client.js machine_worker.js machine.js drawing.js sound.js
+    zip.js place.js history.js bookmarks.js volume.js embed.js
     touch.js manifest.webmanifest)
   foreach(page ${page_files})
     configure_file(${PROJECT_SOURCE_DIR}/src/host/web/page/${page} ${VORX_WEB_OUT}/${page} COPYONLY)

@@ -83,9 +83,17 @@ EM_JS(void, page_link_asked, (char* text, int size), {
     stringToUTF8(Module.vorxPage.linkAsked() || "", text, size);
     Module.vorxPage.linkTaken();
 });
-// The text the screen shows now and the link to it, when they change.
-EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length),
-      { Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length)); });
+// The text the screen shows now and the link to it, when they change; with where it stands in the
+// magazine when it is a screen of the magazine at rest (place 1: the contents or an article's
+// title, its left page from 1, the words for it), else place 0.
+EM_JS(void, page_screen, (const char* text, int text_length, const char* link, int link_length, int place,
+                          int contents, const char* title, int page, const char* words), {
+    Module.vorxPage.screen(UTF8ToString(text, text_length), UTF8ToString(link, link_length),
+                           place ? { contents: contents !== 0, title: UTF8ToString(title), page: page,
+                                     words: UTF8ToString(words) } : null);
+});
+// Whether the page is hidden: the machine then stands still, its virtual time with it.
+EM_JS(int, page_paused, (), { return Module.vorxPage.paused() ? 1 : 0; });
 // Where the replay of the link stands ("replaying", "reached", "missed") and, when it missed, why.
 EM_JS(void, page_link_state, (const char* state, const char* why),
       { Module.vorxPage.linkState(UTF8ToString(state), UTF8ToString(why)); });
@@ -130,6 +138,7 @@ private:
     // The text and the link of the screen, when they changed.
     void tell_screen(machine::Machine& machine);
     bool take_input(machine::Machine& machine);
+    void events_while_replaying(machine::Machine& machine);
     void send_sound();
     void pace(machine::Machine& machine, bool quiet);
     void link_replay_over() override;
@@ -197,7 +206,13 @@ void WebHost::tell_screen(machine::Machine& machine) {
     run_.told_any = true;
     run_.told_text = std::move(text);
     run_.told_link = std::move(link);
-    page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()));
+    // The place the reader host keeps is this screen's when its link is the one told.
+    const std::optional<KeptPlace>& kept = place();
+    const bool here = kept && !run_.told_link.empty() && link_query(kept->link) == run_.told_link;
+    const ScreenPlace where = here ? kept->where : ScreenPlace{};
+    const std::string words = here ? kept->words : std::string();
+    page_screen(run_.told_text.data(), int(run_.told_text.size()), run_.told_link.data(), int(run_.told_link.size()),
+                here ? 1 : 0, where.contents ? 1 : 0, where.title.c_str(), where.page, words.c_str());
 }
 
 void WebHost::finish(machine::Machine& machine) {
@@ -214,8 +229,16 @@ void WebHost::frame(machine::Machine& machine) {
         if (now - run_.replay_yield_ms > 50) {
             run_.replay_yield_ms = now;
             page_wait(0, 0);
+            events_while_replaying(machine);
         }
         return;
+    }
+    // A hidden page: nothing runs until it is shown again, and then the pacing starts afresh
+    // (virtual time stood still, the wall clock did not).
+    if (page_paused()) {
+        send_sound();
+        while (page_paused()) page_wait(100, 0);
+        run_.pacer = Pacer();
     }
     if (run_.closing || machine::program_ended(machine)) return;
     const std::vector<int16_t>& sound = take_sound(machine);
@@ -256,6 +279,19 @@ void WebHost::frame(machine::Machine& machine) {
     tell_screen_at_rest(machine);
     page_frame(double(machine::frame_number(machine)), waiting);
     pace(machine, !input && (!presented || held_to_its_time) && waiting && !run_.held.anything_held());
+}
+
+// While a link is replayed the page's events are dropped but another magazine asked for, which
+// ends the run there (nothing of the replay shown, no fresh start).
+void WebHost::events_while_replaying(machine::Machine& machine) {
+    int v[4];
+    char code[64];
+    for (int kind; (kind = page_next_event(v, code, sizeof code)) != no_event;) {
+        if (kind != close) continue;
+        close_while_replaying(machine, vorx::reader_exit::host_closed);
+        run_.closing = true;
+        return;
+    }
 }
 
 // The page's events since the last frame; true when there was any.

@@ -49,13 +49,20 @@ bool AudioQueue::open() {
     return device_ != 0;
 }
 
+int16_t at_level(int16_t sample, int percent) { return int16_t(int32_t(sample) * percent / 100); }
+
 void AudioQueue::add(const std::vector<int16_t>& samples) {
     size_t from = 0;
     if (skipping_) {
         from = size_t(std::min<uint64_t>(skipping_, samples.size()));
         skipping_ -= from;
     }
-    pending_.insert(pending_.end(), samples.begin() + ptrdiff_t(from), samples.end());
+    const int level = muted_ ? 0 : level_;
+    if (level >= 100) {
+        pending_.insert(pending_.end(), samples.begin() + ptrdiff_t(from), samples.end());
+        return;
+    }
+    for (size_t i = from; i < samples.size(); ++i) pending_.push_back(at_level(samples[i], level));
 }
 
 void AudioQueue::skip(uint64_t sample_pairs) {

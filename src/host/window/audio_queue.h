@@ -29,8 +29,13 @@ public:
     void close();
 
     // Sound taken from the machine: held until send(), so that while the machine runs ahead of
-    // the wall clock it goes to the device once per wake-up, not once per frame.
+    // the wall clock it goes to the device once per wake-up, not once per frame; at the level
+    // set, in percent (100: as the machine made it; 0, or muted: silence, in time as ever).
     void add(const std::vector<int16_t>& samples);
+    void set_level(int percent) { level_ = percent; }
+    int level() const { return level_; }
+    void set_muted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
     void send();
     // The pacing dropped a lead of the machine's whose sound was already sent: that much of the
     // sound to come is left out, so that the sound stays in step with the pictures.
@@ -40,6 +45,11 @@ private:
     unsigned device_ = 0;  // SDL_AudioDeviceID
     std::vector<int16_t> pending_;
     uint64_t skipping_ = 0;  // samples (not pairs) still to leave out
+    int level_ = 100;
+    bool muted_ = false;
 };
+
+// A sample at a level in percent.
+int16_t at_level(int16_t sample, int percent);
 
 }  // namespace host

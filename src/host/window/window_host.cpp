@@ -113,11 +113,30 @@ bool WindowHost::open(std::string& error) {
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
 
     if (!audio_.open()) std::fputs("vorx: no sound device: reading without sound\n", stderr);
+    audio_.set_level(settings_.volume);
     return true;
 }
 
+void WindowHost::events_while_replaying(machine::Machine& machine) {
+    const Clock::time_point now = Clock::now();
+    if (now - replay_events_at_ < std::chrono::milliseconds(50)) return;
+    replay_events_at_ = now;
+    SDL_Event event;
+    while (!closing_ && SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            close_while_replaying(machine, vorx::reader_exit::host_closed);
+            closing_ = true;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            redraw_ = true;
+        }
+    }
+}
+
 void WindowHost::frame(machine::Machine& machine) {
-    if (replaying(machine)) return;
+    if (replaying(machine)) {
+        if (link_replay_running()) events_while_replaying(machine);
+        return;
+    }
     // The machine is closing, or shows its last frame after the program's end: no input, no waiting.
     if (closing_ || machine::program_ended(machine)) {
         audio_.send();
@@ -156,7 +175,7 @@ void WindowHost::frame(machine::Machine& machine) {
             std::this_thread::sleep_until(shown_at);
         }
     }
-    bool presented = present(machine);
+    bool presented = !minimised_ && present(machine);
     bool quiet =
         !input && !presented && !picture_held_ && machine::waiting_for_input(machine) && !held_.anything_held();
     pace(machine, quiet);
@@ -205,6 +224,13 @@ void WindowHost::handle_event(machine::Machine& machine, const SDL_Event& event)
     }
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.release_all(machine);
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
+            minimised_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            minimised_ = false;
+            redraw_ = true;
+        }
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             redraw_ = true;
         break;
@@ -228,9 +254,18 @@ bool WindowHost::copy_shortcut(machine::Machine& machine, const SDL_Event& event
     // (and a link made with Ctrl held would lead to a key held down).
     if (sc == SDL_SCANCODE_LCTRL || sc == SDL_SCANCODE_RCTRL) return true;
     if (!(event.key.keysym.mod & KMOD_CTRL)) return false;
+    if (sc == SDL_SCANCODE_M) {
+        audio_.set_muted(!audio_.muted());
+        std::fputs(audio_.muted() ? "vorx: the sound is muted (Ctrl+M turns it on)\n" : "vorx: the sound is on\n",
+                   stderr);
+        return true;
+    }
     if (sc != SDL_SCANCODE_C && sc != SDL_SCANCODE_L) return true;
     const std::string what = sc == SDL_SCANCODE_C ? screen_text(machine) : screen_link(machine);
-    if (SDL_SetClipboardText(what.c_str()) != 0)
+    if (sc == SDL_SCANCODE_L && what.empty())
+        std::fprintf(stderr, "vorx: the way to this screen is too long for a link (at most %zu characters)\n",
+                     link_length_limit);
+    else if (SDL_SetClipboardText(what.c_str()) != 0)
         std::fprintf(stderr, "vorx: cannot copy to the clipboard: %s\n", SDL_GetError());
     else if (sc == SDL_SCANCODE_L)
         std::fprintf(stderr, "vorx: the link to this screen is on the clipboard: %s\n", what.c_str());

@@ -30,6 +30,7 @@ struct WindowSettings {
     int scale = 2;  // the first size: scale times 640x480
     bool fullscreen = false;
     std::string picture_folder = ".";
+    int volume = 100;  // the sound's level, in percent
 };
 
 class WindowHost : public CommandLineHost {
@@ -49,8 +50,12 @@ private:
     using Clock = PaceClock;
 
     void handle_event(machine::Machine& machine, const SDL_Event& event);
-    // Ctrl+C copies the text shown, Ctrl+L the link to the screen; true for these, for Ctrl itself
-    // and for any key pressed with it, none of which reaches the magazine.
+    // While a link is replayed: the window's events now and then, so that it can be closed and
+    // moved; nothing else reaches the machine.
+    void events_while_replaying(machine::Machine& machine);
+    // Ctrl+C copies the text shown, Ctrl+L the link to the screen, Ctrl+M mutes and unmutes the
+    // sound; true for these, for Ctrl itself and for any key pressed with it, none of which
+    // reaches the magazine.
     bool copy_shortcut(machine::Machine& machine, const SDL_Event& event);
     bool present(machine::Machine& machine);
     bool present_on_surface(const machine::Picture& picture);
@@ -89,6 +94,8 @@ private:
     bool picture_held_ = false;  // a new picture waits for the display's next slot
     bool fullscreen_ = false;
     bool closing_ = false;
+    bool minimised_ = false;  // nothing is drawn while the window is minimised
+    Clock::time_point replay_events_at_{};
 
     HeldInput held_;
 

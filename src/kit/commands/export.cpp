@@ -9,6 +9,7 @@
 #include "kit/site/magazine_input.h"
 #include "kit/site/shelf_site.h"
 #include "kit/site/site_output.h"
+#include "kit/site/web_text.h"
 
 namespace kit {
 
@@ -16,6 +17,7 @@ namespace {
 
 const char* const export_help =
     "usage: vorxkit export MAGAZINE -o OUT [--web DIR | --no-reader] [--language CODE]\n"
+    "                      [--base-url URL]\n"
     "\n"
     "Writes the magazine (a folder holding vorx.AVD, the archive itself, or a zip of the folder)\n"
     "as a static site into OUT, a folder, or a zip when OUT ends in .zip: index.html with the\n"
@@ -31,16 +33,25 @@ const char* const export_help =
     "share/vorx/web, else from build-web/www beside the build ('make web'); --no-reader leaves\n"
     "it out.\n"
     "\n"
+    "Each article's page carries Open Graph tags with a picture of its first screen as the\n"
+    "reader draws it (pictures/article-N.png, from the same run of the reader), the citation\n"
+    "tags reference managers read (citation_title, citation_journal_title, citation_issue,\n"
+    "citation_date) and a \"Cite\" line; the manifest's title, number and date name the issue\n"
+    "(its folder's name where none is given). Opened as a file, a page says in one line that it\n"
+    "must be served, and how.\n"
+    "\n"
     "  -o OUT            the site's folder or zip: new, empty, or an earlier output of vorxkit,\n"
     "                    which is replaced as a whole once the new one is complete\n"
     "  --language CODE   the magazine's language (default: the one its manifest gave, else pl;\n"
-    "                    articles of another language keep theirs)\n";
+    "                    articles of another language keep theirs)\n"
+    "  --base-url URL    where the site will be read (https://example.org/vorx/12/): the Open\n"
+    "                    Graph and citation tags then carry absolute links\n";
 
 }  // namespace
 
 int export_command(const Args& args) {
     if (wants_help(args, export_help)) return vorxkit_exit::done;
-    std::string out_path, web, language, magazine;
+    std::string out_path, web, language, magazine, base_url;
     bool no_reader = false;
     for (size_t i = 0; i < args.size(); ++i) {
         auto value = [&](const char* what) -> std::string {
@@ -53,6 +64,8 @@ int export_command(const Args& args) {
             web = value("a folder");
         else if (args[i] == "--language")
             language = value("a language code");
+        else if (args[i] == "--base-url")
+            base_url = value("an address");
         else if (args[i] == "--no-reader")
             no_reader = true;
         else if (args[i].size() > 1 && args[i][0] == '-')
@@ -68,6 +81,9 @@ int export_command(const Args& args) {
     if (!language.empty() && !parse_language_tag(language))
         throw UsageError("--language takes a language tag such as pl or en-GB");
 
+    if (!base_url.empty() && !is_base_url(base_url))
+        throw UsageError("--base-url takes an address beginning with http:// or https://");
+
     MagazineInput input = open_magazine(magazine);
     std::filesystem::path web_dir;
     if (!no_reader) {
@@ -77,6 +93,7 @@ int export_command(const Args& args) {
     std::unique_ptr<SiteOutput> out = open_output(out_path, "vorxkit export");
     ExportOptions options;
     options.language = language;
+    options.base_url = base_url;
     if (!web_dir.empty()) {
         out->put_tree(web_dir, "reader/", {"sample", "search", ".vorxkit-output"});
         options.reader = "reader/index.html";

@@ -33,6 +33,7 @@ const Command commands[] = {
     {"preview", kit::preview_command, "every page as the reader shows it, PNGs and a contact sheet"},
     {"export", kit::export_command, "one magazine as a static HTML site (a folder or a zip)"},
     {"site", kit::site_command, "a shelf of issues with a search across them"},
+    {"serve", kit::serve_command, "a live preview in the web reader, rebuilt on every save"},
 };
 
 void usage(std::FILE* out) {

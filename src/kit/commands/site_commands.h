@@ -1,4 +1,5 @@
-// The kit's subcommands for the web: one magazine as a static site, a shelf of issues.
+// The kit's subcommands for the web: one magazine as a static site, a shelf of issues, a live
+// preview in the web reader.
 #pragma once
 
 #include "kit/commands/commands.h"
@@ -7,5 +8,6 @@ namespace kit {
 
 int export_command(const Args& args);
 int site_command(const Args& args);
+int serve_command(const Args& args);
 
 }  // namespace kit

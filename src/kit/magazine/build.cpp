@@ -24,6 +24,7 @@
 #include "kit/formats/contents_table.h"
 #include "kit/formats/disk_faults.h"
 #include "kit/formats/hyphenation.h"
+#include "kit/formats/issue_info.h"
 #include "kit/formats/module_check.h"
 #include "kit/formats/own_folder.h"
 #include "kit/formats/page_language.h"
@@ -49,10 +50,10 @@ using Manifest = std::map<std::string, ManifestValue>;
 
 Manifest read_manifest(const fs::path& file) {
     static const std::set<std::string> known = {
-        "font",       "palette",    "logo",      "background", "panel",          "sections",
-        "title1",     "title2",     "contents",  "articles",   "music",          "sound_device",
-        "rate_value", "dma",        "irq",       "port",       "colour_scheme",  "code_page",
-        "language",   "typography", "hyphenate", "dither",     "font_code_page",
+        "font",   "palette",        "logo",          "background", "panel",        "sections",   "title1",
+        "title2", "contents",       "articles",      "music",      "sound_device", "rate_value", "dma",
+        "irq",    "port",           "colour_scheme", "code_page",  "language",     "typography", "hyphenate",
+        "dither", "font_code_page", "title",         "number",     "date",
     };
     std::istringstream in(text_without_mark(read_file(file, text_source_limit)));
     Manifest values;
@@ -395,6 +396,24 @@ std::optional<Bytes> languages_entry(const Sources& s, const Texts& t) {
     return language_entry_bytes(languages);
 }
 
+// The issue's title, number and date for the pages made of it, when the manifest gives any.
+std::optional<Bytes> issue_info_entry(const Sources& s) {
+    IssueInfo info;
+    for (auto [key, field] : {std::pair{"title", &info.title}, {"number", &info.number}, {"date", &info.date}}) {
+        if (!given(s, key)) continue;
+        const std::string& value = value_of(s, key);
+        if (std::string(key) == "date") {
+            if (!parse_issue_date(value))
+                throw at_line(s, key, quoted_text(value) + " is not a date (YYYY, YYYY-MM or YYYY-MM-DD)");
+        } else if (std::string fault = issue_text_fault(key, value); !fault.empty()) {
+            throw at_line(s, key, fault);
+        }
+        *field = value;
+    }
+    if (info.empty()) return std::nullopt;
+    return issue_entry_bytes(info);
+}
+
 // What the contents show in a way the editor hardly meant, naming the contents file's lines.
 void add_layout_warnings(const Texts& t, CodePage page, std::vector<std::string>& warnings) {
     const std::vector<LayoutRecord> layout =
@@ -487,6 +506,7 @@ MagazineFiles build_magazine(const fs::path& manifest_path, std::vector<std::str
     files.notes.push_back(texts.typeset.summary(s.typesetting));
     if (font_moved) check_moved_font(s, entries, texts);
     if (std::optional<Bytes> languages = languages_entry(s, texts)) entries.push_back({language_entry, *languages});
+    if (std::optional<Bytes> issue = issue_info_entry(s)) entries.push_back({issue_entry, *issue});
     add_layout_warnings(texts, s.page, warnings);
     const Config config = setup_of(s);
     files.article_sources = texts.article_sources;

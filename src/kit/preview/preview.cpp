@@ -17,7 +17,11 @@
 #include "kit/preview/preview_sheet.h"
 #include "kit/reader/reader_process.h"
 #include "kit/reader/temporary_folder.h"
+#include "kit/site/magazine_input.h"
+#include "kit/site/reader_links.h"
+#include "kit/site/shelf_site.h"
 #include "kit/site/site_output.h"
+#include "kit/site/web_text.h"
 
 namespace kit {
 
@@ -177,6 +181,67 @@ void take_pictures(const PreviewRequest& request, const PreviewPlan& plan, const
     }
 }
 
+// The web build to copy; nothing when none was wanted, or none was asked for and none is found
+// (then `note` says why, for the sheet). KitError for a folder given that is not one.
+std::optional<fs::path> web_reader(const PreviewRequest& request, std::string& note) {
+    if (request.no_web_reader) return std::nullopt;
+    if (!request.web.empty()) return find_web_build(request.web);
+    try {
+        return find_web_build({});
+    } catch (const KitError& e) {
+        note = std::string("The pages do not link to the web reader: ") + e.what() + ".";
+        return std::nullopt;
+    }
+}
+
+// The web reader's page and the magazine beside it, as the sheet's links find them.
+const char* const web_reader_page = "reader/index.html";
+const char* const magazine_from_web_reader = "../magazine/";
+
+// For each page of the plan, the address of the web reader at the screen it was pictured on:
+// the reader run again, with a mouse as in the browser, to each of those screens from its
+// start. Empty where it could not be reached (`note` says why).
+std::vector<std::string> page_links(const PreviewRequest& request, const PreviewPlan& plan, const fs::path& magazine,
+                                    std::string& note) {
+    std::vector<ArticlePlace> places;
+    std::vector<std::pair<size_t, int>> place_of;  // each page's place and link
+    std::map<int, size_t> article_place;           // by record
+    for (const PlannedPage& p : plan.pages) {
+        if (p.kind == PlannedPage::Kind::contents) {
+            ArticlePlace contents;
+            contents.contents_steps = steps_to(
+                ContentsView(), [&](const ContentsView& v) { return shows_contents_page_clear(v, p.contents_page); });
+            place_of.push_back({places.size(), 0});
+            places.push_back(contents);
+            continue;
+        }
+        if (!article_place.count(p.record)) {
+            article_place[p.record] = places.size();
+            places.push_back({p.record + 1, p.record / int(f::text_page_lines), p.record % int(f::text_page_lines),
+                              turns_to_picture(p.pages - 1) + 1});
+        }
+        place_of.push_back({article_place[p.record], turns_to_picture(p.page)});
+    }
+    if (request.progress) request.progress("linked", 0, int(plan.pages.size()));
+    const std::vector<std::vector<std::string>> found =
+        place_links(request.reader, open_magazine(magazine), places, note);
+    std::vector<std::string> links;
+    for (const auto& [place, link] : place_of) {
+        const std::vector<std::string>& queries = found[place];
+        links.push_back(size_t(link) < queries.size()
+                            ? reader_link(web_reader_page, magazine_from_web_reader, queries[size_t(link)])
+                            : std::string());
+    }
+    if (request.progress) request.progress("linked", int(plan.pages.size()), int(plan.pages.size()));
+    return links;
+}
+
+// The magazine's files beside the web reader.
+void put_magazine(SiteOutput& out, const fs::path& magazine) {
+    for (const char* name : {f::archive_file, f::config_file, f::module_file})
+        if (holds(magazine, name)) out.put(std::string("magazine/") + name, read_file(magazine / name));
+}
+
 // The warnings by the page they concern: a contents page's, an article's first page's, the
 // rest on the sheet (its warnings and faults).
 struct PlacedWarnings {
@@ -227,21 +292,24 @@ PlacedWarnings place_warnings(PreviewMagazine& made, const PreviewPlan& plan, co
 
 // Each page cut from its picture into the output, with the sections of the sheet that show them.
 PreviewResult write_pages(SiteOutput& out, const PreviewRequest& request, const PreviewPlan& plan,
-                          const fs::path& shots, const PreviewContents& contents, PlacedWarnings& warnings,
-                          Sheet& sheet) {
+                          const std::vector<std::string>& links, const fs::path& shots, const PreviewContents& contents,
+                          PlacedWarnings& warnings, Sheet& sheet) {
     int decoded = -1;  // the picture in hand: pages come a picture or two at a time
     Image picture;
     PreviewResult result;
     SheetSection contents_section{"Contents", "contents", {}};
     std::vector<SheetSection> articles;
     int done = 0;
-    for (const PlannedPage& p : plan.pages) {
+    for (size_t k = 0; k < plan.pages.size(); ++k) {
+        const PlannedPage& p = plan.pages[k];
         if (p.shot != decoded) {
             const fs::path file = shots / shot_name(p.shot);
             picture = decode_png(read_file(file), file.string());
             decoded = p.shot;
         }
         SheetPage sp;
+        if (k < links.size()) sp.reader = links[k];
+        result.linked += !sp.reader.empty();
         if (p.kind == PlannedPage::Kind::contents) {
             sp.file = "contents-" + std::to_string(p.contents_page) + ".png";
             sp.label = "Contents page " + std::to_string(p.contents_page);
@@ -287,11 +355,27 @@ PreviewResult make_preview(const PreviewRequest& request) {
     const ArchiveReader archive = ArchiveReader::open(magazine / f::archive_file);
     const PreviewContents contents = read_contents(archive, request.source);
     const PreviewPlan plan = plan_pictures(archive, contents.records);
+    std::string links_note;
+    const std::optional<fs::path> web = web_reader(request, links_note);
+    if (web) check_outside_web_build(request.output, *web);
     take_pictures(request, plan, magazine, temp.path(), shots);
+    std::vector<std::string> links;
+    if (web) links = page_links(request, plan, magazine, links_note);
     PlacedWarnings warnings =
         place_warnings(made, plan, contents_layout(contents.records, archive), contents.page, sheet);
     std::unique_ptr<SiteOutput> out = open_output(request.output, "vorxkit preview");
-    PreviewResult result = write_pages(*out, request, plan, shots, contents, warnings, sheet);
+    if (web) {
+        out->put_tree(*web, "reader/", {"sample", "search", ".vorxkit-output"});
+        put_magazine(*out, magazine);
+    }
+    PreviewResult result = write_pages(*out, request, plan, links, shots, contents, warnings, sheet);
+    if (web && result.linked < int(plan.pages.size()) && !links_note.empty())
+        links_note = std::to_string(int(plan.pages.size()) - result.linked) +
+                     " pages do not link to the web reader: " + links_note + ".";
+    else if (web)
+        links_note.clear();
+    sheet.reader_note = links_note;
+    result.links_note = links_note;
     result.warnings += sheet.warnings.size() + sheet.faults.size();
     out->put("index.html", sheet_html(sheet));
     out->commit();

@@ -34,9 +34,7 @@ int take_numbered_shot(PlanScript& s) {
 
 // The contents page in view, pictured while the bar stands on the other page.
 PlannedPage picture_contents_page(PlanScript& s, int page) {
-    move_bar(s, steps_to(s.view, [&](const ContentsView& v) {
-                 return (v.left == page || v.left + 1 == page) && v.bar_page() != page;
-             }));
+    move_bar(s, steps_to(s.view, [&](const ContentsView& v) { return shows_contents_page_clear(v, page); }));
     PlannedPage p;
     p.contents_page = page;
     p.shot = take_numbered_shot(s);
@@ -52,7 +50,7 @@ std::vector<PlannedPage> picture_article(PlanScript& s, int record, const std::s
     press_key(s.script, open_article_key);
     std::vector<PlannedPage> shown;
     for (int n = 0; n < pages; ++n) {
-        if (n >= 2) press_key(s.script, next_article_page_key);
+        if (n >= 2) press_key(s.script, next_article_page_key);  // see turns_to_picture
         PlannedPage a;
         a.kind = PlannedPage::Kind::article;
         a.contents_page = page;
@@ -69,6 +67,12 @@ std::vector<PlannedPage> picture_article(PlanScript& s, int record, const std::s
 }
 
 }  // namespace
+
+bool shows_contents_page_clear(const ContentsView& view, int page) {
+    return (view.left == page || view.left + 1 == page) && view.bar_page() != page;
+}
+
+int turns_to_picture(int page) { return std::max(page - 1, 0); }
 
 std::string shot_name(int shot) {
     char name[32];

@@ -16,6 +16,7 @@
 
 #include "common/reading_screen.h"
 #include "kit/formats/contents_table.h"
+#include "kit/reader/contents_navigation.h"
 
 namespace kit {
 
@@ -42,6 +43,13 @@ struct PreviewPlan {
     std::vector<PlannedPage> pages;   // contents pages 0..6, then each article's, in contents order
     std::vector<std::string> absent;  // entries the contents name that the archive lacks
 };
+
+// Whether a view of the contents pictures `page` clear of the bar: in view, the bar on the other.
+bool shows_contents_page_clear(const ContentsView& view, int page);
+
+// The screen an article's page is pictured on: the link of the article opened from its line
+// and turned `turns` times (page 0 and 1 at once, page n after n - 1 turns).
+int turns_to_picture(int page);
 
 // "shot-0007.png"
 std::string shot_name(int shot);

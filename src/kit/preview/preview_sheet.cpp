@@ -10,7 +10,7 @@ namespace {
 const char* const style =
     "body{font-family:system-ui,sans-serif;margin:1rem;background:#eef0f4;color:#111}"
     "h1{font-size:1.4rem;margin:0 0 .3rem}h2{font-size:1.1rem;margin:1.6rem 0 .6rem}"
-    "p.from{margin:0 0 1rem;color:#444}"
+    "p.from{margin:0 0 1rem;color:#444}p.reader{margin:0 0 1rem;color:#7a4100}"
     "ol.pages{list-style:none;margin:0;padding:0;display:flex;flex-wrap:wrap;gap:1rem}"
     "ol.pages>li{background:#fff;border:1px solid #c8ccd8;border-radius:4px;padding:.5rem;width:320px}"
     "figure{margin:0}img{display:block;width:320px;height:219px;image-rendering:pixelated}"
@@ -61,6 +61,7 @@ std::string sheet_html(const Sheet& sheet) {
         html_text(sheet.title) + ": preview</title>\n<style>" + style + "</style>\n</head>\n<body>\n<h1>" +
         html_text(sheet.title) + ": " + std::to_string(pages) + " pages</h1>\n<p class=\"from\">" +
         html_text(sheet.made_from) + "</p>\n";
+    if (!sheet.reader_note.empty()) h += "<p class=\"reader\">" + html_text(sheet.reader_note) + "</p>\n";
     h += list(sheet.faults, "warnings faults") + list(sheet.warnings, "warnings");
     h += "<nav><ol>";
     for (const SheetSection& s : sheet.sections)
@@ -69,7 +70,8 @@ std::string sheet_html(const Sheet& sheet) {
     for (const SheetSection& s : sheet.sections) {
         h += "<h2 id=\"" + html_text(s.anchor) + "\">" + html_text(s.heading) + "</h2>\n<ol class=\"pages\">\n";
         for (const SheetPage& p : s.pages) {
-            h += "<li><figure><a href=\"" + html_text(p.file) + "\"><img src=\"" + html_text(p.file) + "\" width=\"" +
+            const std::string& target = p.reader.empty() ? p.file : p.reader;
+            h += "<li><figure><a href=\"" + html_text(target) + "\"><img src=\"" + html_text(p.file) + "\" width=\"" +
                  std::to_string(preview_page_width) + "\" height=\"" + std::to_string(preview_page_height) +
                  "\" alt=\"" + html_text(s.heading + ", " + p.label) + "\"></a><figcaption>" + html_text(p.label) +
                  "</figcaption></figure>" + list(p.warnings, "warnings") + "</li>\n";

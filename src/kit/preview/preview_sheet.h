@@ -1,5 +1,7 @@
 // The preview's contact sheet, index.html: every page's picture in order, each with its
 // warnings beside it, the magazine's own warnings at the top. Plain HTML and CSS, no script.
+// A page's picture links to the web reader at that page where it has such a link, else to the
+// picture itself.
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@ struct SheetPage {
     std::string file;   // the picture, relative to index.html
     std::string label;  // "Contents page 0", "Page 2 of 4"
     std::vector<std::string> warnings;
+    std::string reader = {};  // the address of the web reader at this page; empty: none
 };
 
 struct SheetSection {
@@ -24,6 +27,7 @@ struct Sheet {
     std::string made_from;              // what it was made from, said in a line
     std::vector<std::string> faults;    // problems the reader would trip over
     std::vector<std::string> warnings;  // warnings of the magazine as a whole
+    std::string reader_note;            // why pages do not link to the web reader; empty: all do
     std::vector<SheetSection> sections;
 };
 

@@ -50,6 +50,17 @@ std::vector<std::string> arguments(const ReaderCall& call) {
 // The exit code of a process waited for, or reader_not_ended.
 int exit_code_of(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : reader_not_ended; }
 
+// The reader's environment: ours, but for its state folder (XDG_STATE_HOME), which is the
+// kit's own folder beside the script: a run of the kit is no reading of the user's, and keeps
+// neither a place nor a zip's setup where the user's reader would find them.
+std::vector<std::string> reader_environment(const ReaderCall& call) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0) env.emplace_back(*e);
+    env.push_back("XDG_STATE_HOME=" + fs::absolute(call.script.parent_path() / "reader-state").string());
+    return env;
+}
+
 }  // namespace
 
 fs::path find_reader() {
@@ -82,8 +93,12 @@ StartedReader start_reader(const ReaderCall& call) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env = reader_environment(call);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, call.reader.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, call.reader.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         started.why_not = call.reader.string() + ": cannot start it: " + std::strerror(error);

@@ -8,6 +8,7 @@
 #include "kit/reader/reader_process.h"
 #include "kit/site/magazine_view.h"
 #include "kit/site/reader_links.h"
+#include "kit/site/site_words.h"
 #include "kit/site/web_text.h"
 
 namespace kit {
@@ -32,28 +33,93 @@ nav ul { list-style: none; padding: 0; margin: .4rem 0; display: flex; flex-wrap
 pre.text { font-family: ui-monospace, "DejaVu Sans Mono", monospace; font-size: 1rem; margin: 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 .missing { color: var(--soft); font-style: italic; }
 footer { color: var(--soft); font-size: .85rem; padding-bottom: 2rem; }
+.cite { overflow-wrap: anywhere; }
+.served { margin: 0; padding: .6rem 1rem; background: #ffe27a; color: #000; font-weight: bold; }
 )";
 
 namespace {
 
 std::string article_file(int record) { return "article-" + std::to_string(record) + ".html"; }
 
-std::string page_head(const std::string& language, const std::string& title, const std::string& style) {
+std::string page_head(const std::string& language, const std::string& title, const std::string& style,
+                      const std::string& meta = {}) {
     return "<!DOCTYPE html>\n<html lang=\"" + html_escape(language) +
            "\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           html_escape(title) + "</title>\n<style>\n" + style + "</style>\n</head>\n<body>\n";
+           html_escape(title) + "</title>\n" + meta + "<style>\n" + style + "</style>\n</head>\n<body>\n";
 }
 
-// Navigation links in English, the pages' own language aside.
+std::string meta_tag(const char* attribute, const std::string& name, const std::string& content) {
+    return "<meta " + std::string(attribute) + "=\"" + name + "\" content=\"" + html_escape(content) + "\">\n";
+}
+
+// A file of the export as its readers reach it: absolute under the base address when there is
+// one, else as it stands.
+std::string address_of(const ExportOptions& options, const std::string& file) {
+    if (options.base_url.empty()) return file;
+    return options.base_url + (options.base_url.back() == '/' ? "" : "/") + file;
+}
+
+// The date as the citation tags write it: 1996/05/17, 1996/05, 1996.
+std::string citation_date(const std::string& date) {
+    std::string d = date;
+    for (char& c : d)
+        if (c == '-') c = '/';
+    return d;
+}
+
+// Open Graph's and the reference managers' tags of an article's page.
+struct Picture {
+    std::string file;  // empty for none
+    std::pair<uint32_t, uint32_t> size;
+};
+
+std::string article_meta(const std::string& title, const Picture& picture, const std::string& page,
+                         const std::string& language, const ExportSummary& issue, const ExportOptions& options) {
+    std::string m = meta_tag("property", "og:type", "article") + meta_tag("property", "og:title", title) +
+                    meta_tag("property", "og:site_name", issue.heading);
+    if (!options.base_url.empty()) m += meta_tag("property", "og:url", address_of(options, page));
+    if (!picture.file.empty())
+        m += meta_tag("property", "og:image", address_of(options, picture.file)) +
+             meta_tag("property", "og:image:type", "image/png") +
+             meta_tag("property", "og:image:width", std::to_string(picture.size.first)) +
+             meta_tag("property", "og:image:height", std::to_string(picture.size.second)) +
+             meta_tag("property", "og:image:alt", title + " — " + issue.heading);
+    m += meta_tag("name", "citation_title", title) +
+         meta_tag("name", "citation_journal_title", issue.info.title.empty() ? issue.heading : issue.info.title);
+    if (!issue.info.number.empty()) m += meta_tag("name", "citation_issue", issue.info.number);
+    if (!issue.info.date.empty())
+        m += meta_tag("name", "citation_date", citation_date(issue.info.date)) +
+             meta_tag("name", "citation_publication_date", citation_date(issue.info.date));
+    m += meta_tag("name", "citation_language", language);
+    if (!options.base_url.empty()) m += meta_tag("name", "citation_public_url", address_of(options, page));
+    return m;
+}
+
+// "Cite: “Title”. Vorx 12 (1996-05). ADDRESS", the address the page's own once it is read from a
+// server (a script puts it in; without one it stays what the export knows).
+std::string cite_line(const std::string& title, const std::string& page, const ExportSummary& issue,
+                      const ExportOptions& options, const SiteWords& words) {
+    const std::string address = address_of(options, page);
+    std::string line = "<p class=\"cite\"><span lang=\"" + words.lang + "\">" + words.cite + ":</span> “" +
+                       html_escape(title) + "”. " + html_escape(issue.heading) + ". <a class=\"cite-link\" href=\"" +
+                       html_escape(page) + "\">" + html_escape(address) + "</a></p>\n";
+    if (options.base_url.empty())
+        line +=
+            "<script>for (const a of document.querySelectorAll('a.cite-link')) "
+            "if (location.protocol !== 'file:') a.textContent = a.href;</script>\n";
+    return line;
+}
+
+// Navigation links in the site's words, the pages' own language aside.
 struct Link {
     std::string href, text, rel;
 };
-std::string nav(const std::string& label, const std::vector<Link>& links) {
+std::string nav(const std::string& lang, const std::string& label, const std::vector<Link>& links) {
     bool any = false;
     for (const Link& l : links) any = any || !l.href.empty();
     if (!any) return {};
-    std::string s = "<nav lang=\"en\" aria-label=\"" + label + "\"><ul>";
+    std::string s = "<nav lang=\"" + lang + "\" aria-label=\"" + label + "\"><ul>";
     for (const Link& l : links) {
         if (l.href.empty()) continue;
         s += "<li><a href=\"" + html_escape(l.href) + "\"" + (l.rel.empty() ? "" : " rel=\"" + l.rel + "\"") + ">" +
@@ -80,15 +146,26 @@ struct ReaderPlaces {
 };
 
 // The reader run headless on the magazine for the places of its contents and articles.
+// The first screen of each article as the reader draws it, from the same runs (PNG).
 std::map<int, std::vector<std::string>> find_places(const MagazineInput& magazine, const std::vector<Article>& articles,
-                                                    const ExportOptions& options, std::string& links_note) {
+                                                    const ExportOptions& options, std::string& links_note,
+                                                    std::map<int, Bytes>& shots) {
     if (options.reader.empty() || !options.place_links || magazine.config.empty()) return {};
-    std::vector<ArticlePlace> wanted = {{0, 0, 0, 1}};
+    std::vector<ArticlePlace> wanted = {{0, 0, 0, 1, false}};
     for (const Article& a : articles)
         if (!a.missing)
-            wanted.push_back({a.record, a.contents_page, a.contents_line, std::max<int>(1, int(a.pages.size()))});
-    return article_links(find_reader(), magazine, wanted, links_note);
+            wanted.push_back({a.record, a.contents_page, a.contents_line, std::max<int>(1, int(a.pages.size())), true});
+    return article_links(find_reader(), magazine, wanted, links_note, options.reader_jobs, &shots);
 }
+
+// A PNG's width and height from its header; zeros when it has none.
+std::pair<uint32_t, uint32_t> png_size(const Bytes& png) {
+    int width = 0, height = 0;
+    if (!png_dimensions(png, width, height)) return {0, 0};
+    return {uint32_t(width), uint32_t(height)};
+}
+
+std::string screen_file(int record) { return "pictures/article-" + std::to_string(record) + ".png"; }
 
 // The magazine's files, for the web reader.
 void put_magazine_files(const MagazineInput& magazine, SiteOutput& out, const std::string& prefix) {
@@ -140,16 +217,20 @@ std::string contents_page_html(const ContentsPage& page, size_t p, bool pictures
 }
 
 // index.html: the contents pages in use, every title linked to its article's page.
-std::string contents_html(const MagazineInput& magazine, const std::vector<ContentsPage>& pages, size_t articles,
+std::string contents_html(const ExportSummary& issue, const std::vector<ContentsPage>& pages, size_t articles,
                           bool pictures, const PageLanguages& languages, const ExportOptions& options,
                           const ReaderPlaces& places) {
-    std::string index = page_head(languages.magazine, magazine.name, export_style);
-    index += "<header>\n" +
-             nav("Site", {{options.shelf, "All issues", ""}, {places.link(0), "Open in the web reader", ""}}) + "<h1>" +
-             html_escape(magazine.name) + "</h1>\n</header>\n<main>\n";
+    const SiteWords& words = site_words(options.words);
+    std::string meta = meta_tag("property", "og:type", "website") + meta_tag("property", "og:title", issue.heading);
+    if (!options.base_url.empty()) meta += meta_tag("property", "og:url", address_of(options, "index.html"));
+    std::string index = page_head(languages.magazine, issue.heading, export_style, meta);
+    index +=
+        "<header>\n" +
+        nav(words.lang, "Site", {{options.shelf, words.all_issues, ""}, {places.link(0), words.open_in_reader, ""}}) +
+        "<h1>" + html_escape(issue.heading) + "</h1>\n</header>\n<main>\n";
     for (size_t p = 0; p < pages_in_use(pages); ++p) index += contents_page_html(pages[p], p, pictures, languages);
-    return index + "</main>\n<footer lang=\"en\"><p>" + std::to_string(articles) +
-           " articles. Made with vorxkit export.</p></footer>\n</body>\n</html>\n";
+    return index + "</main>\n<footer lang=\"" + words.lang + "\"><p>" + std::to_string(articles) + " " +
+           words.articles_made_with + "</p></footer>\n" + served_note_script(words) + "</body>\n</html>\n";
 }
 
 // The text of an article's page, "\n" between its lines.
@@ -163,18 +244,22 @@ std::string page_text(const ArticlePage& page) {
 }
 
 // An article's page: all its text, a mark where each of its pages begins.
-std::string article_html(const std::vector<Article>& articles, size_t k, const std::string& magazine_name,
-                         const std::string& article_lang, const ReaderPlaces& places) {
+std::string article_html(const std::vector<Article>& articles, size_t k, const ExportSummary& issue,
+                         const std::string& article_lang, const ReaderPlaces& places, const Picture& picture) {
     const Article& a = articles[k];
-    std::string html = page_head(article_lang, a.title + " — " + magazine_name, export_style);
+    const ExportOptions& options = places.options;
+    const SiteWords& words = site_words(options.words);
+    const std::string& magazine_name = issue.heading;
+    std::string html = page_head(article_lang, a.title + " — " + magazine_name, export_style,
+                                 article_meta(a.title, picture, article_file(a.record), article_lang, issue, options));
     const std::string prev = k > 0 ? article_file(articles[k - 1].record) : "";
     const std::string next = k + 1 < articles.size() ? article_file(articles[k + 1].record) : "";
-    const std::string links =
-        nav("Article", {{prev, "← Previous", "prev"},
-                        {"index.html#contents-" + std::to_string(a.contents_page + 1), "Contents", ""},
-                        {next, "Next →", "next"},
-                        {places.link(a.record), "Open in the web reader", ""}});
-    html += "<header>\n" + links + "<p lang=\"en\">" + html_escape(magazine_name) + "</p>\n<h1>" +
+    const std::string links = nav(words.lang, "Article",
+                                  {{prev, words.previous, "prev"},
+                                   {"index.html#contents-" + std::to_string(a.contents_page + 1), words.contents, ""},
+                                   {next, words.next, "next"},
+                                   {places.link(a.record), words.open_in_reader, ""}});
+    html += "<header>\n" + links + "<p lang=\"" + words.lang + "\">" + html_escape(magazine_name) + "</p>\n<h1>" +
             html_escape(a.title) + "</h1>\n</header>\n<main>\n<article>\n";
     if (a.missing)
         html += "<p class=\"missing\" lang=\"en\">The magazine has no entry " + html_escape(a.entry_shown) +
@@ -183,13 +268,15 @@ std::string article_html(const std::vector<Article>& articles, size_t k, const s
         const std::string id = "page-" + std::to_string(p + 1);
         html +=
             "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-mark\">\n<h2 class=\"mark\" id=\"" + id +
-            "-mark\" lang=\"en\">Page " + std::to_string(p + 1) +
+            "-mark\" lang=\"" + words.lang + "\">" + words.page + " " + std::to_string(p + 1) +
             (places.at_of(a.record, p).empty() ? std::string()
                                                : " <a class=\"open\" href=\"" + html_escape(places.link(a.record, p)) +
-                                                     "\">open this page in the web reader</a>") +
+                                                     "\">" + words.open_page_in_reader + "</a>") +
             "</h2>\n<pre class=\"text\">" + html_escape(page_text(a.pages[p])) + "</pre>\n</section>\n";
     }
-    return html + "</article>\n</main>\n<footer>\n" + links + "</footer>\n</body>\n</html>\n";
+    return html + "</article>\n</main>\n<footer>\n" + links +
+           cite_line(a.title, article_file(a.record), issue, options, words) + "</footer>\n" +
+           served_note_script(words) + "</body>\n</html>\n";
 }
 
 // What the shelf's search takes of an article.
@@ -211,15 +298,23 @@ ExportSummary export_magazine(const MagazineInput& magazine, SiteOutput& out, co
     PageLanguages languages = read_page_languages(magazine.archive);
     if (!options.language.empty()) languages.magazine = options.language;
     ExportSummary summary;
-    const ReaderPlaces places{options, find_places(magazine, articles, options, summary.links_note)};
+    summary.info = read_issue_info(magazine.archive);
+    summary.heading = issue_heading(summary.info, magazine.name);
+    summary.language = languages.magazine;
+    std::map<int, Bytes> shots;
+    const ReaderPlaces places{options, find_places(magazine, articles, options, summary.links_note, shots)};
     put_magazine_files(magazine, out, prefix);
     if (pictures) put_section_pictures(*pictures, out, prefix);
+    for (const auto& [record, png] : shots) out.put(prefix + screen_file(record), png);
     out.put(prefix + "index.html",
-            contents_html(magazine, pages, articles.size(), pictures.has_value(), languages, options, places));
+            contents_html(summary, pages, articles.size(), pictures.has_value(), languages, options, places));
     for (size_t k = 0; k < articles.size(); ++k) {
         const Article& a = articles[k];
         const std::string& article_lang = languages.of(a.entry);
-        out.put(prefix + article_file(a.record), article_html(articles, k, magazine.name, article_lang, places));
+        out.put(prefix + article_file(a.record),
+                article_html(
+                    articles, k, summary, article_lang, places,
+                    shots.count(a.record) ? Picture{screen_file(a.record), png_size(shots[a.record])} : Picture{}));
         summary.documents.push_back(search_document(a, article_lang, places));
         if (!places.at_of(a.record).empty()) ++summary.placed;
         ++summary.articles;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/formats/issue_info.h"
 #include "kit/site/magazine_input.h"
 #include "kit/site/site_output.h"
 
@@ -26,6 +27,13 @@ struct ExportOptions {
     // The magazine's language in place of the one its archive records (Polish without one);
     // an article's own, where the archive records one, stays.
     std::string language;
+    // Where the export will be read ("https://example.org/vorx/12/"), for the absolute links Open
+    // Graph and the citation tags want; empty: the links stay relative.
+    std::string base_url;
+    // The language of the pages' own words (links, marks; site_words.h).
+    std::string words = "en";
+    // Readers run side by side for the links (0: one a core, at most four).
+    size_t reader_jobs = 0;
 };
 
 // What the search of a shelf needs of one article.
@@ -39,6 +47,9 @@ struct SearchDocument {
 };
 
 struct ExportSummary {
+    IssueInfo info;        // the issue's title, number and date (issue.txt)
+    std::string heading;   // the issue as its pages name it (issue_heading)
+    std::string language;  // the magazine's language
     int articles = 0;
     int missing = 0;         // articles the contents name that the archive lacks
     int placed = 0;          // articles whose reader link opens the article itself

@@ -77,7 +77,7 @@ MagazineInput open_zip(const fs::path& path) {
     zip_int64_t archive = find_member(found, vorx::format::archive_file);
     if (archive < 0) throw KitError(path.string() + ": the zip holds no " + vorx::format::archive_file);
     MagazineInput in;
-    in.name = vorx::shown_text(path.stem().string());
+    in.name = magazine_name(path);
     in.archive_bytes = read_member(zip.get(), archive, path.string());
     in.archive = reader_of(in.archive_bytes, path.string());
     zip_int64_t config = find_member(found, vorx::format::config_file);
@@ -90,6 +90,15 @@ MagazineInput open_zip(const fs::path& path) {
 }
 
 }  // namespace
+
+std::string magazine_name(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && is_zip_name(path)) return vorx::shown_text(path.stem().string());
+    fs::path named = fs::absolute(path, ec).lexically_normal();
+    if (!named.has_filename()) named = named.parent_path();
+    std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
+    return name.empty() ? "magazine" : vorx::shown_text(name);
+}
 
 MagazineInput open_magazine(const fs::path& path) {
     std::error_code ec;
@@ -104,11 +113,8 @@ MagazineInput open_magazine(const fs::path& path) {
     } else if (!fs::exists(archive, ec)) {
         throw KitError(path.string() + ": no " + std::string(vorx::format::archive_file) + " in this folder");
     }
-    fs::path named = fs::absolute(path, ec).lexically_normal();
-    if (!named.has_filename()) named = named.parent_path();
-    std::string name = fs::is_directory(path, ec) ? named.filename().string() : named.parent_path().filename().string();
     MagazineInput in;
-    in.name = name.empty() ? "magazine" : vorx::shown_text(name);
+    in.name = magazine_name(path);
     in.archive_bytes = read_file(archive);
     in.archive = reader_of(in.archive_bytes, archive.string());
     if (fs::exists(folder / vorx::format::config_file, ec))

@@ -21,6 +21,10 @@ struct MagazineInput {
     Bytes module;  // empty when there is none
 };
 
+// The name a magazine is known by where nothing else names it: its folder's (or its zip's
+// without the extension), escaped as shown_text escapes it.
+std::string magazine_name(const std::filesystem::path& path);
+
 // KitError naming the path when no archive is there or a file cannot be read. The archive is
 // read whole into memory (a magazine is far below default_read_limit): one at a time.
 MagazineInput open_magazine(const std::filesystem::path& path);

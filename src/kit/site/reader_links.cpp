@@ -73,17 +73,36 @@ std::string article_script(const ArticlePlace& place, const fs::path& link_folde
     if (place.record > 0) {
         press_keys(script, steps_to_line(ContentsView(), place.contents_page, place.contents_line));
         press_key(script, open_article_key);
+    } else {
+        press_keys(script, place.contents_steps);
     }
     for (int p = 0; p < links_wanted(place); ++p) {
         if (p) press_key(script, next_article_page_key);
         write_link(script, (link_folder / std::to_string(p)).string());
+        if (p == 0 && place.shot) take_shot(script, (link_folder / "shot.png").string());
     }
     return script.text;
 }
 
 std::map<int, std::vector<std::string>> article_links(const fs::path& reader, const MagazineInput& input,
-                                                      const std::vector<ArticlePlace>& places, std::string& why_not) {
+                                                      const std::vector<ArticlePlace>& places, std::string& why_not,
+                                                      size_t jobs, std::map<int, Bytes>* shots) {
+    std::vector<Bytes> pictures;
+    std::vector<std::vector<std::string>> found = place_links(reader, input, places, why_not, jobs, &pictures);
     std::map<int, std::vector<std::string>> links;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (found[i].empty()) continue;
+        links[places[i].record] = std::move(found[i]);
+        if (shots && i < pictures.size() && !pictures[i].empty()) (*shots)[places[i].record] = std::move(pictures[i]);
+    }
+    return links;
+}
+
+std::vector<std::vector<std::string>> place_links(const fs::path& reader, const MagazineInput& input,
+                                                  const std::vector<ArticlePlace>& places, std::string& why_not,
+                                                  size_t jobs, std::vector<Bytes>* shots) {
+    std::vector<std::vector<std::string>> links(places.size());
+    if (shots) shots->assign(places.size(), Bytes());
     if (reader.empty()) {
         why_not = "no reader (vorx) beside vorxkit or on PATH";
         return links;
@@ -106,7 +125,7 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
         why_not = e.what();
         return links;
     }
-    const size_t jobs = parallel_readers();
+    if (!jobs) jobs = parallel_readers();
     bool stop = false;
     for (size_t from = 0; from < places.size() && !stop; from += jobs) {
         const size_t to = std::min(places.size(), from + jobs);
@@ -132,7 +151,10 @@ std::map<int, std::vector<std::string>> article_links(const fs::path& reader, co
                 if (no_reader_will_do(code)) stop = true;
                 continue;
             }
-            links[place.record] = std::move(queries);
+            links[i] = std::move(queries);
+            const fs::path shot = work->path() / std::to_string(i) / "shot.png";
+            std::error_code ec;
+            if (shots && place.shot && fs::is_regular_file(shot, ec)) (*shots)[i] = read_file(shot);
         }
     }
     return links;

@@ -199,6 +199,16 @@ protected:
         fs::create_directories(target.parent_path(), ec);
         write_file_atomic(target, bytes);
     }
+    void link(const std::string& path, const fs::path& existing) override {
+        check_relative(path);
+        fs::path target = staging_->path() / path;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        fs::create_hard_link(existing, target, ec);
+        if (!ec) return;
+        write(path, read_file(existing));
+        fs::last_write_time(target, fs::last_write_time(existing, ec), ec);
+    }
 
 private:
     fs::path place_;
@@ -283,6 +293,17 @@ void SiteOutput::put_tree(const fs::path& folder, const std::string& prefix, con
     std::sort(files.begin(), files.end());
     for (const fs::path& rel : files) put(prefix + rel.generic_string(), read_file(folder / rel));
 }
+
+void SiteOutput::keep(const std::string& path, const fs::path& existing) {
+    try {
+        link(path, existing);
+    } catch (...) {
+        broken_ = true;
+        throw;
+    }
+}
+
+void SiteOutput::link(const std::string& path, const fs::path& existing) { write(path, read_file(existing)); }
 
 std::unique_ptr<SiteOutput> open_output(const fs::path& place, const std::string& made_by) {
     if (vorx::ascii_lower(place.extension().string()) == ".zip") return std::make_unique<ZipOutput>(place, made_by);

@@ -34,6 +34,10 @@ public:
     // path part is in skip.
     void put_tree(const std::filesystem::path& folder, const std::string& prefix,
                   const std::vector<std::string>& skip = {});
+    // The file `existing` of the earlier output at the same place, at a relative path, as it
+    // stands: its bytes and its time kept (a hard link, where the folder takes one). KitError
+    // and broken() as put.
+    void keep(const std::string& path, const std::filesystem::path& existing);
     // Moves the output into its place. Without it the destructor removes what was written.
     virtual void commit() = 0;
     // Whether a write into the output has failed (a full disk): no input's fault, and the whole
@@ -42,6 +46,8 @@ public:
 
 protected:
     virtual void write(const std::string& path, const Bytes& bytes) = 0;
+    // keep's own: the file's bytes written, unless the output can do better.
+    virtual void link(const std::string& path, const std::filesystem::path& existing);
 
 private:
     bool broken_ = false;

@@ -74,6 +74,14 @@ std::string url_part(const std::string& utf8) {
     return out;
 }
 
+bool is_base_url(const std::string& url) {
+    size_t host = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+    if (!host || host >= url.size() || url[host] == '/') return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\') return false;
+    return true;
+}
+
 std::string reader_link(const std::string& reader, const std::string& magazine, const std::string& at) {
     std::string link = reader + "?magazine=";
     for (char ch : magazine) {

@@ -14,6 +14,10 @@ std::string json_string(const std::string& utf8);
 // A path part for an address: letters, digits and "-._~" as they are, the rest %XX.
 std::string url_part(const std::string& utf8);
 
+// An address a site may be read at: http:// or https://, a host, no spaces, quotes or angle
+// brackets.
+bool is_base_url(const std::string& url);
+
 // The address that opens the magazine in the web reader whose page is at `reader` (relative to
 // where the link stands): `magazine` is the magazine's folder relative to the reader's page;
 // `at` a link's query part ("at=VALUE", see host/shared/link.h) that opens a screen in it, or

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "host/files/state_folder.h"
 #include "host/shared/link.h"
 #include "support/magazine.h"
 #include "support/magazine_text.h"
 #include "support/run_vorx.h"
 #include "support/sample_copy.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -152,6 +154,65 @@ TEST(ReaderLinks, ADamagedLinkIsABadCommandLine) {
     auto r = run_headless(sample.path(), "", {"--at", "https://example.org/?at=AQAH"});
     EXPECT_EQ(r.exit_code, 64);
     EXPECT_EQ(r.err.rfind("vorx: --at: the link is damaged (an unknown kind of event)\n", 0), 0u) << r.err;
+}
+
+// A long link (16 KB: an article opened and closed 2,000 times) asks for more than a replay may
+// cost, waits for the program counted: the reader opens the magazine at its start at once, with
+// the note, instead of replaying it for half a minute.
+TEST(ReaderLinks, ALinkThatWouldReplayTooLongOpensTheStart) {
+    auto key = [](uint8_t make, bool down, bool when_waiting) {
+        host::LinkEvent e;
+        e.kind = down ? host::LinkEvent::Kind::key_down : host::LinkEvent::Kind::key_up;
+        e.key = machine::KeyCode{make, false};
+        e.when_waiting = when_waiting;
+        e.frames = when_waiting ? 0 : 1;
+        return e;
+    };
+    host::Link link;
+    link.events = {key(0x31, true, true), key(0x31, false, false)};  // n to the setup question
+    for (int i = 0; i < 2000; ++i)
+        for (uint8_t make : {uint8_t(0x1C), uint8_t(0x01)}) {  // Enter, then Esc
+            link.events.push_back(key(make, true, true));
+            link.events.push_back(key(make, false, false));
+        }
+    const std::string query = host::link_query(link);
+    EXPECT_GT(query.size(), 16'000u);
+    EXPECT_FALSE(host::link_fits(link));
+    SampleCopy opener;
+    const Opened opened = open_link(query, opener.path());
+    // Whichever bound it meets first: the frames, or on a slow build (a sanitizer's) the wall time.
+    EXPECT_TRUE(std::regex_match(opened.run.err,
+                                 std::regex("vorx: the link leads nowhere in this magazine \\(its replay takes (more "
+                                            "than 200,000 frames|longer than 10 seconds)\\): reading it from its "
+                                            "start\n")))
+        << opened.run.err;
+    EXPECT_EQ(opened.text, "Chcesz namieszac w setupie czy nie (t/n)?\n");
+    EXPECT_EQ(opened.run.exit_code, 130);
+}
+
+// The reader makes no link longer than a web server takes in an address: past 6,000
+// characters a script's `link` fails, saying so, and the place kept is the last that fitted.
+TEST(ReaderLinks, NoLinkIsMadeLongerThanAnAddressMayBe) {
+    SampleCopy sample;
+    TempDir out;
+    const test_support::ScopedEnv state("XDG_STATE_HOME", (out / "state").string());
+    std::string script = "idle\npress n\nidle\npress enter\nidle\nlink short.link\n";
+    for (int i = 0; i < 1200; ++i) script += "press right\nidle\npress left\nidle\n";
+    script += "link long.link\n";
+    const auto r = run_headless(sample.path(), script, {}, out.path());
+    EXPECT_EQ(r.exit_code, 125);
+    const std::string line = std::to_string(6 + 4 * 1200 + 1);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("vorx: script line " + line +
+                                                   ": link: the way to this screen is too long for a link "
+                                                   "\\(\\d+ characters, at most 6000\\)\n")))
+        << r.err;
+    EXPECT_LE(trimmed(read_text(out / "short.link")).size(), 6000u);
+    EXPECT_FALSE(fs::exists(out / "long.link"));
+    // The place: the last screen whose link fitted, the article's first pages.
+    const fs::path place = fs::path(host::state_folder(sample.path().string())) / "place.link";
+    const std::string kept = read_text(place);
+    EXPECT_LE(kept.find('\n'), 6000u);
+    EXPECT_EQ(kept.substr(kept.rfind("\nat ")), "\nat Jak czytać magazyn, page 1\n");
 }
 
 // Every `?at=` link in the guides (docs/*.md, README.md) opens the sample where it was made: the

@@ -16,7 +16,7 @@ std::vector<std::string> split(const std::string& s) {
 TEST(Options, ReadTheCommandLine) {
     auto p = host::parse_options(split(
         "--dir mag --headless --script=- --no-mouse --no-player --audio-out a.wav --trace t.txt --stats --scale 3 "
-        "--fullscreen"));
+        "--fullscreen --resume --volume 40"));
     ASSERT_EQ(p.error, "");
     const host::Options& o = p.options;
     EXPECT_EQ(o.directory, "mag");
@@ -29,6 +29,8 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.resume);
+    EXPECT_EQ(o.volume, 40);
 
     auto d = host::parse_options({});
     ASSERT_EQ(d.error, "");
@@ -37,6 +39,9 @@ TEST(Options, ReadTheCommandLine) {
     EXPECT_TRUE(d.options.mouse && d.options.player);
     EXPECT_FALSE(d.options.script || d.options.audio_out || d.options.trace);
     EXPECT_EQ(d.options.scale, 2);
+    EXPECT_FALSE(d.options.resume);
+    EXPECT_EQ(d.options.volume, 100);
+    EXPECT_EQ(host::parse_options({"--volume=0%"}).options.volume, 0);
 }
 
 TEST(Options, BadCommandLinesAreRefused) {
@@ -57,6 +62,11 @@ TEST(Options, BadCommandLinesAreRefused) {
         {"--scale 0", "--scale needs a whole number from 1 to 16, not '0'"},
         {"--scale 2x", "--scale needs a whole number from 1 to 16, not '2x'"},
         {"--stats=yes", "option --stats takes no value"},
+        {"--volume 101", "--volume needs a whole number from 0 to 100, not '101'"},
+        {"--volume -1", "--volume needs a whole number from 0 to 100, not '-1'"},
+        {"--volume loud", "--volume needs a whole number from 0 to 100, not 'loud'"},
+        {"--resume=yes", "option --resume takes no value"},
+        {"--resume --at ?at=AQA", "--at and --resume: one screen to open at"},
     };
     for (const Case& c : cases) EXPECT_EQ(host::parse_options(split(c.line)).error, c.error) << c.line;
 }

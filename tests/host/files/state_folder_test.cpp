@@ -227,7 +227,10 @@ TEST(StateFolder, TheInstalledSampleIsNeverWritten) {
         EXPECT_EQ(r.exit_code, 130) << r.err;
         EXPECT_EQ(contents(work / "prefix" / "share"), installed) << named;
     }
+    // The setup said again once it is written anew (the place the runs kept there is no setup,
+    // and goes too, so that nothing but the setup's line is said).
     fs::remove(fs::path(folder) / "vorx.cfg");
+    fs::remove(fs::path(folder) / "place.link");
     r = test_support::run_vorx({"--headless", "--script", "-"}, setup_script, sample);
     EXPECT_EQ(r.err, "vorx: the setup of " + sample.string() + " is kept in " + folder + "\n")
         << "the current directory named by its path";

@@ -60,6 +60,19 @@ void echo_keys() {
     }
 }
 
+// Echoes keys as echo_keys does, and ends after a `q`.
+void echo_until_q() {
+    for (;;) {
+        machine::Registers key;
+        machine::interrupt(0x16, key);
+        machine::Registers out;
+        out.ax = 0x0200;
+        out.dx = key.al();
+        machine::interrupt(0x21, out);
+        if (key.al() == 'q') return;
+    }
+}
+
 // Takes the keyboard's bytes with a handler of its own, and polls the mouse (waiting for input).
 std::vector<uint8_t> scan_codes;
 void take_scan_code() {
@@ -348,6 +361,41 @@ TEST(ScriptRunner, IdleAfterEverythingIsUpAgainIsReached) {
     Refused r = run_refused("down right\nbutton left down\nwait 3\nup right\nbutton left up\nidle\nwait 7\n");
     EXPECT_EQ(r.exit_code, vorx::reader_exit::host_closed);
     EXPECT_EQ(r.message, "");
+}
+
+// A picture whose file is made but cannot be written (a full disk: /dev/full) fails the script
+// where it next waits for the program: when the next `idle` or `wait` ends (a press's, a click's
+// or a capital's own frames do not count), at `quit`, or after the run when the program ends
+// first; the same in every run. One whose file cannot be made fails at its step.
+TEST(ScriptRunner, APictureWhoseWritingFailsFailsWhereTheScriptNextWaits) {
+    test_support::TempDir out;
+    const std::string missing = (out / "missing" / "a.png").string();
+    const std::string fine = (out / "fine.png").string();
+    struct Case {
+        std::string script;
+        void (*program)();
+        const char* out;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"type a\nshot /dev/full\ntype Bc\nidle\ntype d\n", &echo_keys, "aBc", vorx::reader_exit::script_failed},
+        {"type a\nshot /dev/full\nclick left\ntype b\nwait 3\ntype c\n", &echo_keys, "ab",
+         vorx::reader_exit::script_failed},
+        {"type a\nshot /dev/full\ntype b\nquit\n", &echo_keys, "ab", vorx::reader_exit::script_failed},
+        {"type a\nshot /dev/full\ntype bq\nwait 5\ntype c\n", &echo_until_q, "abq", vorx::reader_exit::script_failed},
+        {"type a\nshot " + missing + "\ntype b\n", &echo_keys, "a", vorx::reader_exit::script_failed},
+        {"type a\nshot " + fine + "\ntype b\nquit\n", &echo_keys, "ab", vorx::reader_exit::host_closed},
+        {"type a\nshot " + fine + "\ntype q\n", &echo_until_q, "aq", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        for (int run_again = 0; run_again < 3; ++run_again) {
+            Outcome r = run(c.script, c.program);
+            EXPECT_EQ(r.exit_code, c.exit_code);
+            EXPECT_EQ(r.out, c.out);
+        }
+    }
+    EXPECT_EQ(kit::read_png(fine).width, 720);
 }
 
 TEST(ScriptRunner, AShotThatCannotBeWrittenFailsWith125) {

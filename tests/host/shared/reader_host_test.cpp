@@ -132,6 +132,48 @@ TEST(ReaderHost, HoldsTheConsoleBackWhileALinkIsReplayedAndStartsAfreshWhenItMis
     }
 }
 
+// A replay's whole cost is bounded: the frames it waits for the program count as those between
+// its events do, and so does its wall time.
+TEST(ReaderHost, AReplayMissesPastItsBounds) {
+    host::Link many_waits;  // n pressed 100 times, each when the program waits: 100 frames asked for
+    for (int i = 0; i < 100; ++i) {
+        const host::Link one = press(key_n);
+        many_waits.events.insert(many_waits.events.end(), one.events.begin(), one.events.end());
+    }
+    host::Link late = press(key_n);
+    late.events[0].when_waiting = false;
+    late.events[0].frames = 500;
+    struct Case {
+        const char* name;
+        host::Link link;
+        host::ReplayBounds bounds;
+        std::string miss;  // "" when it arrives
+    } cases[] = {
+        {"within its bounds", many_waits, {}, ""},
+        {"frames between events", late, {.frames = 400}, "its replay takes more than 400 frames"},
+        {"frames waiting for the program", many_waits, {.frames = 150}, "its replay takes more than 150 frames"},
+        {"the frames just enough", late, {.frames = 520}, ""},
+        {"wall time", many_waits, {.seconds = 0}, "its replay takes longer than 0 seconds"},
+        {"the wait for one event", late, {.idle_frames = 0}, "the program did not wait for input within 0 frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::TempDir dir;
+        machine::MachineOptions options;
+        options.directory = dir.path().string();
+        options.sound = false;
+        shown.clear();
+        fresh_starts.clear();
+        QuietHost host;
+        host.open_at(c.link, c.bounds);
+        machine::MachinePtr machine;
+        EXPECT_EQ(host::run_program(host, options, &greet_then_echo, machine, &note_fresh_start), 130);
+        EXPECT_EQ(host.replay_ends, std::vector<std::string>{c.miss.empty() ? "reached" : "missed: " + c.miss});
+        EXPECT_EQ(fresh_starts, c.miss.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.miss});
+        EXPECT_EQ(shown, c.miss.empty() ? "ok" + std::string(c.link.events.size() / 2, 'n') : "ok");
+    }
+}
+
 // The web page's console: the text, in UTF-8, to a function of the host's as it comes.
 TEST(ConsoleOutput, HandsAFunctionTheTextInUtf8) {
     shown.clear();

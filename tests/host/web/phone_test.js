@@ -127,6 +127,9 @@ test('full screen: the Fullscreen API for the whole page, or the page filling th
       if (missing) await tapButton(page, 'Exit full screen');
       else await page.evaluate(() => document.exitFullscreen());
       await page.waitForFunction(() => getComputedStyle(document.getElementById('bar')).display !== 'none');
+      // The status the page mirrors comes with the machine's next wake-up: wait for a frame past
+      // the one before (a machine stopped by the change would never give one).
+      await page.waitForFunction((frame) => window.vorx.status().frame > frame, before.frame, { polling: 20 });
       const after = await status(page);
       assert.strictEqual(after.ended, false);
       assert.ok(after.frame > before.frame, 'the program ran on all along');
@@ -188,7 +191,8 @@ test('the console strip shows only with ?debug; the end offers "Start again"', a
 
     await answered(page, () => tapButton(page, 'n'));
     await shownWidth(page, 640);
-    await answered(page, () => tapButton(page, 'Esc'));
+    await tapButton(page, 'Esc');  // on the contents it asks first
+    await answered(page, () => tapButton(page, 'Yes'));
     assert.strictEqual((await status(page)).ended, true);
     await tapButton(page, 'Start again');
     await page.waitForFunction(() => !window.vorx.status().ended);

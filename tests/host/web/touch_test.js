@@ -92,7 +92,11 @@ const steps = [
     act: async (page, t) => t.down(await over(page, 120, 126)) },
   { name: 'lifted', script: 'button left up', act: async (page, t) => t.up() },
   { name: 'closed-two', script: 'click right', act: async (page, t) => t.twoFingers(await over(page, 200, 200), await over(page, 400, 220)) },
-  { name: 'ended', script: 'press esc', act: async (page) => tapButton(page, 'Esc') },
+  // Esc on the contents asks first ("End reading?"); Yes is the Esc.
+  { name: 'ended', script: 'press esc', act: async (page) => {
+    await tapButton(page, 'Esc');
+    await tapButton(page, 'Yes');
+  } },
 ];
 
 test('the sample on a phone: taps, swipes, a held finger, two fingers and the buttons do what keys and the mouse do', async () => {

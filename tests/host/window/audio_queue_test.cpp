@@ -31,4 +31,18 @@ TEST(AudioQueue, TopsUpWhenLowAndDropsWhenFull) {
     }
 }
 
+// The window's level: a sample scaled by the percent, toward zero; 100 leaves it as it was.
+TEST(AudioQueue, ScalesTheSoundToItsLevel) {
+    struct Case {
+        int16_t sample;
+        int percent;
+        int16_t out;
+    } cases[] = {
+        {32767, 100, 32767}, {-32768, 100, -32768}, {32767, 50, 16383}, {-32768, 50, -16384},
+        {1000, 40, 400},     {-999, 10, -99},       {12345, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::at_level(c.sample, c.percent), c.out) << c.sample << " at " << c.percent;
+}
+
 }  // namespace

@@ -419,6 +419,64 @@ TEST_F(WindowHost, OpensAtALinkAndCopiesTheLinkAndTheText) {
               test_support::read_bytes(test_support::sample_dir() / "vorx.cfg"));
 }
 
+// A scripted reading in the window keeps its place when it ends; the next start says where
+// --resume goes on, and --resume under a script of only idle and shot shows the last screen.
+TEST_F(WindowHost, ResumeOpensWhereTheLastReadingStopped) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    const test_support::Environment state = {{"XDG_STATE_HOME", (home / "state").string()}};
+    start_window("idle\npress n\nidle\npress enter\nidle\npress right\nidle\nshot last.png\n",
+                 {"--dir", mag.path().string()}, state);
+    ASSERT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "");
+    start_window("idle\n", {"--dir", mag.path().string()}, state);
+    ASSERT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "vorx: --resume goes on at Jak czytać magazyn, page 2\n");
+    start_window("idle\nshot resumed.png\n", {"--dir", mag.path().string(), "--resume"}, state);
+    ASSERT_EQ(vorx->wait(), 130);
+    EXPECT_EQ(said(), "");
+    EXPECT_TRUE(kit::read_png(work / "resumed.png").pixels == kit::read_png(work / "last.png").pixels);
+}
+
+// While a long link is replayed the window takes its events: closing it ends the run at once
+// (exit code 130), before the replay would have missed and started the magazine afresh.
+TEST_F(WindowHost, ClosingIsHonouredWhileALinkIsReplayed) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    auto key = [](uint8_t make, bool down) {
+        host::LinkEvent e;
+        e.kind = down ? host::LinkEvent::Kind::key_down : host::LinkEvent::Kind::key_up;
+        e.key = machine::KeyCode{make, false};
+        e.when_waiting = down;
+        e.frames = down ? 0 : 1;
+        return e;
+    };
+    host::Link link;
+    link.events = {key(0x31, true), key(0x31, false)};
+    for (int i = 0; i < 2000; ++i)
+        for (uint8_t make : {uint8_t(0x1C), uint8_t(0x01)}) {  // an article opened and closed
+            link.events.push_back(key(make, true));
+            link.events.push_back(key(make, false));
+        }
+    start_window("idle\n", {"--dir", mag.path().string(), "--at", host::link_query(link)});
+    ASSERT_EQ(std::system(("DISPLAY=" + display->name() + " xdotool search --sync --name '^vorx$' >/dev/null").c_str()),
+              0);
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    EXPECT_EQ(said(), "") << "the replay ran to its end before the window closed";
+    EXPECT_TRUE(vorx->output.empty());
+}
+
+// Ctrl+M mutes the window's sound and turns it on again, saying so; it never reaches the magazine.
+TEST_F(WindowHost, CtrlMMutesTheSound) {
+    ASSERT_NO_FATAL_FAILURE(use_sample());
+    ASSERT_NO_FATAL_FAILURE(
+        open_window("idle\npress n\nidle\nshot ready.png\nwait 100000000\n", "ready.png", {"--volume", "40"}));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key ctrl+m"), 0);
+    ASSERT_NO_FATAL_FAILURE(wait_until_said("vorx: the sound is muted (Ctrl+M turns it on)\n"));
+    ASSERT_EQ(xdotool("windowfocus --sync " + window + " key ctrl+m"), 0);
+    ASSERT_NO_FATAL_FAILURE(wait_until_said("vorx: the sound is on\n"));
+    EXPECT_EQ(vorx->stop(SIGTERM), 130);
+    EXPECT_EQ(said(), "vorx: the sound is muted (Ctrl+M turns it on)\nvorx: the sound is on\n");
+}
+
 // ALSA asked for a card that is not there: the sound library's complaints (ALSA's configuration
 // errors, SDL's) stay away, and the reader says it in one line of its own and reads on.
 TEST_F(WindowHost, WithoutASoundDeviceOneLineSaysSo) {

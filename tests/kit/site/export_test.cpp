@@ -3,13 +3,16 @@
 // pictures in the reader's own pixels; the output's place kept safe; a shelf that names and
 // skips a broken issue.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "kit/formats/contents_table.h"
 #include "kit/formats/png_image.h"
+#include "kit/site/reader_links.h"
 #include "support/run_vorx.h"
 #include "support/run_vorxkit.h"
 #include "support/web_build.h"
@@ -209,14 +212,19 @@ TEST(KitExport, SectionPicturesHoldTheReadersOwnPixels) {
         EXPECT_TRUE(fs::is_regular_file(out / "pictures" / ("section-" + std::to_string(i) + ".png")));
 }
 
-// What an HTML checker says of a page: nothing for a valid page.
+// What an HTML checker says of a page: nothing for a valid page. Debian's tidy 5.6 predates
+// the standard attribute loading="lazy" and calls it proprietary: that warning alone is dropped.
 std::string html_check(const fs::path& page) {
     const fs::path report = page.parent_path() / ".tidy";
     const std::string cmd = "tidy -q -e '" + page.string() + "' 2>'" + report.string() + "'";
     const int status = std::system(cmd.c_str());
-    std::string said = read_text(report);
+    std::string said;
+    for (const std::string& line : lines_of(read_text(report)))
+        if (!line.empty() && line.find("<img> proprietary attribute \"loading\"") == std::string::npos)
+            said += line + "\n";
     fs::remove(report);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "tidy exit " + std::to_string(status) + ": " + said;
+    const bool only_warnings = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    return only_warnings ? said : "tidy exit " + std::to_string(status) + ": " + said;
 }
 
 TEST(KitExport, PagesAreValidHtml) {
@@ -360,6 +368,86 @@ TEST(KitExport, NeverEmptiesAFolderItDidNotWrite) {
         EXPECT_EQ(e.path().filename().string().rfind(".vorxkit-", 0), std::string::npos) << e.path();
 }
 
+// The meta tags of a page: name or property -> content.
+std::map<std::string, std::string> meta_tags(const std::string& html) {
+    std::map<std::string, std::string> tags;
+    std::regex meta("<meta (?:name|property)=\"([^\"]+)\" content=\"([^\"]*)\">");
+    for (std::sregex_iterator it(html.begin(), html.end(), meta), end; it != end; ++it) tags[(*it)[1]] = (*it)[2];
+    return tags;
+}
+
+TEST(KitExport, PagesNameTheIssueAndCarryTagsToTravelWith) {
+    TestIssue m("Długi artykuł", "title = Vorx\nnumber = 12\ndate = 1996-05\n");
+    const fs::path out = m / "site";
+    KitRun r = vorxkit({"export", m.issue().string(), "-o", out.string(), "--web", fake_web_build(m.path()).string(),
+                        "--base-url", "https://example.org/vorx/12/"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string index = read_text(out / "index.html");
+    EXPECT_NE(index.find("<title>Vorx 12 (1996-05)</title>"), std::string::npos);
+    EXPECT_NE(index.find("<h1>Vorx 12 (1996-05)</h1>"), std::string::npos);
+    const std::string html = read_text(out / "article-7.html");
+    EXPECT_NE(html.find("<title>Długi artykuł — Vorx 12 (1996-05)</title>"), std::string::npos);
+    std::map<std::string, std::string> tags = meta_tags(html);
+    for (const auto& [tag, content] : std::vector<std::pair<std::string, std::string>>{
+             {"og:type", "article"},
+             {"og:title", "Długi artykuł"},
+             {"og:url", "https://example.org/vorx/12/article-7.html"},
+             {"og:image", "https://example.org/vorx/12/pictures/article-7.png"},
+             {"og:image:width", "640"},
+             {"og:image:height", "350"},
+             {"citation_title", "Długi artykuł"},
+             {"citation_journal_title", "Vorx"},
+             {"citation_issue", "12"},
+             {"citation_date", "1996/05"},
+             {"citation_language", "pl"}})
+        EXPECT_EQ(tags[tag], content) << tag;
+    EXPECT_NE(html.find("<p class=\"cite\"><span lang=\"en\">Cite:</span> “Długi artykuł”. Vorx 12 (1996-05). <a "
+                        "class=\"cite-link\" href=\"article-7.html\">https://example.org/vorx/12/article-7.html</a>"),
+              std::string::npos);
+    EXPECT_EQ(html_check(out / "article-7.html"), "");
+
+    // The picture is the reader's own first screen of the article: the reader taken there by
+    // hand shows the same pixels.
+    const kit::Image picture = kit::read_png(out / "pictures" / "article-7.png");
+    std::string script = kit::article_script({7, 0, 6, 1, false}, m / "links");
+    script = script.substr(0, script.rfind("\nlink ") + 1) + "shot " + (m / "shot.png").string() + "\n";
+    test_support::VorxRun run = test_support::run_headless(m.issue(), script);
+    ASSERT_EQ(run.exit_code, 130) << run.err;
+    const kit::Image shown = kit::read_png(m / "shot.png");
+    ASSERT_EQ(picture.width, shown.width);
+    ASSERT_EQ(picture.height, shown.height);
+    EXPECT_TRUE(picture.pixels == shown.pixels);
+    // Each article has a picture of its own.
+    EXPECT_NE(read_text(out / "article-8.html").find("pictures/article-8.png"), std::string::npos);
+    EXPECT_FALSE(kit::read_png(out / "pictures" / "article-8.png").pixels == shown.pixels);
+
+    // Without them the issue is its folder's name; the tags name what there is.
+    TestIssue plain;
+    ASSERT_EQ(vorxkit({"export", plain.issue().string(), "-o", (plain / "site").string(), "--no-reader"}).exit_code, 0);
+    const std::string bare = read_text(plain / "site" / "article-7.html");
+    EXPECT_NE(bare.find("<title>Długi artykuł — issue</title>"), std::string::npos);
+    tags = meta_tags(bare);
+    EXPECT_EQ(tags["citation_journal_title"], "issue");
+    EXPECT_EQ(tags.count("citation_issue") + tags.count("citation_date") + tags.count("og:image"), 0u);
+    EXPECT_EQ(vorxkit({"export", plain.issue().string(), "-o", (plain / "x").string(), "--base-url", "example.org"})
+                  .exit_code,
+              64);
+}
+
+// Each issue's slot on a shelf by its folder, as the shelf's state keeps it.
+std::map<std::string, uint32_t> slots_of(const fs::path& shelf) {
+    std::map<std::string, uint32_t> slots;
+    for (const std::string& line : lines_of(read_text(shelf / ".vorxkit-shelf" / "issues.txt"))) {
+        const size_t first = line.find('\t'), second = line.find('\t', first + 1), third = line.find('\t', second + 1);
+        if (third != std::string::npos)
+            slots[line.substr(second + 1, third - second - 1)] = uint32_t(std::stoul(line.substr(0, first)));
+    }
+    return slots;
+}
+std::string docs_file(const std::map<std::string, uint32_t>& slots, const std::string& slug) {
+    return std::to_string(slots.at(slug)) + ".json";
+}
+
 TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     TestIssue a("Błyskały gwiazdy"), b("Cisza");
     const fs::path web = fake_web_build(a.path());
@@ -379,10 +467,14 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_NE(shelf.find("<title>Półka</title>"), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue/cover.png\""), std::string::npos);
     EXPECT_NE(shelf.find("src=\"issues/issue-2/cover.png\""), std::string::npos);
-    EXPECT_NE(shelf.find("data-documents=\"search/issue.json\""), std::string::npos);
-    for (const char* f :
-         {"reader/index.html", "reader/vorx.wasm", "search/minisearch.js", "search/shelf.js", "search/issue.json",
-          "search/issue-2.json", "issues/issue/article-7.html", "issues/issue-2/magazine/vorx.AVD"})
+    const std::map<std::string, uint32_t> slots = slots_of(out);
+    ASSERT_EQ(slots.size(), 2u);
+    for (const std::string& f :
+         {std::string("reader/index.html"), std::string("reader/vorx.wasm"), std::string("search/minisearch.js"),
+          std::string("search/shelf.js"), "search/docs/" + docs_file(slots, "issue"),
+          "search/docs/" + docs_file(slots, "issue-2"), std::string("search/index/meta.json"),
+          std::string("search/index/bly.json"), std::string("issues/issue/article-7.html"),
+          std::string("issues/issue-2/magazine/vorx.AVD")})
         EXPECT_TRUE(fs::is_regular_file(out / f)) << f;
     EXPECT_FALSE(fs::exists(out / "reader" / "sample"));
     // The covers are the first title pictures.
@@ -390,15 +482,139 @@ TEST(KitSite, NamesAndSkipsABrokenIssueAndMakesTheRest) {
     EXPECT_EQ(cover.width, 320);
     EXPECT_EQ(cover.height, 200);
     // The documents: each article's text, its page, its link into the reader.
-    const std::string docs = read_text(out / "search" / "issue.json");
+    const std::string docs = read_text(out / "search" / "docs" / docs_file(slots, "issue"));
     EXPECT_NE(docs.find("\"title\":\"Błyskały gwiazdy\""), std::string::npos) << docs.substr(0, 400);
     EXPECT_NE(docs.find(article_line(33)), std::string::npos);
     EXPECT_NE(docs.find("\"page\":\"issues/issue/article-7.html\""), std::string::npos);
     EXPECT_NE(docs.find("\"reader\":\"reader/index.html?magazine=../issues/issue/magazine/"), std::string::npos);
+    // The index holds the title's words folded, in the part of their first three letters.
+    EXPECT_NE(read_text(out / "search" / "index" / "bly.json").find("[\"blyskaly\","), std::string::npos);
     // The export's pages link to the shelf's reader.
     EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html")
                   .find("href=\"../../reader/index.html?magazine=../issues/issue/magazine/"),
               std::string::npos);
+}
+
+// Every file under a folder: its inode, its time and its bytes.
+struct FileState {
+    ino_t inode;
+    fs::file_time_type time;
+    std::string bytes;
+    bool operator==(const FileState& o) const { return inode == o.inode && time == o.time && bytes == o.bytes; }
+};
+std::map<std::string, FileState> files_under(const fs::path& folder) {
+    std::map<std::string, FileState> files;
+    for (auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        struct stat st;
+        ::stat(e.path().c_str(), &st);
+        files[fs::relative(e.path(), folder).string()] = {st.st_ino, fs::last_write_time(e.path()),
+                                                          read_text(e.path())};
+    }
+    return files;
+}
+
+// The documents a word's postings name in its title's and its text's field (the varints of
+// search_index.h, every third a step from the document before).
+std::set<uint32_t> documents_of(const std::string& part, const std::string& word) {
+    const std::string from = "[\"" + word + "\",";
+    size_t at = part.find(from);
+    if (at == std::string::npos) return {};
+    at += from.size();
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::set<uint32_t> documents;
+    for (int field = 0; field < 2; ++field) {
+        const size_t open = part.find('"', at), close = part.find('"', open + 1);
+        std::vector<uint32_t> numbers;
+        uint32_t value = 0, shift = 0;
+        for (char c : part.substr(open + 1, close - open - 1)) {
+            const uint32_t d = uint32_t(alphabet.find(c));
+            if (d >= 32) {
+                value |= (d - 32) << shift;
+                shift += 5;
+            } else {
+                numbers.push_back(value | d << shift);
+                value = shift = 0;
+            }
+        }
+        uint32_t id = 0;
+        for (size_t i = 0; i + 2 < numbers.size(); i += 3) documents.insert(id += numbers[i]);
+        at = close + 1;
+    }
+    return documents;
+}
+
+TEST(KitSite, RemakesOnlyTheIssueThatChangedAddsAndDrops) {
+    TestIssue a("Noc nad zatoką", "title = Vorx\nnumber = 1\ndate = 1996-01\n"),
+        b("Cisza w porcie", "title = Vorx\nnumber = 2\ndate = 1996-02\n"),
+        c("Wiatr od morza", "title = Vorx\nnumber = 3\ndate = 1996-03\n");
+    const fs::path web = fake_web_build(a.path());
+    const fs::path out = a / "shelf";
+    KitRun r = vorxkit({"site", a.issue().string(), b.issue().string(), c.issue().string(), "-o", out.string(), "--web",
+                        web.string(), "-j", "3"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto slots = slots_of(out);
+    const auto b_before = files_under(out / "issues" / "issue-2");
+    const auto docs_before = files_under(out / "search" / "docs");
+    const auto index_before = files_under(out / "search" / "index");
+    ASSERT_TRUE(b_before.count("article-7.html"));
+    EXPECT_FALSE(index_before.count("bly.json"));
+
+    // The first issue changed: a line of its article. A fourth is added, the third no longer named.
+    write_text(a.src() / "articles" / "first.txt",
+               read_text(a.src() / "articles" / "first.txt") + "Nad zatoką błyskały latarnie.\n");
+    ASSERT_EQ(vorxkit({"build", a.src().string(), "-o", a.issue().string()}).exit_code, 0);
+    TestIssue d("Latarnik", "title = Vorx\nnumber = 4\ndate = 1996-04\n");
+    r = vorxkit({"site", a.issue().string(), b.issue().string(), d.issue().string(), "-o", out.string(), "--web",
+                 web.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.err);
+    ASSERT_GE(lines.size(), 4u) << r.err;
+    EXPECT_EQ(lines[0], "vorxkit site: [1/3] issue: 2 articles");
+    EXPECT_EQ(lines[1], "vorxkit site: [2/3] issue: unchanged");
+    EXPECT_EQ(lines[2], "vorxkit site: [3/3] issue: 2 articles");
+    EXPECT_EQ(lines[3], "vorxkit site: dropped: issue (no longer named)");
+
+    // The unchanged issue's files are the very files they were: same inode, time and bytes.
+    EXPECT_TRUE(files_under(out / "issues" / "issue-2") == b_before);
+    const auto docs_after = files_under(out / "search" / "docs");
+    EXPECT_TRUE(docs_after.at(docs_file(slots, "issue-2")) == docs_before.at(docs_file(slots, "issue-2")));
+    EXPECT_FALSE(docs_after.at(docs_file(slots, "issue")) == docs_before.at(docs_file(slots, "issue")));
+    // The changed one holds its new line; the dropped one's documents are gone; the new one takes
+    // the third folder, and a slot of its own.
+    EXPECT_NE(read_text(out / "issues" / "issue" / "article-7.html").find("Nad zatoką błyskały latarnie."),
+              std::string::npos);
+    const auto slots_after = slots_of(out);
+    EXPECT_EQ(slots_after.at("issue"), slots.at("issue"));
+    EXPECT_EQ(slots_after.at("issue-2"), slots.at("issue-2"));
+    EXPECT_FALSE(docs_after.count(docs_file(slots, "issue-3")));
+    EXPECT_TRUE(docs_after.count(docs_file(slots_after, "issue-3")));
+    EXPECT_NE(read_text(out / "issues" / "issue-3" / "index.html").find("<h1>Vorx 4 (1996-04)</h1>"),
+              std::string::npos);
+
+    // The index: the folded word of the new line names the remade issue's article (its slot,
+    // record 7); the part of a word only the unchanged issue has stands as it stood, those of
+    // the dropped issue's words no longer name it.
+    const auto index_after = files_under(out / "search" / "index");
+    EXPECT_EQ(documents_of(index_after.at("bly.json").bytes, "blyskaly"),
+              std::set<uint32_t>{slots.at("issue") * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnie"),
+              std::set<uint32_t>{slots.at("issue") * 128 + 7});
+    EXPECT_EQ(documents_of(index_after.at("lat.json").bytes, "latarnik"),
+              std::set<uint32_t>{slots_after.at("issue-3") * 128 + 7});
+    EXPECT_TRUE(index_after.at("cis.json") == index_before.at("cis.json"));
+    EXPECT_FALSE(index_after.count("wia.json"));
+
+    // The shelf in the issues' order, by their numbers, with their names.
+    const std::string shelf = read_text(out / "index.html");
+    const size_t one = shelf.find("Vorx 1 (1996-01)"), two = shelf.find("Vorx 2 (1996-02)"),
+                 four = shelf.find("Vorx 4 (1996-04)");
+    ASSERT_NE(four, std::string::npos) << shelf;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, four);
+    EXPECT_EQ(shelf.find("Vorx 3"), std::string::npos);
+    EXPECT_NE(shelf.find("<html lang=\"pl\">"), std::string::npos);  // the issues' language
+    EXPECT_NE(shelf.find("3 numery"), std::string::npos);
 }
 
 TEST(KitSite, AFolderNameReachesNeitherTerminalNorPageRaw) {

@@ -1,6 +1,9 @@
 // A shelf of two issues that vorxkit site made, served by python3 -m http.server (any static
-// server) and read in Chromium: the covers, a search typed without diacritics that finds the
-// article, the hit that opens the web reader on that issue; the same at a phone's size.
+// server) and read in Chromium: the covers with the issues' names, a search typed without
+// diacritics that finds the article fetching only the index's parts of its words, the hit that
+// opens the web reader on that issue; the same at a phone's size. Then one issue changed and the
+// shelf made again: the remade issue's new words are found. Opened as files, the shelf and an
+// export say that they must be served.
 //
 // Usage: node tests/kit/site/shelf_test.js WEB_BUILD NATIVE_BUILD (NODE_PATH finding
 // playwright-core); WEB_BUILD is make web's build-web/www, or --installed for the web reader the
@@ -21,9 +24,10 @@ const vorxkit = path.join(native, 'vorxkit');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vorx-shelf-test-'));
 
 // An issue made as an editor makes one: the template, one article of its own, built.
-function issue(name, title, lines) {
+function issue(name, title, lines, manifest = '') {
   const src = path.join(work, name + '-src');
-  execFileSync(vorxkit, ['new', src]);
+  if (!fs.existsSync(src)) execFileSync(vorxkit, ['new', src]);
+  fs.appendFileSync(path.join(src, 'magazine.txt'), manifest);
   fs.writeFileSync(path.join(src, 'articles', 'first.txt'), lines.join('\n') + '\n');
   const contents = fs.readFileSync(path.join(src, 'contents.txt'), 'utf8')
     .replace('Welcome to the new magazine | first.txt', title + ' | first.txt');
@@ -35,14 +39,22 @@ function issue(name, title, lines) {
 
 // The first issue's article has the sought words on its second page, the second issue's none.
 const filler = Array.from({ length: 20 }, (_, i) => `Wiersz ${i + 1} o niczym szczególnym.`);
-const first = issue('numer-1', 'Nocą nad zatoką', [...filler, 'Nad zatoką błyskały latarnie.', 'Koniec.']);
+const first = issue('numer-1', 'Nocą nad zatoką', [...filler, 'Nad zatoką błyskały latarnie.', 'Koniec.'],
+  'title = Zatoka\nnumber = 7\ndate = 1997-03\n');
 const second = issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Statek "ŁÓDŹ" stał przy kei.',
   'Nikt nie świecił.']);
 const shelf = path.join(work, 'shelf');
-const made = execFileSync(vorxkit, ['site', first, second, '-o', shelf, ...(installed ? [] : ['--web', web]),
-  '--title', 'Półka'],
-  { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-void made;
+function makeShelf() {
+  execFileSync(vorxkit, ['site', first, second, '-o', shelf, ...(installed ? [] : ['--web', web]), '--title', 'Półka',
+    '--language', 'en'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+makeShelf();
+
+// An issue's slot on the shelf (its documents' file), as the shelf's state keeps it.
+function slot(slug) {
+  const lines = fs.readFileSync(path.join(shelf, '.vorxkit-shelf', 'issues.txt'), 'utf8').split('\n');
+  return lines.map((l) => l.split('\t')).find((f) => f[2] === slug)[0];
+}
 
 // python3's own static server on a free port of 127.0.0.1; resolves with its address.
 function pythonServer(root) {
@@ -95,7 +107,7 @@ async function settle(page) {
 async function search(page, query) {
   await page.fill('#q', query);
   await page.press('#q', 'Enter');
-  await page.waitForFunction(() => /for “/.test(document.querySelector('#results h2')?.textContent || ''));
+  await page.waitForFunction((q) => document.getElementById('results').dataset.query === q, query);
   return page.$$eval('#results li', (items) => items.map((li) => ({
     title: li.querySelector('a.hit').textContent,
     href: li.querySelector('a.hit').getAttribute('href'),
@@ -118,21 +130,27 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
         return { name: li.querySelector('.name').textContent, width: img.naturalWidth, height: img.naturalHeight,
                  complete: img.complete };
       }));
+      // In the shelf's order: the folder's name where the manifest gives none.
       assert.deepStrictEqual(covers, [
-        { name: 'numer-1', width: 320, height: 200, complete: true },
         { name: 'numer-2', width: 320, height: 200, complete: true },
+        { name: 'Zatoka 7 (1997-03)', width: 320, height: 200, complete: true },
       ]);
       // Nothing wider than the screen.
       const wide = await page.evaluate(() => document.documentElement.scrollWidth);
       assert.ok(wide <= viewport.width, `the page is ${wide} pixels wide on a ${viewport.width} screen`);
 
       // Without diacritics and in capitals, the article is found, with its snippet.
-      for (const query of ['blyskaly', 'BLYSKALY zatoka', 'błyskały']) {
+      for (const query of ['blyskaly', 'BLYSKALY zatoka', 'błyskały', 'błysk']) {
+        const asked = s.requests.length;
         const hits = await search(page, query);
         assert.strictEqual(hits.length, 1, `${query}: ${JSON.stringify(hits)}`);
         assert.strictEqual(hits[0].title, 'Nocą nad zatoką');
         // Found on the article's second page.
-        assert.match(hits[0].where, /^numer-1 · page 2 · text$/);
+        assert.match(hits[0].where, /^Zatoka 7 \(1997-03\) · page 2 · text$/);
+        // The query fetched the index's parts of its words and the documents of its hit, no more.
+        const fetched = s.requests.slice(asked).map((u) => u.slice(s.address.length)).filter((u) => u.startsWith('search/'));
+        const wanted = new RegExp(`^search/(index/(meta|bly|zat)\\.json|docs/${slot('numer-1')}\\.json)$`);
+        for (const u of fetched) assert.match(u, wanted, query);
         assert.ok(hits[0].marked.includes('błyskały'), `${query}: ${JSON.stringify(hits[0])}`);
         assert.match(hits[0].snippet, /Nad zatoką błyskały latarnie\./);
       }
@@ -145,6 +163,9 @@ for (const [what, viewport] of [['a desktop', { width: 1280, height: 900 }], ['a
       assert.strictEqual(quiet[0].text, 'issues/numer-2/article-7.html#page-1');
       // The search is kept in the address.
       assert.match(page.url(), /\?q=swiecil$/);
+      // A word shorter than three letters finds itself only, not the words it begins.
+      assert.deepStrictEqual((await search(page, 'w')).map((h) => h.title), ['Cisza w porcie']);
+      assert.strictEqual((await search(page, 'sw')).length, 0);
 
       // The hit opens the web reader of the shelf on that issue.
       await search(page, 'blyskaly');
@@ -193,6 +214,55 @@ test('an issue\'s export reads without JavaScript and links into the reader', as
   } finally {
     await browser.close();
     server.kill();
+  }
+});
+
+test('an issue changed and the shelf made again: its new words are found', async () => {
+  issue('numer-2', 'Cisza w porcie', ['W porcie było cicho.', 'Statek "ŁÓDŹ" stał przy kei.', 'Nikt nie świecił.',
+    'Żółwie pływały pod kadłubem.']);
+  makeShelf();
+  const s = await session({ width: 1280, height: 900 });
+  try {
+    await s.page.goto(s.address + 'index.html');
+    const hits = await search(s.page, 'zolwie plywaly');
+    assert.deepStrictEqual(hits.map((h) => [h.title, h.marked]), [['Cisza w porcie', ['Żółwie', 'pływały']]]);
+    assert.strictEqual((await search(s.page, 'blyskaly')).length, 1);
+  } finally {
+    await s.close();
+  }
+});
+
+test('opened as files, the shelf and an export say they must be served', async () => {
+  const browser = await launch();
+  try {
+    const page = await (await browser.newContext()).newPage();
+    const messages = [];
+    page.on('console', (m) => messages.push(m.text()));
+    await page.goto('file://' + path.join(shelf, 'index.html'));
+    const served = await page.textContent('p.served');
+    assert.match(served, /must be served.*python3 -m http\.server in its folder/);
+    // The search says so too, instead of failing to fetch.
+    await page.fill('#q', 'blyskaly');
+    await page.press('#q', 'Enter');
+    await page.waitForFunction(() => /served page only/.test(document.getElementById('results').textContent));
+    assert.ok(!/Failed to fetch|Cannot reach/.test(await page.textContent('body')));
+    await page.goto('file://' + path.join(shelf, 'issues', 'numer-1', 'article-7.html'));
+    assert.match(await page.textContent('p.served'), /python3 -m http\.server/);
+    // Its link into the web reader: the reader says the same, not "Cannot reach".
+    await page.click('footer a:text("Open in the web reader")');
+    await page.waitForFunction(() => /must be served/.test(document.body.innerText));
+    assert.ok(!/Cannot reach/.test(await page.evaluate(() => document.body.innerText)));
+    // Served, no such line.
+    const { server, address } = await pythonServer(shelf);
+    try {
+      await page.goto(address + 'issues/numer-1/article-7.html');
+      assert.strictEqual(await page.$('p.served'), null);
+      assert.strictEqual(await page.textContent('a.cite-link'), address + 'issues/numer-1/article-7.html');
+    } finally {
+      server.kill();
+    }
+  } finally {
+    await browser.close();
   }
 });
 

@@ -21,6 +21,7 @@ self.vorxMachineSide = function (port, canvas, options) {
   let configSeen = null;     // vorx.cfg as last stored or installed
   let linkAsked = options.linkAsked || null;  // given to the host with the first magazine
   let framesRun = 0;
+  let paused = false;        // the page is hidden: the host stands still
 
   // --- What the page mirrors (machine_client.js): posted once a wake-up of the host, not at
   // each of the frames it runs on ahead between two, and only when a field changed. While a
@@ -173,8 +174,32 @@ self.vorxMachineSide = function (port, canvas, options) {
   }
 
   // --- Magazines: a folder of the page's site (`base`, an absolute address), fetched; or files
-  // the reader chose or dropped (File objects).
+  // the reader chose or dropped (File objects). Either may be a zip of the magazine's files,
+  // read as the native reader reads one (zip.js).
+  const isZip = (name) => /\.zip$/i.test(name);
+  async function unzipped(bytes, named) {
+    try {
+      return await self.vorxUnzip(bytes);
+    } catch (err) {
+      throw new Error(named + ' ' + err.message);
+    }
+  }
+  async function fetchZip(address) {
+    let response;
+    try {
+      response = await fetch(address, { cache: 'no-cache' });
+    } catch (err) {
+      throw Object.assign(new Error('not found: ' + address), { notFound: true, reached: false, address });
+    }
+    keepOffline(response);
+    if (!response.ok) throw Object.assign(new Error('not found: ' + address), { notFound: true, reached: true, address });
+    const name = decodeURIComponent(new URL(address).pathname.replace(/.*\//, ''));
+    const files = await unzipped(new Uint8Array(await response.arrayBuffer()), name);
+    return { key: address, title: new URL(address).pathname, address, files };
+  }
+
   async function fetchMagazine(base) {
+    if (isZip(new URL(base).pathname)) return fetchZip(base);
     const files = new Map();
     let answered = 0;  // requests the site answered at all (404 too)
     await Promise.all(magazineFiles.map(async (name) => {
@@ -195,6 +220,12 @@ self.vorxMachineSide = function (port, canvas, options) {
   }
 
   async function readChosenFiles(list) {
+    const zips = list.filter((f) => isZip(f.name));
+    if (zips.length === 1 && !list.some((f) => f.name.toLowerCase() === 'vorx.avd')) {
+      const zip = zips[0];
+      return { key: 'chosen:' + zip.name, title: zip.name.replace(/\.zip$/i, ''),
+               files: await unzipped(new Uint8Array(await zip.arrayBuffer()), zip.name) };
+    }
     const files = new Map();
     let title = 'files';
     for (const f of list) {
@@ -207,7 +238,7 @@ self.vorxMachineSide = function (port, canvas, options) {
     return { key: 'chosen:' + title, title, files };
   }
 
-  async function load(id, source) {
+  async function load(id, source, link) {
     let magazine;
     try {
       magazine = typeof source === 'string' ? await fetchMagazine(source) : await readChosenFiles(source);
@@ -218,6 +249,7 @@ self.vorxMachineSide = function (port, canvas, options) {
     }
     const kept = await storedConfig(magazine.key);
     if (kept) magazine.files.set('vorx.cfg', kept);
+    if (link) linkAsked = link;  // opened at a link's screen: the host takes it with these files
     post({ type: 'loaded', id, magazine: { key: magazine.key, title: magazine.title, address: magazine.address || '',
                                            files: Array.from(magazine.files.keys()) } });
     pending = magazine;
@@ -269,7 +301,10 @@ self.vorxMachineSide = function (port, canvas, options) {
       drawing.area(m.width, m.height);
       break;
     case 'load':
-      load(m.id, m.source);
+      load(m.id, m.source, m.link);
+      break;
+    case 'pause':
+      paused = m.on;
       break;
     case 'sound':
       soundPort = m.port;
@@ -354,7 +389,8 @@ self.vorxMachineSide = function (port, canvas, options) {
         tell();
       },
       ended,
-      screen(text, link) { post({ type: 'screen', text, link }); },
+      screen(text, link, place) { post({ type: 'screen', text, link, place }); },
+      paused() { return paused; },
       linkState(state, why) { post({ type: 'link', state, why }); },
       linkAsked() { return linkAsked; },
       linkTaken() { linkAsked = null; },

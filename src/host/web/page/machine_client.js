@@ -17,8 +17,12 @@
 //                                and its buttons, { kind: 6 } focus lost
 //   machine.later(event)         the same, for the frame after the host's next one
 //   machine.area(width, height)  the canvas's size in device pixels as the page laid it out
-//   machine.load(source)         a magazine: an absolute address of a folder of this site, or a
-//                                list of File objects; resolves with { key, title, address,
+//   machine.pause(on)            the page is hidden (on) or shown again: the machine stands still
+//                                while hidden, its virtual time with it
+//   machine.load(source, link)   a magazine: an absolute address of a folder of this site (or of
+//                                a zip of its files), or a list of File objects (a zip among them
+//                                read as one); opened at the link's screen when a link's value
+//                                (or "?at=...") is given; resolves with { key, title, address,
 //                                files } (the names found) once its files are read, rejects
 //                                with an Error carrying notFound, reached and address
 //   machine.picture()            a Promise of the picture at its native size (an ImageData), or
@@ -32,7 +36,8 @@
 //   machine.on(name, handler)    the machine's events, each handler called with one argument:
 //     'status'     machine.state, at each of the host's wake-ups that changed it
 //     'console'    text the program wrote to its console
-//     'screen'     { text, link } of the screen come to rest
+//     'screen'     { text, link, place } of the screen come to rest; place, on a screen of the
+//                  magazine: { link, contents, title, page, words } (null elsewhere)
 //     'link'       { state, why } of the replay of ?at= ('replaying', 'reached', 'missed')
 //     'installed'  { key, title } a magazine's files are in place and the program starts on it
 //     'ended'      { exitCode, next } the program ended (next: another magazine follows at once)
@@ -67,7 +72,7 @@ window.vorxMachineClient = function (options) {
       s.onerror = () => reject(new Error('cannot load ' + src));
       document.body.appendChild(s);
     });
-    script('drawing.js').then(() => script('machine.js')).then(() => {
+    script('drawing.js').then(() => script('zip.js')).then(() => script('machine.js')).then(() => {
       window.vorxMachineSide(channel.port2, canvas, startOptions);
       return script('vorx.js');
     }).catch((err) => emit('abort', { what: err.message }));
@@ -106,7 +111,9 @@ window.vorxMachineClient = function (options) {
       drawing = m.kind;
       break;
     case 'console': emit('console', m.text); break;
-    case 'screen': emit('screen', { text: m.text, link: m.link }); break;
+    case 'screen':
+      emit('screen', { text: m.text, link: m.link, place: m.place ? Object.assign({ link: m.link }, m.place) : null });
+      break;
     case 'link': emit('link', { state: m.state, why: m.why }); break;
     case 'installed': emit('installed', { key: m.key, title: m.title }); break;
     case 'ended': emit('ended', { exitCode: m.exitCode, next: m.next }); break;
@@ -127,10 +134,11 @@ window.vorxMachineClient = function (options) {
       handlers.get(name).push(handler);
     },
     send(event) { port.postMessage({ type: 'input', event }); },
+    pause(on) { port.postMessage({ type: 'pause', on: !!on }); },
     later(event) { port.postMessage({ type: 'input', event, later: true }); },
     area(width, height) { port.postMessage({ type: 'area', width, height }); },
-    async load(source) {
-      const m = await ask({ type: 'load', source });
+    async load(source, link) {
+      const m = await ask({ type: 'load', source, link: link || null });
       if (m.error) throw Object.assign(new Error(m.error.message), m.error);
       return m.magazine;
     },

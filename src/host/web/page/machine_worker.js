@@ -6,7 +6,7 @@ self.onmessage = (e) => {
   const m = e.data;
   if (m.type !== 'start') return;
   self.onmessage = null;
-  importScripts('drawing.js', 'machine.js');
+  importScripts('drawing.js', 'zip.js', 'machine.js');
   self.vorxMachineSide(self, m.canvas, m.options);
   importScripts('vorx.js');
 };

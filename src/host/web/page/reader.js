@@ -8,8 +8,10 @@
   const canvas = document.getElementById('picture');
   const screen = document.getElementById('screen');
   const query = new URLSearchParams(location.search);
+  const embedded = query.has('embed');
+  // A page opened from disk may start no worker: it runs the machine itself, to say it must be served.
   const machine = window.vorxMachineClient({ canvas, webgl: query.get('webgl'), linkAsked: query.get('at'),
-                                              worker: query.get('worker') !== '0' });
+                                              worker: query.get('worker') !== '0' && location.protocol !== 'file:' });
   // Where the picture stands (picture.js): the machine draws it at the size laid out.
   const view = window.vorxPicture(canvas, screen, (w, h) => machine.area(w, h));
   const hint = document.getElementById('hint');
@@ -154,6 +156,7 @@
         soundNode = new AudioWorkletNode(audio, 'vorx-sound', { numberOfInputs: 0, outputChannelCount: [2] });
         soundNode.port.onmessage = (e) => { status.soundPeak = Math.max(status.soundPeak, e.data.peak); };
         soundNode.connect(audio.destination);
+        if (volume) volume.attach(soundNode);
         connectSound();
       }, (err) => noSound(String(err)));
       allowed();
@@ -174,7 +177,7 @@
   // While the machine makes only silence (no music, no beep) for a second the audio output is
   // suspended, so that a quiet page costs the audio thread nothing; the first sound resumes it.
   machine.on('audio', ({ on }) => {
-    if (!audio || !soundAllowed) return;
+    if (!audio || !soundAllowed || document.visibilityState === 'hidden') return;
     if (on && audio.state === 'suspended') audio.resume();
     else if (!on && audio.state === 'running') audio.suspend();
   });
@@ -208,12 +211,13 @@
   }
 
   // A folder of this site (its address as given, relative to the page), or files chosen or dropped.
-  async function load(source) {
+  async function load(source, link) {
     stateLine.textContent = 'Loading…';
     say('');
     let asked = source;
     if (typeof source === 'string') {
-      const base = new URL(source.endsWith('/') ? source : source + '/', location.href);
+      const folderOrZip = source.endsWith('/') || /\.zip$/i.test(source) ? source : source + '/';
+      const base = new URL(folderOrZip, location.href);
       if (base.origin !== location.origin) {
         const err = new Error('a magazine is read from this site only: ' + base.href);
         stateLine.textContent = 'Cannot read the magazine: ' + err.message;
@@ -223,16 +227,21 @@
     }
     let magazine;
     try {
-      magazine = await machine.load(asked);
+      magazine = await machine.load(asked, link);
     } catch (err) {
       if (err.notFound) {
+        // A page opened from disk may fetch nothing: it must be served.
+        const served = 'This page must be served, not opened as a file: run python3 -m http.server in the ' +
+                       "site's folder and open http://localhost:8000/";
         const why = err.reached ? 'Not found: ' + err.address + ' (neither vorx.AVD nor vorx.cfg is there).'
-                                : 'Cannot reach ' + err.address + ': no network, and this magazine is not kept for reading offline.';
+                  : location.protocol === 'file:' ? served
+                  : 'Cannot reach ' + err.address + ': no network, and this magazine is not kept for reading offline.';
         stateLine.textContent = 'Not found';
         say(why);
         err.message = why;
       } else {
-        stateLine.textContent = 'Cannot read the magazine: ' + err.message;
+        stateLine.textContent = 'Cannot read the magazine';
+        say('Cannot read the magazine: ' + err.message);
       }
       registerWorker();
       throw err;
@@ -302,14 +311,18 @@
     screenLink = link;
     if (textRegion.textContent !== screenText) textRegion.textContent = screenText;
   }
-  function linkAddress() {
-    if (!screenLink) return '';
+  // This page's address opening a link's screen ("?at=VALUE"): ?magazine= unless it is the
+  // sample, ?embed when embedded.
+  function addressOf(link) {
+    if (!link) return '';
     const query = new URLSearchParams();
     if (current && typeof current.source === 'string' && current.source !== 'sample/') query.set('magazine', current.source);
-    const at = screenLink.replace(/^\?at=/, '');
-    const search = query.toString();
-    return new URL(location.pathname + '?' + (search ? search + '&' : '') + 'at=' + at, location.href).href;
+    const parts = query.toString() ? [query.toString()] : [];
+    if (embedded) parts.push('embed');
+    parts.push('at=' + link.replace(/^\?at=/, ''));
+    return new URL(location.pathname + '?' + parts.join('&'), location.href).href;
   }
+  function linkAddress() { return addressOf(screenLink); }
   machine.on('screen', ({ text, link }) => showScreen(text, link));
   machine.on('link', ({ state, why }) => {
     status.link = state;
@@ -377,8 +390,49 @@
     // The console's text read only when the controls look at it (its writes counted changed).
     state: () => ({
       running, width: machine.state.width, writes: consoleWrites, get console() { return consoleText.textContent; },
+      // On the contents (as the screen last at rest showed them): Esc there ends the reader.
+      get contents() { const p = place ? place.last() : null; return !!(p && p.contents); },
     }),
   }) : null;
+
+  // --- The reader's place (place.js), the address that follows the screen (history.js), the
+  // bookmarks (bookmarks.js), the sound's level (volume.js), the page in another site's
+  // (embed.js). While the page is hidden the machine and its sound stand still.
+  const reading = {
+    machine,
+    screen,
+    bar: document.getElementById('bar'),
+    asked: query.has('at'),
+    current: () => current,
+    open: (source, link) => load(source, link).catch(() => {}),
+    say,
+    address: addressOf,
+    place: () => (place ? place.last() : null),
+    rightClick() {
+      if (!running) return;
+      machine.send({ kind: 4, values: [1, 1] });
+      machine.later({ kind: 4, values: [1, 0] });
+    },
+    toggleFullScreen,
+    startSound,
+  };
+  const place = window.vorxPlace ? window.vorxPlace(reading) : null;
+  if (window.vorxHistory) window.vorxHistory(reading);
+  if (window.vorxBookmarks) window.vorxBookmarks(reading);
+  const volume = window.vorxVolume ? window.vorxVolume(reading) : null;
+  if (window.vorxEmbed) window.vorxEmbed(reading);
+  let soundWasOn = false;
+  document.addEventListener('visibilitychange', () => {
+    const hidden = document.visibilityState === 'hidden';
+    machine.pause(hidden);
+    if (!audio || !soundAllowed) return;
+    if (hidden) {
+      soundWasOn = audio.state === 'running';
+      audio.suspend().catch(() => {});
+    } else if (soundWasOn) {
+      audio.resume().catch(() => {});
+    }
+  });
 
   const asked = query.get('magazine');
   load(asked || 'sample/').catch(() => {});

@@ -11,6 +11,12 @@ const low = rate / 100;    // 10 ms
 const high = rate / 4;     // 250 ms
 
 class VorxSound extends AudioWorkletProcessor {
+  // The level the page sets (volume.js): 0 mutes, 1 plays the samples as they came. The peak
+  // reported is of what was played at it.
+  static get parameterDescriptors() {
+    return [{ name: 'gain', defaultValue: 1, minValue: 0, maxValue: 1, automationRate: 'k-rate' }];
+  }
+
   constructor() {
     super();
     this.chunks = [];
@@ -52,7 +58,8 @@ class VorxSound extends AudioWorkletProcessor {
     this.started = true;
   }
 
-  process(inputs, outputs) {
+  process(inputs, outputs, parameters) {
+    const gain = parameters.gain ? parameters.gain[0] : 1;
     const out = outputs[0];
     const left = out[0];
     const right = out.length > 1 ? out[1] : out[0];
@@ -67,10 +74,10 @@ class VorxSound extends AudioWorkletProcessor {
       }
       const l = chunk[this.offset];
       const r = chunk[this.offset + 1];
-      const m = Math.max(Math.abs(l), Math.abs(r));
+      const m = Math.max(Math.abs(l), Math.abs(r)) * gain;
       if (m > peak) peak = m;
-      left[i] = l / 32768;
-      right[i] = r / 32768;
+      left[i] = (l / 32768) * gain;
+      right[i] = (r / 32768) * gain;
       this.offset += 2;
       this.queued -= 1;
       if (this.offset >= chunk.length) {

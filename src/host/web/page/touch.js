@@ -5,7 +5,9 @@
 // right or left arrow key; a tap of two fingers is the right button. Under the picture: the
 // answers of the setup question being asked, with a line saying in English what it asks, then
 // Esc, Enter, the arrows and Back (the right button). Each button's accessible name is its key's
-// name. reader.js calls window.vorxTouch with what the controls need of it.
+// name. Esc on the contents ends the reader, which a stray tap should not do with nothing to
+// undo: there the button asks first ("End reading?", Yes or No); the keyboard's Esc stays the
+// program's. reader.js calls window.vorxTouch with what the controls need of it.
 'use strict';
 window.vorxTouch = function (page) {
   const canvas = page.canvas;
@@ -118,10 +120,15 @@ window.vorxTouch = function (page) {
     let held = null;
     const down = () => (code === 'back' ? { kind: 4, values: [1, 1] } : { kind: 1, code });
     const up = () => (code === 'back' ? { kind: 4, values: [1, 0] } : { kind: 2, code });
+    const asksFirst = () => code === 'Escape' && page.state().contents;
     b.addEventListener('pointerdown', (e) => {
       if (e.button !== 0) return;
       e.preventDefault();  // the focus stays where it was
       page.startSound();
+      if (held === null && asksFirst()) {
+        askEnd();
+        return;
+      }
       if (held !== null) return;
       held = e.pointerId;
       b.setPointerCapture(e.pointerId);
@@ -140,6 +147,10 @@ window.vorxTouch = function (page) {
     b.addEventListener('click', (e) => {
       if (e.detail !== 0) return;  // made by a pointer: pressed and released already
       page.startSound();
+      if (asksFirst()) {
+        askEnd();
+        return;
+      }
       page.push(down());
       page.push(up());
     });
@@ -152,6 +163,34 @@ window.vorxTouch = function (page) {
   row.className = 'row';
   for (const [name, code, label] of fixed) row.appendChild(button(name, code, label));
   keys.appendChild(row);
+
+  // "End reading?": Yes sends Esc, No leaves the contents as they are.
+  const ending = document.createElement('div');
+  ending.className = 'row';
+  ending.id = 'ending';
+  ending.hidden = true;
+  ending.setAttribute('role', 'group');
+  ending.setAttribute('aria-label', 'End reading?');
+  const endQuestion = document.createElement('span');
+  endQuestion.textContent = 'End reading?';
+  const answer = (name, then) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = name;
+    b.addEventListener('click', () => {
+      ending.hidden = true;
+      row.hidden = false;
+      then();
+    });
+    return b;
+  };
+  ending.append(endQuestion, answer('Yes', () => keyPress('Escape')), answer('No', () => {}));
+  keys.appendChild(ending);
+  function askEnd() {
+    ending.hidden = false;
+    row.hidden = true;
+    ending.querySelector('button').focus();
+  }
   // Enter and Space on a focused button activate it; they do not go to the program.
   keys.addEventListener('keydown', (e) => {
     if (e.target instanceof HTMLButtonElement && (e.code === 'Enter' || e.code === 'Space')) e.stopPropagation();
