@@ -71,6 +71,7 @@ void take_changed_rows(ShownRows& shown, const machine::Picture& picture, Change
     changed.count = 0;
     changed.first = changed.end = 0;
     changed.colours = false;
+    changed.left = changed.right = 0;
     if (w <= 0 || h <= 0 || picture.palettes.empty()) return;
 
     const bool all = shown.width != w || shown.height != h || shown.palettes.empty();
@@ -82,6 +83,7 @@ void take_changed_rows(ShownRows& shown, const machine::Picture& picture, Change
         std::fill(changed.row.begin(), changed.row.end(), 1);
         changed.count = h;
         changed.end = h;
+        changed.right = w;
     } else {
         ColourWalk colours{picture.palettes, shown.palettes};
         int searches = searched_rows;
@@ -92,6 +94,16 @@ void take_changed_rows(ShownRows& shown, const machine::Picture& picture, Change
             if (same_indices && (!changed.colours || colours.same_at(y))) continue;
             if (!same_indices && shift_unit > 0 && (!changed.colours || colours.same_at(y)))
                 changed.shift[size_t(y)] = int16_t(shift_of(now, before, w, shift_unit, shown.last_shift, searches));
+            if (same_indices) {  // other colours
+                changed.left = 0;
+                changed.right = w;
+            } else if (changed.left > 0 || changed.right < w) {
+                int left = 0, right = w;
+                while (now[left] == before[left]) ++left;
+                while (now[right - 1] == before[right - 1]) --right;
+                if (changed.count == 0 || left < changed.left) changed.left = left;
+                if (changed.count == 0 || right > changed.right) changed.right = right;
+            }
             if (!same_indices) std::memcpy(before, now, row_bytes);
             changed.row[size_t(y)] = 1;
             if (changed.count++ == 0) changed.first = y;

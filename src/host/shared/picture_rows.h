@@ -25,6 +25,9 @@ struct ChangedRows {
     int count = 0;             // rows that differ
     int first = 0, end = 0;    // the first that differs and one past the last (0, 0: none)
     bool colours = false;      // a palette differs (the colours of some row, or where they change)
+    // The columns left..right-1 hold every pixel that differs in the rows that do (the whole
+    // width for a row given other colours): a blinking cursor's are its cell's.
+    int left = 0, right = 0;
     // One a row, looked for only when asked (shift_unit): k where the changed row is the row
     // shown before moved k pixels to the left (negative: to the right), in the same colours:
     // new[x] == before[x + k] wherever both lie in the row. 0: not moved, or not looked for.

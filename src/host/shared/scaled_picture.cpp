@@ -221,7 +221,14 @@ std::vector<RowSpan> draw_scaled(ScaledPicture& s, const machine::Picture& pictu
         s.shown = ShownRows{};  // every row anew
     }
     take_changed_rows(s.shown, picture, s.changed, move_unit(s.x));
+    s.left = s.right = 0;
     if (s.changed.count == 0) return spans;
+    // The output columns that show a changed source column.
+    s.left = 0;
+    s.right = width;
+    while (s.left < width && s.x.pixels[size_t(s.left)].first + s.x.pixels[size_t(s.left)].count <= s.changed.left)
+        ++s.left;
+    while (s.right > s.left && s.x.pixels[size_t(s.right - 1)].first >= s.changed.right) --s.right;
 
     // The rows that changed, across: a moved row moved where it stands, the strip that came into
     // view scaled.

@@ -48,6 +48,7 @@ struct ScaledPicture {
         int first = 0, end = 0;
     };
     std::vector<Move> moves;
+    int left = 0, right = 0;  // the output columns left..right-1 hold all the last drawing changed
 };
 
 struct RowSpan {
@@ -56,7 +57,8 @@ struct RowSpan {
 
 // Draws `picture` scaled to width x height into `out` (rows `pitch` bytes apart): everything, or
 // only the output rows that differ from the last drawing (which must still stand in `out`).
-// Returns the spans of output rows drawn, in order.
+// Returns the spans of output rows drawn, in order; `scaled.left` and `right` say which columns
+// of them changed.
 std::vector<RowSpan> draw_scaled(ScaledPicture& scaled, const machine::Picture& picture, int width, int height,
                                  const PixelFormat32& format, uint8_t* out, int pitch, bool everything);
 

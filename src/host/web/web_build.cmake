@@ -12,6 +12,9 @@ set(VORX_GENERATED ${VORX_WEB_GENERATED})
 
 # Exceptions carry the program's end and a closed machine up to machine::run, as natively.
 add_compile_options(-fexceptions)
+# Block copies as one instruction of WebAssembly's bulk memory (every browser since 2021) rather
+# than a loop: the host moves a panned picture's rows where they stand.
+add_compile_options(-mbulk-memory)
 
 # XMP_SYM_VISIBILITY: xmp.h 4.5 otherwise includes emscripten.h inside its extern "C" block,
 # which C++ does not compile; with it the declarations only say their visibility.

@@ -65,10 +65,14 @@ EM_JS(int, page_scaled_area, (int* size), {
     HEAP32[(size >> 2) + 1] = a[1];
     return 1;
 });
-// The picture scaled to the canvas: RGBA, `width` pixels a row; rows first..end-1 changed.
-EM_JS(void, page_show_scaled, (const uint8_t* rgba, int width, int height, int first, int end), {
-    Module.vorxPage.showScaled(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, end);
+// The picture scaled to the canvas: RGBA, `width` pixels a row; what changed lies in rows
+// first..end-1, columns left..right-1. The page puts it on the canvas at its next display frame
+// from this memory itself, which stays as it is until the page has (page_scaled_waiting).
+EM_JS(void, page_show_scaled, (const uint8_t* rgba, int width, int height, int first, int end, int left, int right), {
+    Module.vorxPage.showScaled(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, end, left, right);
 });
+// Whether the page has yet to put the last picture scaled here.
+EM_JS(int, page_scaled_waiting, (), { return Module.vorxPage.scaledWaiting() ? 1 : 0; });
 // Resolves after `ms` milliseconds, or at the first input event when wake_on_input.
 EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_input), { await Module.vorxPage.wait(ms, wake_on_input !== 0); });
 // Resolves when the page has put a magazine's files in /magazine.
@@ -148,8 +152,8 @@ public:
     void begin_run() override;
 
 private:
-    // Shows the picture when it is new; true when it did.
-    bool present(machine::Machine& machine);
+    // Shows the picture when it is new; true when it did (or it waits for the page: not `now`).
+    bool present(machine::Machine& machine, bool now = false);
     // The text and the link of the screen, when they changed.
     void tell_screen(machine::Machine& machine);
     bool take_input(machine::Machine& machine);
@@ -176,6 +180,7 @@ private:
         // Where the page has the picture scaled here: the canvas's pixels, and what they show.
         ScaledPicture scaled;
         std::vector<uint8_t> scaled_pixels;
+        bool scaled_behind = false;  // a picture not scaled yet: the page had still to put the last
         std::vector<int16_t> pending_sound;
         uint64_t skip_sound = 0;  // samples to leave out: sent already for a lead the pacing dropped
         Pacer pacer;
@@ -238,7 +243,7 @@ void WebHost::tell_screen(machine::Machine& machine) {
 }
 
 void WebHost::finish(machine::Machine& machine) {
-    present(machine);
+    present(machine, true);
     tell_screen(machine);
 }
 
@@ -358,22 +363,25 @@ bool WebHost::take_input(machine::Machine& machine) {
 // Hands the page the rows of a new picture that differ from the one it holds, as colour indices
 // (with a graphics processor the page's WebGL looks their colours up and scales them), and the
 // palettes when they changed; where the page has no graphics processor, also the picture scaled
-// to its canvas here, only the rows that changed. True when anything changed.
-bool WebHost::present(machine::Machine& machine) {
+// to its canvas here, only the rectangle that changed, and at most once a display frame: while
+// the page has still to put the last, a new picture waits for the host's next frame (unless
+// `now`). True when anything changed or waits.
+bool WebHost::present(machine::Machine& machine, bool now) {
     uint64_t serial = machine::picture_serial(machine);
     int area[2] = {0, 0};
     const bool scaled_here = page_scaled_area(area) != 0;
     const bool area_changed = scaled_here && (area[0] != run_.scaled.width || area[1] != run_.scaled.height);
-    if (run_.shown_any && serial == run_.shown_serial && !area_changed) return false;
+    const bool new_picture = !run_.shown_any || serial != run_.shown_serial;
+    if (!new_picture && !area_changed && !(scaled_here && run_.scaled_behind)) return false;
     // In motion the last resting picture stays (a new size of the canvas is drawn at rest).
     if (reduced_motion_ && run_.shown_any && !machine::waiting_for_input(machine)) return false;
     const machine::Picture& picture = machine::picture(machine);
     if (picture.width <= 0 || picture.height <= 0) return false;
     run_.shown_serial = serial;
     run_.shown_any = true;
-    take_changed_rows(run_.shown, picture, run_.changed);
-    bool changed = run_.changed.count > 0;
-    if (run_.changed.count > 0 || run_.changed.colours) {
+    if (new_picture) take_changed_rows(run_.shown, picture, run_.changed);
+    bool changed = new_picture && run_.changed.count > 0;
+    if (new_picture && (run_.changed.count > 0 || run_.changed.colours)) {
         if (run_.changed.colours) {
             run_.palettes.clear();
             run_.first_rows.clear();
@@ -388,13 +396,16 @@ bool WebHost::present(machine::Machine& machine) {
                           int(picture.palettes.size()));
     }
     if (scaled_here && area[0] > 0 && area[1] > 0) {
+        run_.scaled_behind = !now && !area_changed && page_scaled_waiting();
+        if (run_.scaled_behind) return true;
         // RGBA in memory: red the lowest byte of a little-endian word.
         const PixelFormat32 rgba{0, 8, 16, 0xFF000000u};
         run_.scaled_pixels.resize(size_t(area[0]) * size_t(area[1]) * 4);
         std::vector<RowSpan> spans = draw_scaled(run_.scaled, picture, area[0], area[1], rgba,
                                                  run_.scaled_pixels.data(), area[0] * 4, area_changed);
         if (!spans.empty()) {
-            page_show_scaled(run_.scaled_pixels.data(), area[0], area[1], spans.front().first, spans.back().end);
+            page_show_scaled(run_.scaled_pixels.data(), area[0], area[1], spans.front().first, spans.back().end,
+                             run_.scaled.left, run_.scaled.right);
             changed = true;
         }
     }

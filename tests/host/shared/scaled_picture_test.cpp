@@ -4,6 +4,7 @@
 // the output rows that show a changed source row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -192,26 +193,39 @@ TEST(ScaledPicture, EachRowInItsOwnPalettesColours) {
 }
 
 // Draws each picture given into `b` as a host does (only what changed, rows moved where they
-// moved) and compares the result with the picture scaled whole into a fresh area; counts the
-// source rows that were drawn as moved.
+// moved) and compares the result with the picture scaled whole into a fresh area; also into
+// `shown`, a page's canvas, only the rectangle the drawing reported (its rows' spans, between
+// its columns), which must end up the same. Counts the source rows that were drawn as moved and
+// the narrowest rectangle reported.
 struct MovedDrawing {
     int w, h;
     host::ScaledPicture scaled;
-    Buffer b;
-    int moved_rows = 0, pictures = 0, differing = 0;
-    MovedDrawing(int width, int height) : w(width), h(height), b(width, height) {}
+    Buffer b, shown;
+    int moved_rows = 0, pictures = 0, differing = 0, narrowest = 1 << 30;
+    MovedDrawing(int width, int height) : w(width), h(height), b(width, height), shown(width, height) {}
     void draw(const machine::Picture& p) {
-        host::draw_scaled(scaled, p, w, h, xrgb, b.bytes.data(), b.pitch, false);
+        const std::vector<host::RowSpan> spans =
+            host::draw_scaled(scaled, p, w, h, xrgb, b.bytes.data(), b.pitch, false);
         for (int16_t k : scaled.changed.shift) moved_rows += k != 0;
+        if (!spans.empty()) {
+            EXPECT_LT(scaled.left, scaled.right);
+            narrowest = std::min(narrowest, scaled.right - scaled.left);
+        }
+        for (const host::RowSpan& span : spans)
+            for (int y = span.first; y < span.end; ++y) {
+                const size_t at = size_t(y) * size_t(b.pitch) + size_t(scaled.left) * 4;
+                std::memcpy(&shown.bytes[at], &b.bytes[at], size_t(scaled.right - scaled.left) * 4);
+            }
         host::ScaledPicture fresh;
         Buffer f(w, h);
         host::draw_scaled(fresh, p, w, h, xrgb, f.bytes.data(), f.pitch, true);
         ++pictures;
         for (int y = 0; y < h; ++y) {
             const size_t at = size_t(y) * size_t(b.pitch);
-            if (std::memcmp(&b.bytes[at], &f.bytes[at], size_t(w) * 4) != 0) {
-                if (differing++ == 0) ADD_FAILURE() << "picture " << pictures << ", output row " << y << " differs";
-            }
+            const bool same = std::memcmp(&b.bytes[at], &f.bytes[at], size_t(w) * 4) == 0 &&
+                              std::memcmp(&shown.bytes[at], &f.bytes[at], size_t(w) * 4) == 0;
+            if (!same && differing++ == 0)
+                ADD_FAILURE() << "picture " << pictures << ", output row " << y << " differs";
         }
     }
 };
@@ -270,29 +284,37 @@ TEST(ScaledPicture, AViewPannedAcrossDrawsAsTheWholePictureScaled) {
     }
 }
 
-// The sample read as a user reads it (the contents, an article opened, a page turned forward and
-// back), every frame's picture drawn as a window draws it: each the same, byte for byte, as the
-// whole picture scaled, and the page turns' frames drawn as moved.
+// The sample read as a user reads it (the setup question's cursor blinking, the contents, an
+// article opened, a page turned forward and back), every frame's picture drawn as a window and a
+// page draw it: each the same, byte for byte, as the whole picture scaled, the page turns' frames
+// drawn as moved, and the cursor's blinks reported as its cell alone.
 TEST(ScaledPicture, ThePageTurnsOfTheSampleDrawAsTheWholePictureScaled) {
     harness::Run reader;
-    reader.steps = harness::steps("idle\npress n\nidle\npress enter\nidle\npress right\nidle\npress left\nidle\n");
+    reader.steps =
+        harness::steps("idle\nwait 40\npress n\nidle\npress enter\nidle\npress right\nidle\npress left\nidle\n");
     reader.options.directory = test_support::sample_dir().string();
     reader.options.sound = false;
-    MovedDrawing window(1280, 960), page(960, 720);
+    MovedDrawing window(1280, 960), page(960, 720), question(960, 720);
     reader.on_frame = [&](machine::Machine& m, uint64_t) {
         const machine::Picture& p = machine::picture(m);
         if (p.width == 640) {
             window.draw(p);
             page.draw(p);
+        } else if (p.width == 720) {
+            question.draw(p);
         }
     };
     reader.start(vorx::program_main);
     EXPECT_GT(window.pictures, 100);
     EXPECT_EQ(window.differing, 0);
     EXPECT_EQ(page.differing, 0);
+    EXPECT_EQ(question.differing, 0);
     // Two turns of 40 moves each, the band of pages above the panel (the logo held in place).
     EXPECT_GE(window.moved_rows, 2 * 40 * 150);
     EXPECT_GE(page.moved_rows, 2 * 40 * 150);
+    // A character cell of the 720-pixel text screen is 9 pixels, 12 of the page's 960.
+    EXPECT_GT(question.pictures, 40);
+    EXPECT_LE(question.narrowest, 14);
 }
 
 }  // namespace

@@ -536,6 +536,11 @@ test('the picture fills the page at every size and device pixel ratio, sharp, ev
           await resize(size);
           await expectFilled(page, ratio, `the contents at ${size}, ratio ${ratio}${query || ''}`);
         }
+        // An article's page turned: the frames of the slide drawn as moved, the page it rests on
+        // as the whole picture scaled.
+        await answered(page, () => page.keyboard.press('Enter'));
+        await answered(page, () => page.keyboard.press('ArrowRight'));
+        await expectFilled(page, ratio, `an article's page turned at ${sizes[0]}, ratio ${ratio}${query || ''}`);
       } finally {
         await context.close();
       }

@@ -10,8 +10,8 @@
 // would read back) the web host scales the picture itself, only the rows that changed
 // (host/shared/scaled_picture.h), and those are put on a 2D context (`webgl` '1' and '0' choose).
 // picture() is the picture at its native size, unscaled. `wake` is called when the canvas
-// changed size and the host should draw it again; `presented` after each picture put on the
-// canvas.
+// changed size and the host should draw it again; `presented(put)` after each display frame that
+// had a picture to draw (put: whether it did), and after each picture drawn at once.
 'use strict';
 self.vorxDrawing = function (canvas, webgl, wake, presented) {
   let width = 0, height = 0;
@@ -43,7 +43,7 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
     areaHeight = ah;
     canvas.width = aw;   // clears the canvas: drawn again at once
     canvas.height = ah;
-    if (gl && width) draw();
+    if (gl && width && draw() && presented) presented(true);
     if (!gl && width) {
       // The host scales it anew at its next frame; till then (and for good once the program
       // has ended) the picture smoothed to the new size.
@@ -292,21 +292,35 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
     gl.drawArrays(gl.TRIANGLES, 0, 3);
   }
 
-  // --- Without a graphics processor: the picture as the host scaled it, the rows first..end-1
-  // of the canvas new; put on the 2D context at most once a display frame.
-  let context2d = null, scaledRows = null, scaledWidth = 0, scaledHeight = 0, scaledFirst = 0, scaledEnd = 0;
-  function showScaled(rgba, w, h, first, end) {
+  // --- Without a graphics processor: the picture as the host scaled it, a view of the host's
+  // memory (not copied: the host leaves it as it is until the page has put it), what changed in
+  // rows first..end-1 and columns left..right-1 of the canvas; that rectangle alone put on the
+  // 2D context, at most once a display frame.
+  let context2d = null, scaledRows = null, scaledWidth = 0, scaledHeight = 0;
+  let scaledFirst = 0, scaledEnd = 0, scaledLeft = 0, scaledRight = 0;
+  function showScaled(rgba, w, h, first, end, left, right) {
     scaledRows = rgba;
     if (w !== scaledWidth || h !== scaledHeight) {
       scaledWidth = w;
       scaledHeight = h;
-      scaledFirst = 0;
+      scaledFirst = scaledLeft = 0;
       scaledEnd = h;
-    } else {
-      scaledFirst = scaledEnd > scaledFirst ? Math.min(scaledFirst, first) : first;
+      scaledRight = w;
+    } else if (scaledEnd > scaledFirst) {
+      scaledFirst = Math.min(scaledFirst, first);
       scaledEnd = Math.max(scaledEnd, end);
+      scaledLeft = Math.min(scaledLeft, left);
+      scaledRight = Math.max(scaledRight, right);
+    } else {
+      [scaledFirst, scaledEnd, scaledLeft, scaledRight] = [first, end, left, right];
     }
     schedule();
+  }
+  // Whether a picture the host scaled waits to be put on the canvas (from memory still the host's:
+  // where that grew, the host's next picture brings a view of it anew).
+  function scaledWaiting() {
+    return !gl && scaledEnd > scaledFirst && scaledWidth === areaWidth && scaledHeight === areaHeight &&
+           scaledRows.buffer.byteLength > 0;
   }
   function drawScaled() {
     if (!scaledRows || scaledEnd <= scaledFirst || scaledWidth !== areaWidth || scaledHeight !== areaHeight) return false;
@@ -315,7 +329,7 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
     if (!context2d) return false;
     const all = new ImageData(new Uint8ClampedArray(scaledRows.buffer, scaledRows.byteOffset, scaledRows.length),
                               scaledWidth, scaledHeight);
-    context2d.putImageData(all, 0, 0, 0, scaledFirst, scaledWidth, scaledEnd - scaledFirst);
+    context2d.putImageData(all, 0, 0, scaledLeft, scaledFirst, scaledRight - scaledLeft, scaledEnd - scaledFirst);
     scaledFirst = scaledEnd = 0;
     return true;
   }
@@ -329,21 +343,23 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
   // The size the host is to scale the picture to: the canvas's, when the host scales it.
   function scaledArea() { return gl ? null : [areaWidth, areaHeight]; }
 
+  // Draws what waits; true when it put anything on the canvas.
   function draw() {
-    if (!gl) {
-      if (drawScaled() && presented) presented();
-      return;
-    }
-    if (!width || !palettes || !areaWidth) return;
+    if (!gl) return drawScaled();
+    if (!width || !palettes || !areaWidth) return false;
     if (!gl.isContextLost()) drawGl();
     dirtyFirst = dirtyEnd = 0;
     coloursDirty = false;
-    if (presented) presented();
+    return true;
   }
   function schedule() {
     if (scheduled) return;
     scheduled = true;
-    nextFrame(() => { scheduled = false; draw(); });
+    nextFrame(() => {
+      scheduled = false;
+      const put = draw();
+      if (presented) presented(put);
+    });
   }
 
   // A lost WebGL context (the graphics processor reset) is made again, and the picture with it.
@@ -353,7 +369,7 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
     dirtyFirst = 0;
     dirtyEnd = height;
     coloursDirty = true;
-    draw();
+    if (draw() && presented) presented(true);
   });
 
   // '1' draws with WebGL even where the CPU would draw it, '0' never (to compare them).
@@ -363,6 +379,9 @@ self.vorxDrawing = function (canvas, webgl, wake, presented) {
     show,
     showScaled,
     scaledArea,
+    scaledWaiting,
+    // Whether a picture waits for the display frame that draws it.
+    pending: () => scheduled,
     picture,
     width: () => width,
     // How the picture is scaled: 'webgl2' on the canvas, or 'host' by the web host.

@@ -24,22 +24,40 @@ self.vorxMachineSide = function (port, canvas, options) {
   let paused = false;        // the page is hidden: the host stands still
 
   // --- What the page mirrors (machine_client.js): posted once a wake-up of the host, not at
-  // each of the frames it runs on ahead between two.
+  // each of the frames it runs on ahead between two, and only when a field changed. While a
+  // picture waits for the display frame that draws it, the status waits with it, so that a
+  // picture's wake-up and its drawing (a cursor's blink) are one message; a display that draws
+  // nothing (a page hidden) holds it 100 ms at most.
   const state = { frame: 0, waiting: false, presented: 0, presentedAt: 0, width: 0, height: 0 };
-  let statusDue = false;
+  let told = {}, owed = false, due = false, held = 0;
+  function postStatus() {
+    due = false;
+    clearTimeout(held);
+    held = 0;
+    if (!owed) return;
+    owed = false;
+    if (Object.keys(state).every((k) => state[k] === told[k])) return;
+    told = Object.assign({}, state);
+    post(Object.assign({ type: 'status' }, state));
+  }
   function tell() {
-    if (statusDue) return;
-    statusDue = true;
-    queueMicrotask(() => {
-      statusDue = false;
-      post(Object.assign({ type: 'status' }, state));
-    });
+    owed = true;
+    if (due) return;
+    if (drawing && drawing.pending()) {
+      if (!held) held = setTimeout(postStatus, 100);
+      return;
+    }
+    due = true;
+    queueMicrotask(postStatus);
   }
 
-  const drawing = self.vorxDrawing(canvas, options.webgl, () => wakeHost(), () => {
-    state.presented += 1;
-    state.presentedAt = performance.timeOrigin + performance.now();
-    tell();
+  let drawing = null;
+  drawing = self.vorxDrawing(canvas, options.webgl, () => wakeHost(), (put) => {
+    if (put) {
+      state.presented += 1;
+      state.presentedAt = performance.timeOrigin + performance.now();
+    }
+    if (put || owed) tell();
   });
   post({ type: 'drawing', kind: drawing.drawing() });
 
@@ -264,7 +282,8 @@ self.vorxMachineSide = function (port, canvas, options) {
     events.length = 0;
     if (current) watchConfig();
     state.waiting = false;
-    post(Object.assign({ type: 'status' }, state));
+    owed = true;
+    postStatus();
     post({ type: 'ended', exitCode: code, next: !!pending });
   }
 
@@ -359,6 +378,7 @@ self.vorxMachineSide = function (port, canvas, options) {
       showPicture,
       showScaled: drawing.showScaled,
       scaledArea: drawing.scaledArea,
+      scaledWaiting: drawing.scaledWaiting,
       sound,
       console(text) { post({ type: 'console', text }); },
       frame(frame, waiting) {
