@@ -91,7 +91,8 @@ test('the text view follows every turn, in the magazine\'s language, at the size
     await named(page, 'A+ Larger text').click();
     const size = () => page.evaluate(() => getComputedStyle(document.getElementById('pages')).fontSize);
     assert.strictEqual(await size(), '22px');
-    await page.reload();
+    // Opened again (a reload would open the screen the address follows, the last contents page).
+    await page.goto(session.address + '?magazine=' + english);
     await contents(page);
     assert.ok(await page.locator('#textview').isVisible(), 'the view stays shown');
     assert.strictEqual(await size(), '22px');
