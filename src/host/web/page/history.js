@@ -14,6 +14,16 @@ window.vorxHistory = function (reading) {
   const { machine } = reading;
   let shown = null;  // the entry of the screen at rest: { vorx, key, link, contents, title, page }
 
+  // The reader's own choices in this page's address (?lang=, ?motion=, ?webgl=, ?debug, a live
+  // preview's build=, ...) stay in it as it follows the screen; only what names the screen changes.
+  function withOwnChoices(address) {
+    if (!address) return address;
+    const next = new URL(address);
+    for (const [key, value] of new URLSearchParams(location.search))
+      if (!['magazine', 'at', 'embed'].includes(key) && !next.searchParams.has(key)) next.searchParams.append(key, value);
+    return next.href;
+  }
+
   function magazineName(m) {
     // The folder's name (the magazine's own title once its archive names one).
     const path = String(m.title || '').replace(/\/+$/, '');
@@ -28,7 +38,7 @@ window.vorxHistory = function (reading) {
     if (!place || !m || !place.link) return;
     const entry = { vorx: 1, key: m.key, link: place.link, contents: place.contents, title: place.title,
                     page: place.page };
-    const address = reading.address(place.link);
+    const address = withOwnChoices(reading.address(place.link));
     const opening = shown && shown.key === m.key && !place.contents && (shown.contents || shown.title !== place.title);
     if (address) {
       if (opening) history.pushState(entry, '', address);
